@@ -1,0 +1,47 @@
+# Entry point for newcomers: `make demo` runs the product's main job, `make test` runs every test.
+# Both install what they need first (scripts/deps.sh, quiet when all is present).
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+NATIVE  := $(BUILD)/native
+WIN     := $(BUILD)/win
+WINTEST := $(BUILD)/wintest
+OUT     := $(BUILD)/out
+CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all deps native win wintest package demo test test-unit test-win test-e2e fuzz bench clean
+
+all: native win
+
+deps:
+	@bash scripts/deps.sh
+
+native: deps
+	@cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DQL_KIND=native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(NATIVE) -j $(JOBS)
+
+win: deps
+	@cmake -S . -B $(WIN) $(CMAKE_GEN) -DQL_KIND=win -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686-win32.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	@cmake --build $(WIN) -j $(JOBS)
+
+wintest: deps
+	@cmake -S . -B $(WINTEST) $(CMAKE_GEN) -DQL_KIND=wintest -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686-posix.cmake >/dev/null
+	@cmake --build $(WINTEST) -j $(JOBS)
+
+# Install.exe, the package builder and the demo package Install.cab side by side in $(OUT).
+package: native win
+	@bash scripts/make-demo-package.sh $(NATIVE) $(WIN) $(OUT)
+
+demo: package
+	@bash scripts/demo.sh $(OUT)
+
+test: native win wintest package
+	@bash scripts/test.sh $(BUILD)
+
+fuzz: native
+	@bash scripts/fuzz.sh $(NATIVE) $(FUZZ_SECONDS)
+
+bench: native win package
+	@bash bench/run.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,24 @@
+# Native Linux build: logic with sanitizers, GoogleTest, the package builder, fuzzers.
+set(QL_SANITIZE "-fsanitize=address,undefined" "-fno-sanitize-recover=all" "-fno-omit-frame-pointer")
+add_compile_options(-Wall -Wextra -g -O1)
+
+add_library(qlcore STATIC ${QL_CORE_SOURCES})
+target_include_directories(qlcore PUBLIC ${QL_ROOT}/src ${QL_ROOT}/resources)
+target_compile_options(qlcore PRIVATE ${QL_SANITIZE})
+target_link_options(qlcore PUBLIC -fsanitize=address,undefined)
+
+# The package builder, without sanitizers so that it builds and runs fast for release engineers.
+add_library(qlcore_plain STATIC ${QL_CORE_SOURCES})
+target_include_directories(qlcore_plain PUBLIC ${QL_ROOT}/src ${QL_ROOT}/resources)
+add_subdirectory(${QL_ROOT}/tools/cabtool tools/cabtool)
+
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_subdirectory(${QL_ROOT}/tests/support tests/support)
+add_subdirectory(${QL_ROOT}/tests/unit tests/unit)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_subdirectory(${QL_ROOT}/tests/fuzz tests/fuzz)
+endif()

@@ -1,0 +1,14 @@
+# The product and its Windows companions, cross-built for 32-bit Windows.
+set(QL_SIZE_FLAGS -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+add_compile_options(-Wall -Wextra ${QL_SIZE_FLAGS})
+add_link_options(-static -s -Wl,--gc-sections)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} --codepage=65001")
+
+add_library(qlcore STATIC ${QL_CORE_SOURCES})
+target_include_directories(qlcore PUBLIC ${QL_ROOT}/src ${QL_ROOT}/resources)
+add_subdirectory(${QL_ROOT}/src/platform/win32 platform)
+add_subdirectory(${QL_ROOT}/src/app app)           # Install.exe: framework, frame, pages, resources
+add_subdirectory(${QL_ROOT}/tools/cabtool tools/cabtool)
+add_subdirectory(${QL_ROOT}/demo demo)
+add_subdirectory(${QL_ROOT}/tests/e2e tests/e2e)

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a Debian 12 machine. Idempotent and quiet when
+# everything is already there; never touches the user's own Wine prefix.
+set -euo pipefail
+
+need_pkgs=(
+  cmake make g++ clang libclang-rt-14-dev googletest
+  g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
+  xvfb xauth imagemagick x11-utils
+  fonts-wqy-microhei fonts-wine
+)
+need_i386=(wine32:i386)
+need_any=(wine wine64)
+
+missing=()
+for p in "${need_pkgs[@]}" "${need_any[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+for p in "${need_i386[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+echo "deps: installing ${missing[*]}" >&2
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "deps: done" >&2

@@ -1,0 +1,189 @@
+// The operating-system operations that the installer's logic needs, named as the platform names
+// them. The real implementation calls Win32; tests use an in-memory fake that records calls and
+// can be told to fail.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace ql {
+
+// Values of the platform that the logic compares against.
+constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrNormal = 0x80;
+
+// Message box types and answers.
+constexpr unsigned kMbOk = 0x00;
+constexpr unsigned kMbIconHand = 0x10;
+constexpr unsigned kMbYesNoQuestion = 0x24;  // MB_YESNO | MB_ICONQUESTION
+constexpr unsigned kMbIconExclamation = 0x30;
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+// Special folders (CSIDL values).
+constexpr int kCsidlPrograms = 2;
+constexpr int kCsidlStartup = 7;
+constexpr int kCsidlDesktopDirectory = 16;
+constexpr int kCsidlDrives = 17;
+constexpr int kCsidlProgramFiles = 38;
+
+// Error codes the logic produces or expects.
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorSharingViolation = 32;
+constexpr uint32_t kErrorFilenameExcedRange = 206;  // "The filename or extension is too long."
+constexpr uint32_t kErrorAlreadyExists = 183;
+
+// Process creation.
+constexpr uint32_t kCreateDefaultErrorMode = 0x04000000;
+constexpr uint32_t kCreateNewProcessGroup = 0x00000200;
+constexpr uint32_t kNormalPriorityClass = 0x00000020;
+constexpr int kSwHide = 0;
+constexpr int kSwShowNormal = 1;
+
+enum class MutexResult { Created, AlreadyExists, Failed };
+
+// What GetVersionExA reports.
+struct OsVersion {
+    uint32_t platformId = 0;  // 1 Windows 95 family, 2 NT family
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    uint32_t build = 0;
+    char csdVersion[128] = {};
+};
+
+// A file opened for reading without sharing. Destruction closes it.
+class ReadableFile {
+public:
+    virtual ~ReadableFile() = default;
+    virtual bool Length(uint64_t& length) = 0;
+    // Reads up to n bytes; got is what arrived. False on an error of the read itself.
+    virtual bool Read(void* buffer, uint32_t n, uint32_t& got) = 0;
+    virtual bool Seek(uint64_t position) = 0;  // absolute
+};
+
+// A file opened for writing without sharing. Destruction closes it (ignoring the result).
+class WritableFile {
+public:
+    virtual ~WritableFile() = default;
+    // One write of n bytes; written is what the system accepted (less on a full disk).
+    virtual bool Write(const void* data, uint32_t n, uint32_t& written) = 0;
+    virtual bool Close() = 0;
+};
+
+// A shell link object with its IPersistFile, made with COM initialised for the thread.
+// Destruction releases both interfaces and uninitialises COM.
+class ShellLink {
+public:
+    virtual ~ShellLink() = default;
+    // SetPath(target); SetIconLocation(icon, iconIndex); SetArguments(arguments) only when not
+    // null; SetWorkingDirectory(workingDirectory); then IPersistFile::Save(linkPath, TRUE) with
+    // the link path converted from the ANSI code page. Returns the save's success.
+    virtual bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
+                      const char* arguments, const char* workingDirectory) = 0;
+};
+
+// An open registry key. Destruction closes it.
+class RegistryKey {
+public:
+    virtual ~RegistryKey() = default;
+    virtual bool SetString(const char* name, const char* value) = 0;  // REG_SZ, with its NUL
+    virtual bool SetDword(const char* name, uint32_t value) = 0;      // REG_DWORD
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // --- Process, version, locale ---
+    // Full path of the running executable (GetModuleFileNameA). False on failure or when it does
+    // not fit in cap bytes.
+    virtual bool GetModuleFileName(char* buffer, size_t cap) = 0;
+    // CreateMutexA(NULL, TRUE, name) and GetLastError; the handle is kept open for the process.
+    virtual MutexResult CreateInstanceMutex(const char* name) = 0;
+    // Gives up the mutex made above (release and close), for handing it to a started copy.
+    virtual void ReleaseInstanceMutex() = 0;
+    // GetVersionExA with the 156-byte OSVERSIONINFOEXA when extended, else the 148-byte form.
+    virtual bool GetVersionEx(bool extended, OsVersion& out) = 0;
+    virtual uint32_t GetSystemDefaultLCID() = 0;
+    virtual uint32_t GetACP() = 0;
+    // IsDBCSLeadByte in the ANSI code page.
+    virtual bool IsDBCSLeadByte(unsigned char byte) = 0;
+    // CreateProcessA; the process and thread handles are closed at once. appName may be null.
+    virtual bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                               uint32_t creationFlags, int showWindow) = 0;
+
+    // --- Files and folders ---
+    virtual uint32_t GetFileAttributes(const char* path) = 0;
+    virtual bool SetFileAttributes(const char* path, uint32_t attributes) = 0;
+    virtual bool CreateDirectory(const char* path) = 0;
+    virtual bool SetCurrentDirectory(const char* path) = 0;
+    virtual uint32_t GetLastError() = 0;
+    // FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, language 0, no inserts). False when the system
+    // has no text for the code.
+    virtual bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) = 0;
+    // Opens an existing file for reading, no sharing. Null on failure.
+    virtual std::unique_ptr<ReadableFile> OpenForRead(const char* path) = 0;
+    // Creates or truncates a file for writing, no sharing (CREATE_ALWAYS). Null on failure.
+    virtual std::unique_ptr<WritableFile> CreateAlways(const char* path) = 0;
+    virtual bool CopyFile(const char* from, const char* to) = 0;  // overwrites an existing target
+    virtual bool DeleteFile(const char* path) = 0;
+    // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT).
+    virtual bool MoveFileDelayUntilReboot(const char* path) = 0;
+    // GetTempPathA: the temporary folder, ending in a backslash.
+    virtual bool GetTempPath(char* buffer, size_t cap) = 0;
+    // GetTempFileNameA(dir, prefix, 0, buffer): makes and creates a unique empty file.
+    virtual bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) = 0;
+    // GetShortPathNameA (8.3 form without blanks). False when the system gives none.
+    virtual bool GetShortPathName(const char* path, char* buffer, size_t cap) = 0;
+
+    // --- Profile (INI) files, with the platform's documented semantics ---
+    // GetPrivateProfileStringA: value or def, cut to cap - 1 characters.
+    virtual void ReadProfileString(const char* section, const char* key, const char* def,
+                                   char* buffer, size_t cap, const char* file) = 0;
+    virtual bool WriteProfileString(const char* section, const char* key, const char* value,
+                                    const char* file) = 0;
+
+    // --- Shell ---
+    // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
+    virtual bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
+    // SHGetSpecialFolderLocation(owner, csidl) and SHGetPathFromIDListA.
+    virtual bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
+                                              size_t cap) = 0;
+    // CoInitialize, CoCreateInstance(CLSID_ShellLink, IID_IShellLinkA) and QueryInterface for
+    // IPersistFile. Null when any of them fails (COM is then uninitialised again).
+    virtual std::unique_ptr<ShellLink> CreateShellLink() = 0;
+
+    // --- Registry, under HKEY_LOCAL_MACHINE ---
+    // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). Null on failure.
+    virtual std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) = 0;
+    virtual bool DeleteKeyLM(const char* subkey) = 0;
+    // Reads a REG_SZ value; false when the key or value is missing or does not fit.
+    virtual bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) = 0;
+
+    // --- User interface ---
+    // Modal message box with the text of string id, caption "Install" (string 57344), owned by
+    // the main window when there is one. Returns the button pressed.
+    virtual int MessageBoxById(unsigned id, unsigned type) = 0;
+    virtual int MessageBoxText(const char* text, unsigned type) = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+};
+
+// Shows the wait cursor for the lifetime of the object.
+class WaitCursor {
+public:
+    explicit WaitCursor(System& sys) : m_sys(sys) { m_sys.BeginWaitCursor(); }
+    ~WaitCursor() { m_sys.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    System& m_sys;
+};
+
+}  // namespace ql

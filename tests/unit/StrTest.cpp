@@ -1,0 +1,50 @@
+// Bounded string helpers: a path is never cut, a backslash never doubled.
+#include <gtest/gtest.h>
+
+#include "base/Str.h"
+
+namespace ql {
+
+TEST(BoundedStrings, CopyAndAppendRefuseWhatDoesNotFit) {
+    char buf[8] = "x";
+    EXPECT_TRUE(CopyStr(buf, sizeof buf, "1234567"));
+    EXPECT_STREQ(buf, "1234567");
+    EXPECT_FALSE(CopyStr(buf, sizeof buf, "12345678"));
+    EXPECT_STREQ(buf, "");
+    EXPECT_TRUE(CopyStr(buf, sizeof buf, "abc"));
+    EXPECT_FALSE(AppendStr(buf, sizeof buf, "defgh"));
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_TRUE(AppendStr(buf, sizeof buf, "defg"));
+    EXPECT_STREQ(buf, "abcdefg");
+}
+
+TEST(BoundedStrings, AddBackslashOnlyWhereMissing) {
+    char buf[6] = "C:\\a";
+    EXPECT_TRUE(AddBackslash(buf, sizeof buf));
+    EXPECT_STREQ(buf, "C:\\a\\");
+    EXPECT_TRUE(AddBackslash(buf, sizeof buf));
+    EXPECT_STREQ(buf, "C:\\a\\");
+    char full[5] = "abcd";
+    EXPECT_FALSE(AddBackslash(full, sizeof full));
+    EXPECT_STREQ(full, "abcd");
+    char empty[4] = "";
+    EXPECT_TRUE(AddBackslash(empty, sizeof empty));
+    EXPECT_STREQ(empty, "");
+}
+
+TEST(OwnedString, GrowsAndAppendsFromItself) {
+    Str s("ab");
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.Append(s.c_str()));
+    EXPECT_EQ(s.size(), 128u);
+    Str t = s;
+    EXPECT_TRUE(t == s.c_str());
+    t.Assign(t.c_str() + 126);
+    EXPECT_TRUE(t == "ab");
+    Str moved(static_cast<Str&&>(t));
+    EXPECT_TRUE(moved == "ab");
+    EXPECT_TRUE(t.empty());
+    EXPECT_TRUE(StrEqNoCase("Setup.INI", "setup.ini"));
+    EXPECT_FALSE(StrEqNoCase("Setup.ini", "Setup.in"));
+}
+
+}  // namespace ql
