@@ -1,0 +1,57 @@
+// Cleaning of the configured folder name, aware of double-byte code pages.
+#include "package/FolderName.h"
+
+#include "base/Str.h"
+#include "platform/System.h"
+
+namespace ql {
+
+static bool IsForbiddenInName(char c) {
+    switch (c) {
+    case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Applies fn to every single-byte character of s, stepping over double-byte characters. A lead
+// byte at the very end (a cut character) is left as it is.
+template <class Fn>
+static void ForEachSingleByte(System& sys, char* s, Fn fn) {
+    for (char* p = s; *p; ++p) {
+        if (sys.IsDBCSLeadByte(static_cast<unsigned char>(*p))) {
+            if (p[1] == '\0') break;
+            ++p;  // the trail byte belongs to this character
+            continue;
+        }
+        fn(*p);
+    }
+}
+
+bool CleanFolderName(System& sys, char* name) {
+    ForEachSingleByte(sys, name, [](char& c) {
+        if (IsForbiddenInName(c)) c = ' ';
+    });
+    ForEachSingleByte(sys, name, [](char& c) {
+        if (c == '\\') c = ';';
+    });
+    for (const char* p = name; *p; ++p) {
+        if (*p != '.' && *p != ' ' && *p != '\t') return true;
+    }
+    return false;
+}
+
+bool ComposeDefaultFolder(System& sys, const char* programFiles, char* name, char* folder,
+                          size_t cap) {
+    if (!CopyStr(folder, cap, programFiles)) return false;
+    if (!CleanFolderName(sys, name)) return true;
+    char composed[kMaxPath * 2];
+    if (!CopyStr(composed, sizeof composed, folder) || !AddBackslash(composed, sizeof composed) ||
+        !AppendStr(composed, sizeof composed, name))
+        return true;
+    if (!CopyStr(folder, cap, composed)) return CopyStr(folder, cap, programFiles);
+    return true;
+}
+
+}  // namespace ql

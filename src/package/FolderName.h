@@ -1,0 +1,23 @@
+// Turns the FOLDERNAME value of Setup.ini into one safe folder name under Program Files.
+#pragma once
+#include <cstddef>
+
+namespace ql {
+
+class System;
+
+// Cleans name in place: each single-byte / : * ? " < > | becomes a space, then each single-byte
+// backslash becomes ';', so the result is one path component. Double-byte characters of the ANSI
+// code page (sys.IsDBCSLeadByte) are stepped over whole: a trail byte 0x5C or 0x7C is never
+// touched. Returns false when nothing usable is left: an empty name, or one made only of dots and
+// blanks, which would name the parent folder or one Windows cannot create.
+bool CleanFolderName(System& sys, char* name);
+
+// folder = programFiles, a backslash unless it already ends in one, and the cleaned name.
+// When the cleaned name is unusable, or the result would not fit cap bytes, folder is the bare
+// programFiles: a proposed folder is never cut short. False only when programFiles itself does
+// not fit.
+bool ComposeDefaultFolder(System& sys, const char* programFiles, char* name, char* folder,
+                          size_t cap);
+
+}  // namespace ql

@@ -1,0 +1,194 @@
+// The setup package loader.
+#include "package/PackageLoader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "package/FolderName.h"
+#include "package/PackageFormat.h"
+#include "platform/System.h"
+#include "resource.h"
+
+namespace ql {
+
+namespace {
+
+const char kProgramFilesLiteral[] = "C:\\Program Files";
+
+// Length, header and table-size check of a freshly opened package; false is a package error.
+bool ReadHeader(ReadableFile& file, uint64_t& length, PackageHeader& header) {
+    if (!file.Length(length) || length < kPackageHeaderSize) return false;
+    uint8_t bytes[kPackageHeaderSize];
+    uint32_t got = 0;
+    if (!file.Read(bytes, kPackageHeaderSize, got) || got != kPackageHeaderSize) return false;
+    ParseHeader(bytes, header);
+    return TableFits(length, header.languageCount);
+}
+
+// The language table as the chooser reads it: straight from the open file, and on a restart
+// from a new handle whose header is checked again.
+class FileTableSource {
+public:
+    FileTableSource(System& sys, const char* path, std::unique_ptr<ReadableFile>& file,
+                    uint64_t& length, PackageHeader& header)
+        : m_sys(sys), m_path(path), m_file(file), m_length(length), m_header(header) {}
+
+    int32_t Count() const { return m_header.languageCount; }
+
+    bool Next(LanguageEntry& e) {
+        uint8_t bytes[kLanguageEntrySize];
+        uint32_t got = 0;
+        if (!m_file->Read(bytes, kLanguageEntrySize, got) || got != kLanguageEntrySize)
+            return false;
+        ParseEntry(bytes, e);
+        return true;
+    }
+
+    ChooseStatus Restart() {
+        m_file.reset();  // close before opening again: the package is opened without sharing
+        m_file = m_sys.OpenForRead(m_path);
+        if (!m_file) return ChooseStatus::CannotOpen;
+        return ReadHeader(*m_file, m_length, m_header) ? ChooseStatus::Ok
+                                                       : ChooseStatus::PackageError;
+    }
+
+private:
+    System& m_sys;
+    const char* m_path;
+    std::unique_ptr<ReadableFile>& m_file;
+    uint64_t& m_length;
+    PackageHeader& m_header;
+};
+
+// Loads one payload: inside the file, not empty, one allocation, one read, then unscrambled.
+bool LoadPayload(ReadableFile& file, uint64_t length, PayloadRef ref, uint8_t k,
+                 PackagePayload& payload) {
+    if (!PayloadInside(length, ref) || ref.size == 0) return false;
+    payload.Release();
+    uint8_t* data = static_cast<uint8_t*>(std::malloc(ref.size));
+    if (!data) return false;
+    payload.pData = data;
+    uint32_t got = 0;
+    if (!file.Seek(ref.offset) || !file.Read(data, ref.size, got) || got != ref.size) {
+        payload.Release();  // a half-read buffer is no payload
+        return false;
+    }
+    payload.nSize = ref.size;
+    Unscramble(data, ref.size, k);
+    return true;
+}
+
+// FOLDERNAME of the in-memory Setup.ini, read through a temporary file that is always deleted.
+// Any problem leaves the name empty.
+void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kMaxPath]) {
+    name[0] = '\0';
+    char tempDir[kMaxPath];
+    char tempFile[kMaxPath];
+    tempFile[0] = '\0';
+    if (!sys.GetTempPath(tempDir, sizeof tempDir)) return;
+    if (!sys.GetTempFileName(tempDir, "QLT", tempFile, sizeof tempFile) || !tempFile[0]) return;
+    bool written = false;
+    if (std::unique_ptr<WritableFile> out = sys.CreateAlways(tempFile)) {
+        uint32_t done = 0;
+        written = out->Write(setupIni.pData, setupIni.nSize, done) && done == setupIni.nSize;
+        written = out->Close() && written;
+    }
+    if (written) sys.ReadProfileString("OTHER", "FOLDERNAME", "", name, sizeof name, tempFile);
+    sys.DeleteFile(tempFile);
+}
+
+}  // namespace
+
+bool MakePackagePath(System& sys, const char* exePath, char* out, size_t cap) {
+    // Position after the last folder separator, then the last dot of the file name part.
+    size_t nameStart = 0;
+    for (size_t i = 0; exePath[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(exePath[i]);
+        if (sys.IsDBCSLeadByte(c) && exePath[i + 1]) {
+            ++i;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':') nameStart = i + 1;
+    }
+    size_t end = std::strlen(exePath);
+    for (size_t i = nameStart; exePath[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(exePath[i]);
+        if (sys.IsDBCSLeadByte(c) && exePath[i + 1]) {
+            ++i;
+            continue;
+        }
+        if (c == '.') end = i;
+    }
+    if (end >= cap) return false;
+    std::memcpy(out, exePath, end);
+    out[end] = '\0';
+    return AppendStr(out, cap, ".cab");
+}
+
+bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPayloadCount],
+                      Str& installFolder) {
+    WaitCursor wait(sys);
+    const uint32_t languageId = sys.GetSystemDefaultLCID() & 0x3FF;
+    const uint32_t codePage = sys.GetACP();
+
+    char exePath[kMaxPath];
+    char path[kMaxPath];
+    if (!sys.GetModuleFileName(exePath, sizeof exePath) ||
+        !MakePackagePath(sys, exePath, path, sizeof path)) {
+        sys.MessageBoxById(IDS_NO_CAB, kMbIconHand);
+        return false;
+    }
+
+    std::unique_ptr<ReadableFile> file = sys.OpenForRead(path);
+    if (!file) {
+        sys.MessageBoxById(IDS_NO_CAB, kMbIconHand);
+        return false;
+    }
+    uint64_t length = 0;
+    PackageHeader header;
+    if (!ReadHeader(*file, length, header)) {
+        sys.MessageBoxById(IDS_BAD_CAB, kMbIconHand);
+        return false;
+    }
+
+    FileTableSource table(sys, path, file, length, header);
+    LanguageChoice choice;
+    switch (ChooseLanguageEntry(table, languageId, codePage, choice)) {
+    case ChooseStatus::Ok:
+        break;
+    case ChooseStatus::CannotOpen:
+        sys.MessageBoxById(IDS_NO_CAB, kMbIconHand);
+        return false;
+    case ChooseStatus::PackageError:
+        sys.MessageBoxById(IDS_BAD_CAB, kMbIconHand);
+        return false;
+    }
+
+    // The header may have been read anew on the reopen; K comes from the one in hand.
+    const uint8_t k = ScrambleByte(header.scrambleWord);
+    for (int n = 1; n <= kPayloadCount; ++n) {
+        if (!LoadPayload(*file, length, PayloadOf(header, choice.entry, n), k, payloads[n - 1])) {
+            sys.MessageBoxById(IDS_BAD_CAB, kMbIconHand);
+            return false;
+        }
+    }
+    file.reset();
+
+    char name[kMaxPath];
+    ReadFolderName(sys, payloads[1], name);
+
+    char programFiles[kMaxPath];
+    if (win98se || !sys.GetSpecialFolderPath(kCsidlProgramFiles, programFiles,
+                                             sizeof programFiles) || !programFiles[0])
+        CopyStr(programFiles, sizeof programFiles, kProgramFilesLiteral);
+    char folder[kMaxPath];
+    if (!ComposeDefaultFolder(sys, programFiles, name, folder, sizeof folder) ||
+        !installFolder.Assign(folder)) {
+        sys.MessageBoxById(IDS_BAD_CAB, kMbIconHand);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ql

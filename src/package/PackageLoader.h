@@ -1,0 +1,22 @@
+// Reads the setup package beside the installer: picks the language entry for the system, loads
+// and unscrambles the seven payloads and proposes the default installation folder.
+#pragma once
+#include "base/Str.h"
+#include "package/Payload.h"
+
+namespace ql {
+
+class System;
+
+// On success every payload is loaded (non-empty) and installFolder holds the default folder.
+// On failure message 1024 (package cannot be opened) or 1025 (package damaged) has been shown;
+// payloads loaded before the fault stay for the caller to release, installFolder is untouched.
+bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPayloadCount],
+                      Str& installFolder);
+
+// The package path for an executable path: same drive, folder and base name, extension ".cab"
+// (D:\setup\setup.exe -> D:\setup\setup.cab). Folder separators are found stepping over
+// double-byte characters. False when the result would not fit cap bytes.
+bool MakePackagePath(System& sys, const char* exePath, char* out, size_t cap);
+
+}  // namespace ql
