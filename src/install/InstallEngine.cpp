@@ -1,0 +1,148 @@
+// The installation run. It keeps no state between runs and rolls nothing back: a run that stopped
+// can simply be repeated, and the overwrite question then covers what it left.
+#include "install/InstallEngine.h"
+
+#include "base/Str.h"
+#include "install/InstallNames.h"
+#include "install/Registration.h"
+#include "install/Shortcuts.h"
+#include "platform/System.h"
+#include "resource.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kInstalledPayloads = 6;  // payload 7, the licence text, is only shown
+constexpr char kAppFileName[] = "quillet.exe";
+constexpr char kConfigFileName[] = "Setup.ini";
+constexpr char kInstallerFileName[] = "Install.exe";
+
+// A folder step failed: the system's own words for the error, or string 1031 when it has none.
+void ShowFolderError(System& sys, uint32_t code) {
+    char text[kMaxPath] = {};
+    if (sys.FormatSystemMessage(code, text, sizeof text) && text[0]) {
+        text[sizeof text - 1] = '\0';
+        sys.MessageBoxText(text, kMbIconHand);
+    } else {
+        sys.MessageBoxById(IDS_FOLDER_CREATE_FAILED, kMbIconHand);
+    }
+}
+
+// Every path the run derives from the folder, composed before anything is touched so that a
+// folder too long for one of them is refused whole instead of half installed.
+struct RunPaths {
+    char iniPath[kMaxPath];
+    char appPath[kMaxPath];
+    char installerPath[kMaxPath];
+    char uninstallCommand[kMaxPath];
+};
+
+bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
+    // The payloads are written by bare name, which the system resolves against the folder: each
+    // full name has to fit as well.
+    char probe[kMaxPath];
+    for (int i = 0; i < kInstalledPayloads; ++i)
+        if (!ComposeInFolder(sys, folder, kPayloadFileNames[i], probe, sizeof probe)) return false;
+    return ComposeInFolder(sys, folder, kConfigFileName, out.iniPath, sizeof out.iniPath) &&
+           ComposeInFolder(sys, folder, kAppFileName, out.appPath, sizeof out.appPath) &&
+           ComposeInFolder(sys, folder, kInstallerFileName, out.installerPath,
+                           sizeof out.installerPath) &&
+           BuildUninstallCommand(out.installerPath, out.uninstallCommand,
+                                 sizeof out.uninstallCommand);
+}
+
+}  // namespace
+
+int WritePayloadFile(System& sys, const char* fileName, const PackagePayload& payload) {
+    std::unique_ptr<WritableFile> file = sys.CreateAlways(fileName);
+    if (!file) {
+        sys.MessageBoxById(IDS_FILE_CREATE_FAILED, kMbIconHand);
+        return 0;
+    }
+    uint32_t written = 0;
+    if (!file->Write(payload.pData, payload.nSize, written) || written != payload.nSize) {
+        file->Close();
+        sys.MessageBoxById(IDS_FILE_WRITE_FAILED, kMbIconHand);
+        return 0;
+    }
+    file->Close();
+    return 1;
+}
+
+uint32_t EstimateInstalledSizeKb(System& sys, const PackagePayload (&payloads)[kPayloadCount],
+                                 const char* installExePath) {
+    uint64_t bytes = 0;
+    for (int i = 0; i < kInstalledPayloads; ++i) bytes += payloads[i].nSize;
+    uint64_t length = 0;
+    std::unique_ptr<ReadableFile> installer = sys.OpenForRead(installExePath);
+    if (installer && installer->Length(length)) bytes += length;
+    uint64_t kb = bytes / 1024 + (bytes % 1024 ? 1 : 0);
+    return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
+}
+
+int RunInstall(System& sys, const InstallChoices& choices,
+               const PackagePayload (&payloads)[kPayloadCount], void* ownerWindow) {
+    const char* folder = choices.installFolder ? choices.installFolder : "";
+
+    RunPaths paths;
+    if (!ComposeRunPaths(sys, folder, paths)) {
+        ShowFolderError(sys, kErrorFilenameExcedRange);
+        return 0;
+    }
+
+    // 1. One folder level; a missing parent makes this fail.
+    uint32_t attributes = sys.GetFileAttributes(folder);
+    if (attributes == kInvalidFileAttributes || !(attributes & kAttrDirectory)) {
+        if (!sys.CreateDirectory(folder)) {
+            ShowFolderError(sys, sys.GetLastError());
+            return 0;
+        }
+    }
+
+    // 2. The payloads are written by bare name from here on.
+    if (!sys.SetCurrentDirectory(folder)) {
+        ShowFolderError(sys, sys.GetLastError());
+        return 0;
+    }
+
+    // 3. Any of the six names, file or folder, asks before anything is replaced. Install.exe is
+    // the installer's own copy and is replaced without asking.
+    bool anyExists = false;
+    for (int i = 0; i < kInstalledPayloads; ++i)
+        if (sys.GetFileAttributes(kPayloadFileNames[i]) != kInvalidFileAttributes)
+            anyExists = true;
+    if (anyExists && sys.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion) != kIdYes) return 0;
+
+    // 4. The payload files, in installation order.
+    for (int i = 0; i < kInstalledPayloads; ++i)
+        if (!WritePayloadFile(sys, kPayloadFileNames[i], payloads[i])) return 0;
+
+    // 5. Names from the Setup.ini just written.
+    SoftNames names;
+    ReadSoftNames(sys, paths.iniPath, names);
+
+    // 6. Shortcuts never stop the run.
+    MakeShortcuts(sys, choices.bStartup, choices.bProgramsMenu, choices.bDesktop, paths.appPath,
+                  names.linkName, paths.iniPath, ownerWindow);
+
+    // 7. The installer's own copy, which the uninstall entry starts.
+    char self[kMaxPath] = {};
+    if (!sys.GetModuleFileName(self, sizeof self) ||
+        !sys.CopyFile(self, paths.installerPath) ||
+        !sys.SetFileAttributes(paths.installerPath, kAttrNormal)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+        return 0;
+    }
+
+    // 8. The uninstall entry.
+    Registration reg;
+    reg.softwareName = names.softwareName;
+    reg.installFolder = folder;
+    reg.installExePath = paths.installerPath;
+    reg.appPath = paths.appPath;
+    reg.estimatedSizeKb = EstimateInstalledSizeKb(sys, payloads, paths.installerPath);
+    return RegisterUninstall(sys, reg, paths.iniPath);
+}
+
+}  // namespace ql

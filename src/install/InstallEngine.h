@@ -1,0 +1,37 @@
+// The installation run: target folder, payload files, shortcuts, the copy of the installer and the
+// uninstall entry, in that order, stopping at the first step that fails.
+#pragma once
+#include <cstdint>
+
+#include "package/Payload.h"
+
+namespace ql {
+
+class System;
+
+// The wizard's choices, as the confirmation page reads them from the main frame.
+struct InstallChoices {
+    const char* installFolder;  // may or may not end in a backslash
+    int bStartup;
+    int bProgramsMenu;
+    int bDesktop;
+};
+
+// Runs the installation. Returns 1 when every step succeeded, 0 when it stopped; the message
+// explaining a stop has been shown by then (an overwrite question answered No stops silently).
+// Nothing written before a stop is removed. The install folder stays the current directory.
+// ownerWindow owns the shell's special-folder look-ups.
+int RunInstall(System& sys, const InstallChoices& choices,
+               const PackagePayload (&payloads)[kPayloadCount], void* ownerWindow);
+
+// Writes one payload into fileName (relative to the current directory) with a single write.
+// Returns 1, or 0 after message 1027 (cannot be created) or 1028 (short or failed write; the
+// partial file stays).
+int WritePayloadFile(System& sys, const char* fileName, const PackagePayload& payload);
+
+// Size shown in the list of installed programs: the six payload files plus the copied installer
+// at installExePath (left out when it cannot be opened), in KB rounded up.
+uint32_t EstimateInstalledSizeKb(System& sys, const PackagePayload (&payloads)[kPayloadCount],
+                                 const char* installExePath);
+
+}  // namespace ql

@@ -1,0 +1,107 @@
+// Path and name editing for the installation. Every scan steps over double-byte characters of the
+// ANSI code page, whose trail bytes may equal '\\' or '|'.
+#include "install/InstallNames.h"
+
+#include <cstring>
+
+#include "base/Str.h"
+#include "platform/System.h"
+
+namespace ql {
+
+namespace {
+
+// The next character of an ANSI string (CharNextA).
+const char* NextChar(System& sys, const char* p) {
+    if (sys.IsDBCSLeadByte(static_cast<unsigned char>(*p)) && p[1]) return p + 2;
+    return p + 1;
+}
+
+bool IsForbiddenInName(unsigned char c) {
+    if (c < 0x20) return true;
+    return std::strchr("\\/:*?\"<>|", c) != nullptr;
+}
+
+}  // namespace
+
+bool AddBackslashMb(System& sys, char* path, size_t cap) {
+    if (!path[0]) return true;
+    const char* last = path;
+    for (const char* p = path; *p; p = NextChar(sys, p)) last = p;
+    if (*last == '\\') return true;  // a single-byte backslash, not a trail byte
+    return AppendStr(path, cap, "\\");
+}
+
+bool ComposeInFolder(System& sys, const char* folder, const char* name, char* out, size_t cap) {
+    if (!CopyStr(out, cap, folder) || !AddBackslashMb(sys, out, cap) ||
+        !AppendStr(out, cap, name)) {
+        if (cap) out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+const char* FindExtension(System& sys, const char* path) {
+    const char* dot = nullptr;
+    const char* p = path;
+    for (; *p; p = NextChar(sys, p)) {
+        if (*p == '\\' || *p == ' ')
+            dot = nullptr;  // a new component, or a blank that makes the dot part no extension
+        else if (*p == '.')
+            dot = p;
+    }
+    return dot ? dot : p;
+}
+
+void RemoveExtension(System& sys, char* path) {
+    *const_cast<char*>(FindExtension(sys, path)) = '\0';
+}
+
+bool RenameExtension(System& sys, char* path, size_t cap, const char* ext) {
+    size_t at = static_cast<size_t>(FindExtension(sys, path) - path);
+    size_t n = std::strlen(ext);
+    if (at + n >= cap) return false;
+    std::memcpy(path + at, ext, n + 1);
+    return true;
+}
+
+bool QuoteSpaces(char* path, size_t cap) {
+    if (!std::strchr(path, ' ')) return true;  // a blank is never a trail byte
+    size_t n = std::strlen(path);
+    if (n + 2 >= cap) return false;
+    std::memmove(path + 1, path, n);
+    path[0] = '"';
+    path[n + 1] = '"';
+    path[n + 2] = '\0';
+    return true;
+}
+
+bool IsUsableSoftName(System& sys, const char* name) {
+    for (const char* p = name; *p; p = NextChar(sys, p)) {
+        if (sys.IsDBCSLeadByte(static_cast<unsigned char>(*p)) && p[1]) continue;
+        if (IsForbiddenInName(static_cast<unsigned char>(*p))) return false;
+    }
+    // "..", " " or ".lnk" would name the special folder itself, its parent, or the parent key of
+    // every program's uninstall entry.
+    char stem[kMaxPath];
+    if (!CopyStr(stem, sizeof stem, name)) return false;
+    RemoveExtension(sys, stem);
+    for (const char* p = stem; *p; ++p)
+        if (*p != '.' && *p != ' ') return true;
+    return false;
+}
+
+void ReadSoftNames(System& sys, const char* iniPath, SoftNames& out) {
+    char configured[kMaxPath] = {};
+    sys.ReadProfileString("OTHER", "SOFTNAME", "", configured, sizeof configured, iniPath);
+    configured[sizeof configured - 1] = '\0';
+    if (!configured[0] || !IsUsableSoftName(sys, configured))
+        CopyStr(configured, sizeof configured, kDefaultSoftName);
+
+    CopyStr(out.linkName, sizeof out.linkName, configured);
+    if (!RenameExtension(sys, out.linkName, sizeof out.linkName, ".lnk")) out.linkName[0] = '\0';
+    CopyStr(out.softwareName, sizeof out.softwareName, configured);
+    RemoveExtension(sys, out.softwareName);
+}
+
+}  // namespace ql

@@ -1,0 +1,54 @@
+// Path and name editing for the installation: folder-relative paths that are never cut, the
+// shell's extension rules, quoting, and the software and link names taken from Setup.ini.
+#pragma once
+#include <cstddef>
+
+namespace ql {
+
+class System;
+
+// The name used when Setup.ini configures none, or one that cannot be used safely.
+constexpr const char kDefaultSoftName[] = "Quillet";
+
+// Appends a backslash unless path already ends in one. A double-byte character whose trail byte
+// is 0x5C does not count as a backslash. An empty path stays empty. False (path unchanged) when
+// the backslash does not fit in cap.
+bool AddBackslashMb(System& sys, char* path, size_t cap);
+
+// out = folder, a backslash unless folder ends in one, name. False (out empty) when it does not
+// fit in cap: callers refuse instead of using a cut path.
+bool ComposeInFolder(System& sys, const char* folder, const char* name, char* out, size_t cap);
+
+// Start of the extension of the last path component: its last dot, provided that no blank follows
+// that dot (the shell does not count a "dot part" with a blank as an extension). Points at the
+// terminating NUL when there is no extension.
+const char* FindExtension(System& sys, const char* path);
+
+// Cuts the extension off (PathRemoveExtensionA).
+void RemoveExtension(System& sys, char* path);
+
+// Replaces the extension by ext, or appends ext when there is none (PathRenameExtensionA).
+// False (path unchanged) when the result does not fit in cap.
+bool RenameExtension(System& sys, char* path, size_t cap, const char* ext);
+
+// Encloses path in double quotes when it contains a blank (PathQuoteSpacesA). False (path
+// unchanged) when the quotes do not fit in cap.
+bool QuoteSpaces(char* path, size_t cap);
+
+// True when name can serve as one file name inside a folder and as the last element of a
+// registry key: no path separator, drive colon, wildcard, quote, redirection or control
+// character, and with its extension removed more than dots and blanks.
+bool IsUsableSoftName(System& sys, const char* name);
+
+// The two names derived from OTHER SOFTNAME of the installed Setup.ini.
+struct SoftNames {
+    char linkName[260];      // configured name with its extension replaced by ".lnk"; empty when
+                             // that does not fit (then no shortcut can be made)
+    char softwareName[260];  // configured name without its extension
+};
+
+// Reads OTHER SOFTNAME from iniPath and derives both names; an empty or unusable configured name
+// is replaced by "Quillet".
+void ReadSoftNames(System& sys, const char* iniPath, SoftNames& out);
+
+}  // namespace ql

@@ -1,0 +1,47 @@
+// Uninstall registration under HKEY_LOCAL_MACHINE.
+#include "install/Registration.h"
+
+#include "base/Str.h"
+#include "install/InstallNames.h"
+#include "platform/System.h"
+#include "resource.h"
+
+namespace ql {
+
+bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap) {
+    if (!CopyStr(out, cap, installExePath) || !QuoteSpaces(out, cap) ||
+        !AppendStr(out, cap, " -z")) {
+        if (cap) out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath) {
+    char command[kMaxPath];
+    Str key(kUninstallKeyParent);
+    if (!BuildUninstallCommand(reg.installExePath, command, sizeof command) ||
+        !key.Append(reg.softwareName) ||
+        !sys.WriteProfileString("INSTALL", "SOFTNAME", reg.softwareName, iniPath)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+        return 0;
+    }
+
+    std::unique_ptr<RegistryKey> hkey = sys.CreateKeyLM(key.c_str());
+    if (!hkey) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+        return 0;
+    }
+    // Once the key exists the entry counts as made: a value that cannot be set changes nothing
+    // the user could act on.
+    hkey->SetString("DisplayName", reg.softwareName);
+    hkey->SetString("UninstallString", command);
+    hkey->SetString("DisplayIcon", reg.appPath);
+    hkey->SetString("InstallLocation", reg.installFolder);
+    hkey->SetDword("EstimatedSize", reg.estimatedSizeKb);
+    hkey->SetDword("NoModify", 1);
+    hkey->SetDword("NoRepair", 1);
+    return 1;
+}
+
+}  // namespace ql

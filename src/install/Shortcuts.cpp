@@ -1,0 +1,61 @@
+// Shortcut files made through the platform's shell link objects.
+#include "install/Shortcuts.h"
+
+#include "base/Str.h"
+#include "platform/System.h"
+
+namespace ql {
+
+namespace {
+
+struct KindInfo {
+    int csidl;
+    const char* iniKey;
+    const char* arguments;
+};
+
+KindInfo InfoOf(ShortcutKind kind) {
+    switch (kind) {
+    case ShortcutKind::Startup: return {kCsidlStartup, "STARTUP", "-s"};
+    case ShortcutKind::Programs: return {kCsidlPrograms, "PROGRAM", nullptr};
+    case ShortcutKind::Desktop: break;
+    }
+    return {kCsidlDesktopDirectory, "DESKTOP", nullptr};
+}
+
+}  // namespace
+
+bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char* linkName,
+                  const char* iniPath, void* ownerWindow) {
+    if (!linkName[0]) return false;
+    const KindInfo info = InfoOf(kind);
+
+    // COM lives exactly as long as this object: nothing of it outlives one shortcut.
+    std::unique_ptr<ShellLink> link = sys.CreateShellLink();
+    if (!link) return false;
+
+    // An unresolved folder would otherwise put the link into the root of the current drive, and
+    // a cut path would put it somewhere the uninstaller is never told about.
+    char linkPath[kMaxPath] = {};
+    if (!sys.GetSpecialFolderLocationPath(ownerWindow, info.csidl, linkPath, sizeof linkPath))
+        return false;
+    linkPath[sizeof linkPath - 1] = '\0';
+    if (!linkPath[0] || !AppendStr(linkPath, sizeof linkPath, "\\") ||
+        !AppendStr(linkPath, sizeof linkPath, linkName))
+        return false;
+
+    // A failed save is not reported: the uninstaller's deletion of a missing link is harmless.
+    link->Save(linkPath, target, target, 0, info.arguments, "");
+    sys.WriteProfileString("INSTALL", info.iniKey, linkPath, iniPath);
+    return true;
+}
+
+void MakeShortcuts(System& sys, int bStartup, int bProgramsMenu, int bDesktop, const char* target,
+                   const char* linkName, const char* iniPath, void* ownerWindow) {
+    if (bStartup) MakeShortcut(sys, ShortcutKind::Startup, target, linkName, iniPath, ownerWindow);
+    if (bProgramsMenu)
+        MakeShortcut(sys, ShortcutKind::Programs, target, linkName, iniPath, ownerWindow);
+    if (bDesktop) MakeShortcut(sys, ShortcutKind::Desktop, target, linkName, iniPath, ownerWindow);
+}
+
+}  // namespace ql

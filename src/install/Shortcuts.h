@@ -1,0 +1,23 @@
+// The shortcuts to the installed application in the Startup folder, the Programs menu and on the
+// Desktop, each recorded in the installed Setup.ini so that the uninstaller can delete it.
+#pragma once
+
+namespace ql {
+
+class System;
+
+enum class ShortcutKind { Startup, Programs, Desktop };
+
+// Makes one shortcut to target (also its icon) named linkName in the kind's special folder of the
+// current user, and records the link path under INSTALL STARTUP, PROGRAM or DESKTOP of iniPath
+// whether or not the link file could be saved. Only the Startup link passes "-s". Nothing is made
+// or recorded when no link object can be had, when the special folder cannot be resolved, or when
+// the link path would not fit in a path buffer. Shows no message; true when a path was recorded.
+bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char* linkName,
+                  const char* iniPath, void* ownerWindow);
+
+// The chosen shortcuts, in the order Startup, Programs menu, Desktop.
+void MakeShortcuts(System& sys, int bStartup, int bProgramsMenu, int bDesktop, const char* target,
+                   const char* linkName, const char* iniPath, void* ownerWindow);
+
+}  // namespace ql
