@@ -106,7 +106,11 @@ public:
     // CreateMutexA(NULL, TRUE, name) and GetLastError; the handle is kept open for the process.
     virtual MutexResult CreateInstanceMutex(const char* name) = 0;
     // Gives up the mutex made above (release and close), for handing it to a started copy.
+    // After AlreadyExists it closes the handle that merely opened the other owner's mutex.
     virtual void ReleaseInstanceMutex() = 0;
+    // Sleep: pauses the thread for a while (a bounded wait for the mutex's previous owner to go).
+    // Not pure so that existing implementations keep building; this default does not wait.
+    virtual void Sleep(uint32_t milliseconds) { (void)milliseconds; }
     // GetVersionExA with the 156-byte OSVERSIONINFOEXA when extended, else the 148-byte form.
     virtual bool GetVersionEx(bool extended, OsVersion& out) = 0;
     virtual uint32_t GetSystemDefaultLCID() = 0;
