@@ -1,0 +1,940 @@
+// In-memory System: see FakeSystem.h for what it models.
+#include "FakeSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "package/Ini.h"
+
+namespace ql {
+namespace {
+
+constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kErrorPathNotFound = 3;
+constexpr uint32_t kErrorReadFault = 30;
+constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorInsufficientBuffer = 122;
+constexpr uint32_t kErrorInvalidName = 123;
+constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorDirectory = 267;
+constexpr uint32_t kErrorMoreData = 234;
+constexpr uint32_t kErrorInvalidData = 13;
+constexpr uint32_t kErrorKeyDeleted = 1018;
+constexpr uint32_t kErrorMrMidNotFound = 317;
+
+std::string S(const char* p) { return p ? p : ""; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- open files and objects
+
+class FakeReadableFile : public ReadableFile {
+public:
+    FakeReadableFile(FakeSystem& sys, std::string key) : m_sys(sys), m_key(std::move(key)) {}
+    ~FakeReadableFile() override {
+        if (FakeSystem::Node* n = m_sys.Find(m_key)) --n->openCount;
+    }
+    bool Length(uint64_t& length) override {
+        if (m_sys.Failing(FakeSystem::Op::Length)) return false;
+        length = m_sys.Find(m_key)->bytes.size();
+        return true;
+    }
+    bool Read(void* buffer, uint32_t n, uint32_t& got) override {
+        got = 0;
+        const std::string& bytes = m_sys.Find(m_key)->bytes;
+        uint64_t take = m_pos < bytes.size() ? std::min<uint64_t>(n, bytes.size() - m_pos) : 0;
+        for (const FakeSystem::ReadFault& f : m_sys.m_readFaults) {
+            if (!f.path.empty() && f.path != m_key) continue;
+            if (f.offset >= m_pos && f.offset < m_pos + take) {
+                if (f.fail) return m_sys.FailWith(kErrorReadFault);
+                take = f.offset - m_pos;
+            }
+        }
+        if (take) std::memcpy(buffer, bytes.data() + m_pos, static_cast<size_t>(take));
+        m_pos += take;
+        got = static_cast<uint32_t>(take);
+        return true;
+    }
+    bool Seek(uint64_t position) override {
+        if (m_sys.Failing(FakeSystem::Op::Seek)) return false;
+        m_pos = position;
+        return true;
+    }
+
+private:
+    FakeSystem& m_sys;
+    std::string m_key;
+    uint64_t m_pos = 0;
+};
+
+class FakeWritableFile : public WritableFile {
+public:
+    FakeWritableFile(FakeSystem& sys, std::string key) : m_sys(sys), m_key(std::move(key)) {}
+    ~FakeWritableFile() override {
+        if (!m_closed) {
+            if (FakeSystem::Node* n = m_sys.Find(m_key)) --n->openCount;
+        }
+    }
+    bool Write(const void* data, uint32_t n, uint32_t& written) override {
+        written = 0;
+        if (m_closed) return m_sys.FailWith(6);  // ERROR_INVALID_HANDLE
+        if (m_sys.Failing(FakeSystem::Op::Write)) return false;
+        uint64_t accepted = m_sys.Accept(n);
+        FakeSystem::Node* node = m_sys.Find(m_key);
+        node->bytes.append(static_cast<const char*>(data), static_cast<size_t>(accepted));
+        written = static_cast<uint32_t>(accepted);
+        m_sys.Log("Write " + node->path + " " + std::to_string(accepted));
+        if (accepted < n) {
+            m_sys.m_lastError = kErrorDiskFull;
+            return accepted > 0;
+        }
+        return true;
+    }
+    bool Close() override {
+        if (m_closed) return m_sys.FailWith(6);
+        m_closed = true;
+        FakeSystem::Node* node = m_sys.Find(m_key);
+        --node->openCount;
+        m_sys.Log("Close " + node->path);
+        return !m_sys.Failing(FakeSystem::Op::CloseFile);
+    }
+
+private:
+    FakeSystem& m_sys;
+    std::string m_key;
+    bool m_closed = false;
+};
+
+class FakeShellLink : public ShellLink {
+public:
+    explicit FakeShellLink(FakeSystem& sys) : m_sys(sys) {}
+    ~FakeShellLink() override { ++m_sys.comUninitializations; }
+    bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
+              const char* arguments, const char* workingDirectory) override {
+        FakeSystem::LinkRecord r;
+        r.linkPath = S(linkPath);
+        r.target = S(target);
+        r.icon = S(icon);
+        r.iconIndex = iconIndex;
+        r.hasArguments = arguments != nullptr;
+        r.arguments = S(arguments);
+        r.workingDirectory = S(workingDirectory);
+        m_sys.Log("SaveShellLink " + r.linkPath);
+        m_sys.links.push_back(r);
+        if (m_sys.Failing(FakeSystem::Op::ShellLinkSave)) return false;
+        std::string key = m_sys.Key(linkPath);
+        if (key.empty()) return false;
+        FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
+        if (!parent || !parent->folder) return m_sys.FailWith(kErrorPathNotFound);
+        FakeSystem::Node* old = m_sys.Find(key);
+        if (old && (old->folder || (old->attributes & kAttrReadOnly)))
+            return m_sys.FailWith(kErrorAccessDenied);
+        if (old && (old->locked || old->openCount)) return m_sys.FailWith(kErrorSharingViolation);
+        FakeSystem::Node& n = m_sys.m_nodes[key];
+        n.path = m_sys.FullPath(linkPath);
+        n.folder = false;
+        n.bytes = "LNK " + r.target;
+        n.attributes = kAttrArchive;
+        m_sys.links.back().saved = true;
+        return true;
+    }
+
+private:
+    FakeSystem& m_sys;
+};
+
+class FakeRegistryKey : public RegistryKey {
+public:
+    FakeRegistryKey(FakeSystem& sys, std::string key) : m_sys(sys), m_key(std::move(key)) {}
+    bool SetString(const char* name, const char* value) override {
+        return Set(name, 1, S(value) + std::string(1, '\0'), "SetString", S(value));
+    }
+    bool SetDword(const char* name, uint32_t value) override {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        return Set(name, 4, bytes, "SetDword", std::to_string(value));
+    }
+
+private:
+    bool Set(const char* name, uint32_t type, const std::string& bytes, const char* what,
+             const std::string& shown) {
+        auto it = m_sys.m_registry.find(m_key);
+        m_sys.Log(std::string(what) + " " + (it != m_sys.m_registry.end() ? it->second.path : m_key) +
+                  "\\" + S(name) + "=" + shown);
+        if (m_sys.Failing(FakeSystem::Op::RegistrySetValue)) return false;
+        if (it == m_sys.m_registry.end()) return m_sys.FailWith(kErrorKeyDeleted);
+        FakeSystem::RegValue& v = it->second.values[FakeSystem::Upper(S(name))];
+        v.name = S(name);
+        v.type = type;
+        v.bytes = bytes;
+        return true;
+    }
+
+    FakeSystem& m_sys;
+    std::string m_key;
+};
+
+// ---------------------------------------------------------------- construction
+
+FakeSystem::FakeSystem() {
+    m_nodes["C:\\"] = Node{"C:\\", true, "", kAttrDirectory, 0, false};
+    SetWindows2000();
+    SetSpecialFolder(kCsidlPrograms, "C:\\Documents and Settings\\user\\Start Menu\\Programs");
+    SetSpecialFolder(kCsidlStartup,
+                     "C:\\Documents and Settings\\user\\Start Menu\\Programs\\Startup");
+    SetSpecialFolder(kCsidlDesktopDirectory, "C:\\Documents and Settings\\user\\Desktop");
+    SetSpecialFolder(kCsidlProgramFiles, "C:\\Program Files");
+    AddFolder("C:\\TEMP");
+    AddFolder("C:\\WINDOWS");
+    AddFile(m_modulePath, "MZ installer image");
+    m_systemMessages[2] = "The system cannot find the file specified.\r\n";
+    m_systemMessages[3] = "The system cannot find the path specified.\r\n";
+    m_systemMessages[5] = "Access is denied.\r\n";
+    m_systemMessages[32] =
+        "The process cannot access the file because it is being used by another process.\r\n";
+    m_systemMessages[112] = "There is not enough space on the disk.\r\n";
+    m_systemMessages[123] =
+        "The filename, directory name, or volume label syntax is incorrect.\r\n";
+    m_systemMessages[183] = "Cannot create a file when that file already exists.\r\n";
+    m_systemMessages[206] = "The filename or extension is too long.\r\n";
+}
+
+FakeSystem::~FakeSystem() = default;
+
+// ---------------------------------------------------------------- paths
+
+std::string FakeSystem::Upper(const std::string& s) {
+    std::string r = s;
+    for (char& c : r) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return r;
+}
+
+bool FakeSystem::CopyOut(const std::string& s, char* buffer, size_t cap) {
+    if (s.size() + 1 > cap) {
+        if (cap) buffer[0] = '\0';
+        return false;
+    }
+    std::memcpy(buffer, s.c_str(), s.size() + 1);
+    return true;
+}
+
+std::string FakeSystem::FullPath(const std::string& path) const {
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    std::string drive, rest;
+    if (p.size() >= 2 && p[1] == ':') {
+        drive = p.substr(0, 2);
+        rest = p.substr(2);
+        if (rest.empty() || rest[0] != '\\') {
+            // "C:name": relative to the current folder when it is on that drive.
+            rest = (Upper(drive) == Upper(m_cwd.substr(0, 2)) ? m_cwd.substr(2) + "\\" : "\\") + rest;
+        }
+    } else if (!p.empty() && p[0] == '\\') {
+        drive = m_cwd.substr(0, 2);
+        rest = p;
+    } else {
+        drive = m_cwd.substr(0, 2);
+        rest = m_cwd.substr(2) + "\\" + p;
+    }
+    drive[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= rest.size()) {
+        size_t j = rest.find('\\', i);
+        if (j == std::string::npos) j = rest.size();
+        std::string e = rest.substr(i, j - i);
+        i = j + 1;
+        if (e.empty() || e == ".") continue;
+        if (e == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        // The platform ignores trailing blanks and dots of a name.
+        while (!e.empty() && (e.back() == ' ' || e.back() == '.')) e.pop_back();
+        if (!e.empty()) parts.push_back(e);
+    }
+    std::string r = drive + "\\";
+    for (size_t k = 0; k < parts.size(); ++k) r += (k ? "\\" : "") + parts[k];
+    return r;
+}
+
+std::string FakeSystem::Key(const char* path, size_t maxLen) {
+    if (!path || !*path) {
+        m_lastError = kErrorPathNotFound;
+        return "";
+    }
+    for (size_t i = 0; path[i]; ++i) {
+        char c = path[i];
+        if (std::strchr("*?\"<>|", c) || (c == ':' && i != 1)) {
+            m_lastError = kErrorInvalidName;
+            return "";
+        }
+    }
+    std::string full = FullPath(path);
+    if (std::strlen(path) >= maxLen || full.size() >= maxLen) {
+        m_lastError = kErrorFilenameExcedRange;
+        return "";
+    }
+    return Upper(full);
+}
+
+std::string FakeSystem::ParentKey(const std::string& key) const {
+    if (key.size() <= 3) return "";
+    size_t pos = key.rfind('\\');
+    return pos == 2 ? key.substr(0, 3) : key.substr(0, pos);
+}
+
+FakeSystem::Node* FakeSystem::Find(const std::string& key) {
+    auto it = m_nodes.find(key);
+    return it == m_nodes.end() ? nullptr : &it->second;
+}
+
+const FakeSystem::Node* FakeSystem::Find(const std::string& key) const {
+    auto it = m_nodes.find(key);
+    return it == m_nodes.end() ? nullptr : &it->second;
+}
+
+void FakeSystem::SetNotFound(const std::string& key) {
+    const Node* parent = Find(ParentKey(key));
+    m_lastError = (parent && parent->folder) ? kErrorFileNotFound : kErrorPathNotFound;
+}
+
+bool FakeSystem::Failing(Op op, int arg) {
+    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+        if (it->op != op || (it->arg != kAnyArg && it->arg != arg)) continue;
+        m_lastError = it->error;
+        if (it->times != kAlways && --it->times == 0) m_failures.erase(it);
+        return true;
+    }
+    return false;
+}
+
+uint64_t FakeSystem::Accept(uint64_t n) {
+    if (!m_limitSpace) return n;
+    uint64_t a = std::min(n, m_freeSpace);
+    m_freeSpace -= a;
+    return a;
+}
+
+// ---------------------------------------------------------------- test helpers
+
+void FakeSystem::AddFolder(const std::string& path) {
+    std::string key = Upper(FullPath(path));
+    std::string full = FullPath(path);
+    if (Node* n = Find(key)) {
+        n->folder = true;
+        n->attributes = kAttrDirectory;
+        return;
+    }
+    if (key.size() > 3) AddFolder(full.substr(0, ParentKey(key).size()));
+    Node& n = m_nodes[key];
+    n.path = full;
+    n.folder = true;
+    n.attributes = kAttrDirectory;
+}
+
+void FakeSystem::AddFile(const std::string& path, const std::string& bytes, uint32_t attributes) {
+    std::string full = FullPath(path);
+    std::string key = Upper(full);
+    std::string parent = ParentKey(key);
+    if (!parent.empty()) AddFolder(full.substr(0, parent.size()));
+    Node& n = m_nodes[key];
+    n.path = full;
+    n.folder = false;
+    n.bytes = bytes;
+    n.attributes = attributes;
+}
+
+bool FakeSystem::FileExists(const std::string& path) const {
+    const Node* n = Find(Upper(FullPath(path)));
+    return n && !n->folder;
+}
+
+bool FakeSystem::FolderExists(const std::string& path) const {
+    const Node* n = Find(Upper(FullPath(path)));
+    return n && n->folder;
+}
+
+std::string FakeSystem::FileBytes(const std::string& path) const {
+    const Node* n = Find(Upper(FullPath(path)));
+    return n && !n->folder ? n->bytes : std::string();
+}
+
+std::vector<std::string> FakeSystem::ListUnder(const std::string& folder) const {
+    std::string prefix = Upper(FullPath(folder));
+    if (prefix.back() != '\\') prefix += '\\';
+    std::vector<std::string> r;
+    for (const auto& kv : m_nodes) {
+        if (kv.first.size() > prefix.size() && kv.first.compare(0, prefix.size(), prefix) == 0)
+            r.push_back(kv.second.path);
+    }
+    return r;
+}
+
+void FakeSystem::LockFile(const std::string& path) {
+    if (Node* n = Find(Upper(FullPath(path)))) n->locked = true;
+}
+
+void FakeSystem::UnlockFile(const std::string& path) {
+    if (Node* n = Find(Upper(FullPath(path)))) n->locked = false;
+}
+
+void FakeSystem::Fail(Op op, int times, uint32_t error, int arg) {
+    if (times == 0) return;
+    m_failures.push_back({op, times, error, arg});
+}
+
+void FakeSystem::SetVersion(uint32_t platformId, uint32_t major, uint32_t minor,
+                            const std::string& csd, uint32_t build) {
+    m_version = OsVersion();
+    m_version.platformId = platformId;
+    m_version.major = major;
+    m_version.minor = minor;
+    m_version.build = build;
+    std::snprintf(m_version.csdVersion, sizeof m_version.csdVersion, "%s", csd.c_str());
+    m_failures.erase(std::remove_if(m_failures.begin(), m_failures.end(),
+                                    [](const Failure& f) { return f.op == Op::GetVersionExExtended; }),
+                     m_failures.end());
+}
+
+void FakeSystem::SetWindows98SE() {
+    SetVersion(1, 4, 10, " A ", 0x040A08AE);
+    Fail(Op::GetVersionExExtended, kAlways, kErrorInvalidParameter);
+}
+
+void FakeSystem::SetWindows2000() { SetVersion(2, 5, 0, "Service Pack 4", 2195); }
+
+void FakeSystem::SetSpecialFolder(int csidl, const std::string& path, bool create) {
+    m_specialFolders[csidl] = path;
+    if (create) AddFolder(path);
+}
+
+bool FakeSystem::KeyExists(const std::string& subkey) const {
+    return m_registry.count(Upper(RegKeyName(subkey.c_str()))) != 0;
+}
+
+const FakeSystem::RegValue* FakeSystem::Value(const std::string& subkey,
+                                              const std::string& name) const {
+    auto k = m_registry.find(Upper(RegKeyName(subkey.c_str())));
+    if (k == m_registry.end()) return nullptr;
+    auto v = k->second.values.find(Upper(name));
+    return v == k->second.values.end() ? nullptr : &v->second;
+}
+
+void FakeSystem::AddStringValue(const std::string& subkey, const std::string& name,
+                                const std::string& value) {
+    std::string path = RegKeyName(subkey.c_str());
+    RegKey& k = m_registry[Upper(path)];
+    k.path = path;
+    RegValue& v = k.values[Upper(name)];
+    v.name = name;
+    v.type = 1;
+    v.bytes = value + std::string(1, '\0');
+}
+
+// ---------------------------------------------------------------- process, version, locale
+
+bool FakeSystem::GetModuleFileName(char* buffer, size_t cap) {
+    if (Failing(Op::GetModuleFileName)) return false;
+    if (!CopyOut(m_modulePath, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
+    return true;
+}
+
+MutexResult FakeSystem::CreateInstanceMutex(const char* name) {
+    Log("CreateInstanceMutex " + S(name));
+    if (Failing(Op::CreateMutex)) return MutexResult::Failed;
+    m_mutexName = S(name);
+    if (m_foreignMutexes.count(Upper(m_mutexName)) || m_mutexHeld) {
+        m_lastError = kErrorAlreadyExists;
+        return MutexResult::AlreadyExists;
+    }
+    m_mutexHeld = true;
+    m_lastError = 0;
+    return MutexResult::Created;
+}
+
+void FakeSystem::ReleaseInstanceMutex() {
+    Log("ReleaseInstanceMutex");
+    if (m_mutexHeld) {
+        m_mutexHeld = false;
+        ++m_mutexReleases;
+    }
+}
+
+bool FakeSystem::GetVersionEx(bool extended, OsVersion& out) {
+    if (Failing(extended ? Op::GetVersionExExtended : Op::GetVersionEx)) return false;
+    out = m_version;
+    return true;
+}
+
+bool FakeSystem::IsDBCSLeadByte(unsigned char b) {
+    switch (m_acp) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+    }
+}
+
+bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                               uint32_t creationFlags, int showWindow) {
+    ProcessCall c;
+    c.hasAppName = appName != nullptr;
+    c.appName = S(appName);
+    c.commandLine = S(commandLine);
+    c.inheritHandles = inheritHandles;
+    c.creationFlags = creationFlags;
+    c.showWindow = showWindow;
+    c.started = !Failing(Op::CreateProcess);
+    Log("CreateProcess " + c.commandLine);
+    processes.push_back(c);
+    return c.started;
+}
+
+// ---------------------------------------------------------------- files and folders
+
+uint32_t FakeSystem::GetFileAttributes(const char* path) {
+    std::string key = Key(path);
+    if (key.empty()) return kInvalidFileAttributes;
+    const Node* n = Find(key);
+    if (!n) {
+        SetNotFound(key);
+        return kInvalidFileAttributes;
+    }
+    return n->attributes;
+}
+
+bool FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
+    Log("SetFileAttributes " + S(path) + " " + std::to_string(attributes));
+    if (Failing(Op::SetFileAttributes)) return false;
+    std::string key = Key(path);
+    if (key.empty()) return false;
+    Node* n = Find(key);
+    if (!n) {
+        SetNotFound(key);
+        return false;
+    }
+    uint32_t a = attributes & ~(kAttrDirectory | kAttrNormal);
+    if (n->folder) a |= kAttrDirectory;
+    else if (a == 0) a = kAttrNormal;
+    n->attributes = a;
+    return true;
+}
+
+bool FakeSystem::CreateDirectory(const char* path) {
+    Log("CreateDirectory " + S(path));
+    if (Failing(Op::CreateDirectory)) return false;
+    std::string key = Key(path, 248);
+    if (key.empty()) return false;
+    if (Find(key)) return FailWith(kErrorAlreadyExists);
+    const Node* parent = Find(ParentKey(key));
+    if (!parent || !parent->folder) return FailWith(kErrorPathNotFound);
+    Node& n = m_nodes[key];
+    n.path = FullPath(path);
+    n.folder = true;
+    n.attributes = kAttrDirectory;
+    return true;
+}
+
+bool FakeSystem::SetCurrentDirectory(const char* path) {
+    Log("SetCurrentDirectory " + S(path));
+    if (Failing(Op::SetCurrentDirectory)) return false;
+    std::string key = Key(path);
+    if (key.empty()) return false;
+    const Node* n = Find(key);
+    if (!n) {
+        SetNotFound(key);
+        return false;
+    }
+    if (!n->folder) return FailWith(kErrorDirectory);
+    m_cwd = n->path;
+    return true;
+}
+
+bool FakeSystem::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
+    if (Failing(Op::FormatSystemMessage)) return false;
+    auto it = m_systemMessages.find(code);
+    if (it == m_systemMessages.end()) return FailWith(kErrorMrMidNotFound);
+    if (!CopyOut(it->second, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
+    return true;
+}
+
+std::unique_ptr<ReadableFile> FakeSystem::OpenForRead(const char* path) {
+    if (Failing(Op::OpenForRead)) return nullptr;
+    std::string key = Key(path);
+    if (key.empty()) return nullptr;
+    Node* n = Find(key);
+    if (!n) {
+        SetNotFound(key);
+        return nullptr;
+    }
+    if (n->folder) {
+        m_lastError = kErrorAccessDenied;
+        return nullptr;
+    }
+    if (n->locked || n->openCount) {
+        m_lastError = kErrorSharingViolation;
+        return nullptr;
+    }
+    ++n->openCount;
+    return std::make_unique<FakeReadableFile>(*this, key);
+}
+
+std::unique_ptr<WritableFile> FakeSystem::CreateAlways(const char* path) {
+    Log("CreateAlways " + S(path));
+    if (Failing(Op::CreateAlways)) return nullptr;
+    std::string key = Key(path);
+    if (key.empty()) return nullptr;
+    Node* n = Find(key);
+    if (n) {
+        // Like the platform: a hidden file cannot be overwritten with normal attributes.
+        if (n->folder || (n->attributes & (kAttrReadOnly | kAttrHidden))) {
+            m_lastError = kErrorAccessDenied;
+            return nullptr;
+        }
+        if (n->locked || n->openCount) {
+            m_lastError = kErrorSharingViolation;
+            return nullptr;
+        }
+        if (m_limitSpace) m_freeSpace += n->bytes.size();
+    } else {
+        const Node* parent = Find(ParentKey(key));
+        if (!parent || !parent->folder) {
+            m_lastError = kErrorPathNotFound;
+            return nullptr;
+        }
+        n = &m_nodes[key];
+        n->path = FullPath(path);
+    }
+    n->bytes.clear();
+    n->attributes = kAttrArchive;
+    n->openCount = 1;
+    return std::make_unique<FakeWritableFile>(*this, key);
+}
+
+bool FakeSystem::CopyFile(const char* from, const char* to) {
+    Log("CopyFile " + S(from) + " -> " + S(to));
+    if (Failing(Op::CopyFile)) return false;
+    std::string src = Key(from);
+    if (src.empty()) return false;
+    std::string dst = Key(to);
+    if (dst.empty()) return false;
+    Node* s = Find(src);
+    if (!s) {
+        SetNotFound(src);
+        return false;
+    }
+    if (s->folder) return FailWith(kErrorAccessDenied);
+    if (s->locked || s->openCount || src == dst) return FailWith(kErrorSharingViolation);
+    Node* d = Find(dst);
+    if (d) {
+        if (d->folder || (d->attributes & (kAttrReadOnly | kAttrHidden)))
+            return FailWith(kErrorAccessDenied);
+        if (d->locked || d->openCount) return FailWith(kErrorSharingViolation);
+    } else {
+        const Node* parent = Find(ParentKey(dst));
+        if (!parent || !parent->folder) return FailWith(kErrorPathNotFound);
+    }
+    uint64_t need = s->bytes.size();
+    uint64_t had = d ? d->bytes.size() : 0;
+    if (m_limitSpace && need > had + m_freeSpace) return FailWith(kErrorDiskFull);
+    if (m_limitSpace) m_freeSpace = m_freeSpace + had - need;
+    std::string bytes = s->bytes;
+    uint32_t attributes = s->attributes;
+    Node& n = m_nodes[dst];
+    n.path = FullPath(to);
+    n.folder = false;
+    n.bytes = bytes;
+    n.attributes = attributes;
+    return true;
+}
+
+bool FakeSystem::DeleteFile(const char* path) {
+    Log("DeleteFile " + S(path));
+    if (Failing(Op::DeleteFile)) return false;
+    std::string key = Key(path);
+    if (key.empty()) return false;
+    Node* n = Find(key);
+    if (!n) {
+        SetNotFound(key);
+        return false;
+    }
+    if (n->folder || (n->attributes & kAttrReadOnly)) return FailWith(kErrorAccessDenied);
+    if (n->locked || n->openCount) return FailWith(kErrorSharingViolation);
+    if (m_limitSpace) m_freeSpace += n->bytes.size();
+    m_nodes.erase(key);
+    return true;
+}
+
+bool FakeSystem::MoveFileDelayUntilReboot(const char* path) {
+    Log("MoveFileDelayUntilReboot " + S(path));
+    if (Failing(Op::MoveFileDelayUntilReboot)) return false;
+    pendingDeletes.push_back(S(path));
+    return true;
+}
+
+bool FakeSystem::GetTempPath(char* buffer, size_t cap) {
+    if (Failing(Op::GetTempPath)) return false;
+    if (!CopyOut(m_tempPath, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
+    return true;
+}
+
+bool FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
+    Log("GetTempFileName " + S(dir) + " " + S(prefix));
+    if (Failing(Op::GetTempFileName)) return false;
+    std::string key = Key(dir);
+    if (key.empty()) return false;
+    const Node* d = Find(key);
+    if (!d || !d->folder) return FailWith(kErrorDirectory);
+    std::string folder = d->path;
+    if (folder.back() != '\\') folder += '\\';
+    for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
+        m_tempCounter = (m_tempCounter % 0xFFFF) + 1;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", m_tempCounter);
+        std::string name = folder + S(prefix).substr(0, 3) + hex + ".tmp";
+        if (Find(Upper(name))) continue;
+        if (name.size() >= 260) return FailWith(kErrorFilenameExcedRange);
+        if (!CopyOut(name, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
+        Node& n = m_nodes[Upper(name)];
+        n.path = name;
+        n.attributes = kAttrArchive;
+        return true;
+    }
+    return FailWith(80);  // ERROR_FILE_EXISTS
+}
+
+bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
+    if (Failing(Op::GetShortPathName)) return false;
+    std::string key = Key(path);
+    if (key.empty()) return false;
+    if (!Find(key)) {
+        SetNotFound(key);
+        return false;
+    }
+    std::string result;
+    auto it = m_shortPaths.find(key);
+    if (it != m_shortPaths.end()) {
+        result = it->second;
+    } else {
+        // Derived 8.3 form: every element with a blank or too long gets NAME~1.EXT.
+        std::string full = FullPath(path);
+        result = full.substr(0, 3);
+        std::string rest = full.substr(3);
+        size_t i = 0;
+        while (i < rest.size()) {
+            size_t j = rest.find('\\', i);
+            if (j == std::string::npos) j = rest.size();
+            std::string e = rest.substr(i, j - i);
+            size_t dot = e.rfind('.');
+            std::string base = dot == std::string::npos ? e : e.substr(0, dot);
+            std::string ext = dot == std::string::npos ? "" : e.substr(dot + 1);
+            if (e.find(' ') != std::string::npos || base.size() > 8 || ext.size() > 3 ||
+                base.find('.') != std::string::npos) {
+                std::string b;
+                for (char c : base) {
+                    if (c != ' ' && c != '.') b += c;
+                }
+                std::string x;
+                for (char c : ext) {
+                    if (c != ' ') x += c;
+                }
+                e = Upper(b.substr(0, 6)) + "~1" + (x.empty() ? "" : "." + Upper(x.substr(0, 3)));
+            }
+            if (result.back() != '\\') result += '\\';
+            result += e;
+            i = j + 1;
+        }
+    }
+    if (!CopyOut(result, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
+    return true;
+}
+
+// ---------------------------------------------------------------- profile files
+
+namespace {
+// A profile file named without a folder lives in the Windows folder, as with the platform.
+std::string ProfilePath(const char* file) {
+    std::string f = S(file);
+    if (f.find('\\') == std::string::npos && f.find('/') == std::string::npos &&
+        !(f.size() >= 2 && f[1] == ':'))
+        return "C:\\WINDOWS\\" + f;
+    return f;
+}
+}  // namespace
+
+void FakeSystem::ReadProfileString(const char* section, const char* key, const char* def,
+                                   char* buffer, size_t cap, const char* file) {
+    std::string k = Key(ProfilePath(file).c_str());
+    const Node* n = k.empty() ? nullptr : Find(k);
+    std::string text;
+    if (n && !n->folder && !n->locked) text = n->bytes;
+    IniGetString(text.data(), text.size(), section, key, def, buffer, cap);
+}
+
+bool FakeSystem::WriteProfileString(const char* section, const char* key, const char* value,
+                                    const char* file) {
+    std::string path = ProfilePath(file);
+    Log("WriteProfileString " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
+    if (Failing(Op::WriteProfileString)) return false;
+    std::string k = Key(path.c_str());
+    if (k.empty()) return false;
+    Node* n = Find(k);
+    if (n) {
+        if (n->folder || (n->attributes & kAttrReadOnly)) return FailWith(kErrorAccessDenied);
+        if (n->locked || n->openCount) return FailWith(kErrorSharingViolation);
+    } else {
+        const Node* parent = Find(ParentKey(k));
+        if (!parent || !parent->folder) return FailWith(kErrorPathNotFound);
+    }
+    std::string old = n ? n->bytes : std::string();
+    Str edited;
+    if (!IniSetString(old.data(), old.size(), section, key, value, edited))
+        return FailWith(kErrorInvalidParameter);
+    std::string now(edited.c_str(), edited.size());
+    if (now.size() > old.size()) {
+        uint64_t grow = now.size() - old.size();
+        if (m_limitSpace && grow > m_freeSpace) return FailWith(kErrorDiskFull);
+        Accept(grow);
+    } else if (m_limitSpace) {
+        m_freeSpace += old.size() - now.size();
+    }
+    if (!n) {
+        n = &m_nodes[k];
+        n->path = FullPath(path);
+        n->attributes = kAttrArchive;
+    }
+    n->bytes = now;
+    return true;
+}
+
+// ---------------------------------------------------------------- shell
+
+bool FakeSystem::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
+    if (Failing(Op::GetSpecialFolderPath, csidl)) return false;
+    auto it = m_specialFolders.find(csidl);
+    if (it == m_specialFolders.end()) return FailWith(kErrorFileNotFound);
+    if (!CopyOut(it->second, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
+    return true;
+}
+
+bool FakeSystem::GetSpecialFolderLocationPath(void*, int csidl, char* buffer, size_t cap) {
+    if (Failing(Op::GetSpecialFolderLocationPath, csidl)) return false;
+    auto it = m_specialFolders.find(csidl);
+    if (it == m_specialFolders.end()) return FailWith(kErrorFileNotFound);
+    if (!CopyOut(it->second, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
+    return true;
+}
+
+std::unique_ptr<ShellLink> FakeSystem::CreateShellLink() {
+    ++comInitializations;
+    if (Failing(Op::CreateShellLink)) {
+        ++comUninitializations;
+        return nullptr;
+    }
+    return std::make_unique<FakeShellLink>(*this);
+}
+
+// ---------------------------------------------------------------- registry
+
+std::string FakeSystem::RegKeyName(const char* subkey) {
+    std::string s = S(subkey);
+    while (!s.empty() && s.front() == '\\') s.erase(0, 1);
+    while (!s.empty() && s.back() == '\\') s.pop_back();
+    return s;
+}
+
+std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
+    Log("CreateKeyLM " + S(subkey));
+    if (Failing(Op::CreateKeyLM)) return nullptr;
+    std::string path = RegKeyName(subkey);
+    if (path.empty()) {
+        m_lastError = kErrorInvalidParameter;
+        return nullptr;
+    }
+    // Like RegCreateKeyEx, every missing key on the way is made.
+    for (size_t pos = 0; pos != std::string::npos;) {
+        pos = path.find('\\', pos + 1);
+        std::string part = path.substr(0, pos);
+        RegKey& k = m_registry[Upper(part)];
+        if (k.path.empty()) k.path = part;
+    }
+    return std::make_unique<FakeRegistryKey>(*this, Upper(path));
+}
+
+bool FakeSystem::DeleteKeyLM(const char* subkey) {
+    Log("DeleteKeyLM " + S(subkey));
+    if (Failing(Op::DeleteKeyLM)) return false;
+    std::string key = Upper(RegKeyName(subkey));
+    auto it = m_registry.find(key);
+    if (key.empty() || it == m_registry.end()) return FailWith(kErrorFileNotFound);
+    // As on NT, a key with subkeys is not deleted.
+    for (const auto& kv : m_registry) {
+        if (kv.first.size() > key.size() + 1 && kv.first.compare(0, key.size(), key) == 0 &&
+            kv.first[key.size()] == '\\')
+            return FailWith(kErrorAccessDenied);
+    }
+    m_registry.erase(it);
+    return true;
+}
+
+bool FakeSystem::QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) {
+    if (Failing(Op::QueryStringLM)) return false;
+    const RegValue* v = Value(S(subkey), S(name));
+    if (!v) return FailWith(kErrorFileNotFound);
+    if (v->type != 1) return FailWith(kErrorInvalidData);
+    std::string s(v->bytes.c_str());
+    if (!CopyOut(s, buffer, cap)) return FailWith(kErrorMoreData);
+    return true;
+}
+
+// ---------------------------------------------------------------- user interface
+
+int FakeSystem::MessageBoxById(unsigned id, unsigned type) {
+    MessageRecord m;
+    m.byId = true;
+    m.id = id;
+    m.type = type;
+    unsigned buttons = type & 0xF;
+    bool yesNo = buttons == 3 || buttons == 4;  // MB_YESNOCANCEL, MB_YESNO
+    m.answer = yesNo ? kIdNo : kIdOk;
+    if (!m_answers.empty()) {
+        m.answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    Log("MessageBoxById " + std::to_string(id));
+    messages.push_back(m);
+    return m.answer;
+}
+
+int FakeSystem::MessageBoxText(const char* text, unsigned type) {
+    MessageRecord m;
+    m.text = S(text);
+    m.type = type;
+    unsigned buttons = type & 0xF;
+    m.answer = (buttons == 3 || buttons == 4) ? kIdNo : kIdOk;
+    if (!m_answers.empty()) {
+        m.answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    Log("MessageBoxText " + m.text);
+    messages.push_back(m);
+    return m.answer;
+}
+
+void FakeSystem::BeginWaitCursor() {
+    ++waitCursorBegins;
+    ++waitCursorDepth;
+}
+
+void FakeSystem::EndWaitCursor() {
+    ++waitCursorEnds;
+    if (waitCursorDepth > 0) --waitCursorDepth;
+}
+
+}  // namespace ql

@@ -1,0 +1,299 @@
+// An in-memory ql::System for unit tests: a small Windows-like file system (drive C:, paths
+// case-insensitive, backslash separated), registry, shell links, processes and message boxes,
+// every mutating call recorded in order, and failures that a test can inject.
+//
+// Error codes follow Windows: 2 file not found, 3 path not found, 5 access denied, 32 sharing
+// violation, 112 disk full, 183 already exists, 206 name too long, 267 not a folder.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/System.h"
+
+namespace ql {
+
+class FakeSystem : public System {
+public:
+    // Operations that a test can make fail with Fail().
+    enum class Op {
+        GetModuleFileName,
+        CopyFile,
+        SetFileAttributes,
+        CreateDirectory,
+        SetCurrentDirectory,
+        DeleteFile,
+        CreateAlways,
+        Write,         // a write of an open WritableFile
+        CloseFile,     // WritableFile::Close
+        OpenForRead,
+        Seek,
+        Length,
+        MoveFileDelayUntilReboot,
+        GetTempPath,
+        GetTempFileName,
+        GetShortPathName,
+        GetVersionEx,          // the 148-byte form
+        GetVersionExExtended,  // the 156-byte form (fails on Windows 98 SE)
+        CreateMutex,           // CreateInstanceMutex gives MutexResult::Failed
+        GetSpecialFolderPath,          // arg: the csidl, or kAnyArg
+        GetSpecialFolderLocationPath,  // arg: the csidl, or kAnyArg
+        FormatSystemMessage,   // "no text for this code"
+        CreateShellLink,
+        ShellLinkSave,
+        CreateKeyLM,
+        RegistrySetValue,      // SetString / SetDword of an open key
+        DeleteKeyLM,
+        QueryStringLM,
+        WriteProfileString,
+        CreateProcess,
+    };
+    static constexpr int kAnyArg = -1;
+    static constexpr int kAlways = -1;
+
+    // One recorded CreateProcess call.
+    struct ProcessCall {
+        bool hasAppName = false;
+        std::string appName;
+        std::string commandLine;
+        bool inheritHandles = false;
+        uint32_t creationFlags = 0;
+        int showWindow = 0;
+        bool started = false;  // false when the call was made to fail
+    };
+
+    // One saved (or attempted) shell link.
+    struct LinkRecord {
+        std::string linkPath;
+        std::string target;
+        std::string icon;
+        int iconIndex = 0;
+        bool hasArguments = false;  // SetArguments was called (arguments not null)
+        std::string arguments;
+        std::string workingDirectory;
+        bool saved = false;  // IPersistFile::Save succeeded
+    };
+
+    // One message box shown.
+    struct MessageRecord {
+        bool byId = false;
+        unsigned id = 0;   // MessageBoxById
+        std::string text;  // MessageBoxText
+        unsigned type = 0;
+        int answer = 0;
+    };
+
+    // A registry value as stored: type (1 REG_SZ, 4 REG_DWORD) and the exact bytes.
+    struct RegValue {
+        std::string name;
+        uint32_t type = 0;
+        std::string bytes;
+    };
+
+    FakeSystem();
+    ~FakeSystem() override;
+
+    // ---------------- Test helpers: files ----------------
+    // Adds a file, making missing parent folders. Replaces an existing file.
+    void AddFile(const std::string& path, const std::string& bytes = "",
+                 uint32_t attributes = kAttrNormal);
+    // Adds a folder and its missing parents (also a drive root such as "D:\").
+    void AddFolder(const std::string& path);
+    bool FileExists(const std::string& path) const;    // a file, not a folder
+    bool FolderExists(const std::string& path) const;
+    std::string FileBytes(const std::string& path) const;  // "" when missing
+    uint32_t Attributes(const std::string& path) const { return const_cast<FakeSystem*>(this)->GetFileAttributes(path.c_str()); }
+    // Everything (files and folders) whose full path starts with prefix, in display form.
+    std::vector<std::string> ListUnder(const std::string& folder) const;
+    // A file held open elsewhere without sharing: opening, creating and deleting it fail with 32.
+    void LockFile(const std::string& path);
+    void UnlockFile(const std::string& path);
+    // Bytes that writes and copies may still add; unlimited by default. Writes accept fewer
+    // bytes than asked once it runs out (a full disk).
+    void SetFreeSpace(uint64_t bytes) { m_freeSpace = bytes; m_limitSpace = true; }
+    void SetUnlimitedSpace() { m_limitSpace = false; }
+    std::string CurrentDirectory() const { return m_cwd; }
+    // Resolves path against the current directory: "C:\A\B" (no trailing backslash except a
+    // root), original letter case.
+    std::string FullPath(const std::string& path) const;
+
+    // ---------------- Test helpers: failures ----------------
+    // Makes op fail the next `times` calls (kAlways: every call) with the error code. arg
+    // narrows special-folder failures to one csidl.
+    void Fail(Op op, int times = 1, uint32_t error = kErrorAccessDenied, int arg = kAnyArg);
+    void ClearFailures() { m_failures.clear(); }
+    // Reads of files whose full path equals path ("" for any file) that reach offset: a short
+    // read stops there (the call succeeds with fewer bytes), a failed read returns false.
+    void ShortReadAt(uint64_t offset, const std::string& path = "") { m_readFaults.push_back({path, offset, false}); }
+    void FailReadAt(uint64_t offset, const std::string& path = "") { m_readFaults.push_back({path, offset, true}); }
+
+    // ---------------- Test helpers: process, version, locale ----------------
+    void SetModuleFileName(const std::string& path) { m_modulePath = path; }
+    void SetVersion(uint32_t platformId, uint32_t major, uint32_t minor, const std::string& csd,
+                    uint32_t build = 0);
+    // Windows 98 SE: platform 1, 4.10, " A ", and the extended query fails as there.
+    void SetWindows98SE();
+    void SetWindows2000();  // platform 2, 5.0, "Service Pack 4"
+    void SetLocale(uint32_t lcid, uint32_t acp) { m_lcid = lcid; m_acp = acp; }
+    // CreateInstanceMutex with this name then reports AlreadyExists (another instance).
+    void HoldMutexElsewhere(const std::string& name) { m_foreignMutexes.insert(Upper(name)); }
+    bool MutexHeld() const { return m_mutexHeld; }
+    const std::string& MutexName() const { return m_mutexName; }
+    int MutexReleases() const { return m_mutexReleases; }
+
+    // ---------------- Test helpers: shell, temp, short names ----------------
+    // Sets the folder of a csidl (made as a folder when create is true).
+    void SetSpecialFolder(int csidl, const std::string& path, bool create = true);
+    void RemoveSpecialFolder(int csidl) { m_specialFolders.erase(csidl); }
+    void SetTempPath(const std::string& path) { m_tempPath = path; }
+    // GetShortPathName of path gives shortPath (otherwise a form is derived for existing paths).
+    void SetShortPath(const std::string& path, const std::string& shortPath) { m_shortPaths[Upper(FullPath(path))] = shortPath; }
+    // Texts of FormatSystemMessage; a few common codes are known by default.
+    void SetSystemMessage(uint32_t code, const std::string& text) { m_systemMessages[code] = text; }
+
+    // ---------------- Test helpers: registry ----------------
+    bool KeyExists(const std::string& subkey) const;
+    // Null when the key or value is missing.
+    const RegValue* Value(const std::string& subkey, const std::string& name) const;
+    void AddStringValue(const std::string& subkey, const std::string& name, const std::string& value);
+
+    // ---------------- Test helpers: message boxes, cursor ----------------
+    // Answers of the next message boxes, in order. Without a queued answer a box answers IDOK,
+    // and a Yes/No box IDNO (a test that expects a question must say what the user picks).
+    void QueueAnswer(int answer) { m_answers.push_back(answer); }
+    size_t PendingAnswers() const { return m_answers.size(); }
+
+    // ---------------- What happened (public for easy assertions) ----------------
+    std::vector<std::string> log;  // mutating operations in order, e.g. "DeleteFile C:\A\x"
+    std::vector<MessageRecord> messages;
+    std::vector<ProcessCall> processes;
+    std::vector<LinkRecord> links;
+    std::vector<std::string> pendingDeletes;  // MoveFileDelayUntilReboot paths, as given
+    int comInitializations = 0;    // CreateShellLink calls that initialised COM
+    int comUninitializations = 0;  // link objects destroyed (or creation failures undone)
+    int waitCursorBegins = 0;
+    int waitCursorEnds = 0;
+    int waitCursorDepth = 0;
+
+    // ---------------- System ----------------
+    bool GetModuleFileName(char* buffer, size_t cap) override;
+    MutexResult CreateInstanceMutex(const char* name) override;
+    void ReleaseInstanceMutex() override;
+    bool GetVersionEx(bool extended, OsVersion& out) override;
+    uint32_t GetSystemDefaultLCID() override { return m_lcid; }
+    uint32_t GetACP() override { return m_acp; }
+    bool IsDBCSLeadByte(unsigned char byte) override;
+    bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                       uint32_t creationFlags, int showWindow) override;
+
+    uint32_t GetFileAttributes(const char* path) override;
+    bool SetFileAttributes(const char* path, uint32_t attributes) override;
+    bool CreateDirectory(const char* path) override;
+    bool SetCurrentDirectory(const char* path) override;
+    uint32_t GetLastError() override { return m_lastError; }
+    bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) override;
+    std::unique_ptr<ReadableFile> OpenForRead(const char* path) override;
+    std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
+    bool CopyFile(const char* from, const char* to) override;
+    bool DeleteFile(const char* path) override;
+    bool MoveFileDelayUntilReboot(const char* path) override;
+    bool GetTempPath(char* buffer, size_t cap) override;
+    bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
+    bool GetShortPathName(const char* path, char* buffer, size_t cap) override;
+
+    void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
+                           size_t cap, const char* file) override;
+    bool WriteProfileString(const char* section, const char* key, const char* value,
+                            const char* file) override;
+
+    bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
+    bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
+                                      size_t cap) override;
+    std::unique_ptr<ShellLink> CreateShellLink() override;
+
+    std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) override;
+    bool DeleteKeyLM(const char* subkey) override;
+    bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
+
+    int MessageBoxById(unsigned id, unsigned type) override;
+    int MessageBoxText(const char* text, unsigned type) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+private:
+    friend class FakeReadableFile;
+    friend class FakeWritableFile;
+    friend class FakeShellLink;
+    friend class FakeRegistryKey;
+
+    struct Node {
+        std::string path;  // full path, original case
+        bool folder = false;
+        std::string bytes;
+        uint32_t attributes = kAttrNormal;
+        int openCount = 0;  // handles of this fake, all without sharing
+        bool locked = false;
+    };
+    struct Failure {
+        Op op;
+        int times;  // kAlways or remaining count
+        uint32_t error;
+        int arg;
+    };
+    struct ReadFault {
+        std::string path;  // upper-case full path, "" for any
+        uint64_t offset;
+        bool fail;
+    };
+    struct RegKey {
+        std::string path;
+        std::map<std::string, RegValue> values;  // by upper-case name
+    };
+
+    static std::string Upper(const std::string& s);
+    static bool CopyOut(const std::string& s, char* buffer, size_t cap);
+    // Full upper-case key of a path, or "" when the path is malformed or too long (error set).
+    std::string Key(const char* path, size_t maxLen = 260);
+    std::string ParentKey(const std::string& key) const;
+    Node* Find(const std::string& key);
+    const Node* Find(const std::string& key) const;
+    // Sets the error for a missing path: 3 when its folder is missing too, else 2.
+    void SetNotFound(const std::string& key);
+    bool Failing(Op op, int arg = kAnyArg);
+    bool FailWith(uint32_t error) { m_lastError = error; return false; }
+    uint64_t Accept(uint64_t n);  // what the free space lets through, and uses it up
+    static std::string RegKeyName(const char* subkey);
+    void Log(const std::string& s) { log.push_back(s); }
+
+    std::map<std::string, Node> m_nodes;  // by upper-case full path
+    std::string m_cwd = "C:\\";
+    uint32_t m_lastError = 0;
+    bool m_limitSpace = false;
+    uint64_t m_freeSpace = 0;
+    std::vector<Failure> m_failures;
+    std::vector<ReadFault> m_readFaults;
+
+    std::string m_modulePath = "C:\\Setup\\Install.exe";
+    OsVersion m_version;
+    uint32_t m_lcid = 0x0409;
+    uint32_t m_acp = 1252;
+    std::set<std::string> m_foreignMutexes;
+    bool m_mutexHeld = false;
+    std::string m_mutexName;
+    int m_mutexReleases = 0;
+
+    std::map<int, std::string> m_specialFolders;
+    std::string m_tempPath = "C:\\TEMP\\";
+    unsigned m_tempCounter = 0;
+    std::map<std::string, std::string> m_shortPaths;
+    std::map<uint32_t, std::string> m_systemMessages;
+
+    std::map<std::string, RegKey> m_registry;  // by upper-case key path
+    std::deque<int> m_answers;
+};
+
+}  // namespace ql
