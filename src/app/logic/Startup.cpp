@@ -1,0 +1,57 @@
+// Single-instance guard, relaunch and system check of start-up.
+#include "app/logic/Startup.h"
+
+#include "app/logic/OsKind.h"
+#include "resource.h"
+#include "uninstall/Relocation.h"
+
+namespace ql {
+
+const char kInstanceMutexName[] = "Talvenor Quillet";
+
+namespace {
+
+// The relaunching instance gives the mutex up right before it starts the copy (Relaunch), so
+// the copy normally gets it at once. The copy still allows for a short overlap: its own handle
+// to a mutex that is going away is closed before each new attempt, or the name would stay alive.
+MutexResult AcquireInstanceMutex(System& sys, bool patient) {
+    MutexResult r = sys.CreateInstanceMutex(kInstanceMutexName);
+    for (int attempt = 1; patient && r != MutexResult::Created && attempt < kMutexAttempts; ++attempt) {
+        sys.ReleaseInstanceMutex();
+        sys.Sleep(kMutexPauseMs);
+        r = sys.CreateInstanceMutex(kInstanceMutexName);
+    }
+    return r;
+}
+
+}  // namespace
+
+bool StartupGate(System& sys, const char* szUninstallDir, int bRelaunch, int& osKind,
+                 bool bRefusedUninstall) {
+    osKind = OS_UNSUPPORTED;
+    const bool uninstallMode = bRelaunch == 0 && (szUninstallDir[0] != '\0' || bRefusedUninstall);
+    const bool uninstallRoad = bRelaunch != 0 || uninstallMode;
+
+    if (AcquireInstanceMutex(sys, uninstallMode) != MutexResult::Created) {
+        sys.MessageBoxById(uninstallRoad ? IDS_UNINSTALL_INFO_FAILED : IDS_FILE_CREATE_FAILED,
+                           kMbIconHand);
+        return false;
+    }
+    if (bRefusedUninstall && bRelaunch == 0) {
+        // The folder did not fit: uninstalling a cut path could hit another folder's files.
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+        return false;
+    }
+    if (bRelaunch != 0) {
+        Relaunch(sys);
+        return false;
+    }
+    osKind = GetOSKind(sys);
+    if (osKind == OS_UNSUPPORTED) {
+        sys.MessageBoxById(IDS_BAD_OS, kMbIconHand);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ql

@@ -1,0 +1,27 @@
+// The platform-free checks at the start of every run: single instance, relaunch, system kind.
+#pragma once
+#include "platform/System.h"
+
+namespace ql {
+
+// Name of the system-wide single-instance mutex.
+extern const char kInstanceMutexName[];
+
+// How long a copy started in uninstall mode keeps trying for the mutex before it gives up:
+// the relaunching instance hands it over, but a third instance that was refused at the same
+// moment may still hold a handle to it for a short while.
+constexpr int kMutexAttempts = 30;
+constexpr uint32_t kMutexPauseMs = 100;
+
+// Runs the start-up steps that precede the windows. Returns true when the wizard is to be built,
+// with osKind set (OS_WIN98SE or OS_NT5); false when the process must end (the reason has
+// been shown, or the relaunch has run).
+//   - The mutex "Talvenor Quillet": refused with 1032 in relaunch and uninstall mode, 1027 in
+//     install mode (stop icon). In uninstall mode it is retried for a bounded time.
+//   - bRefusedUninstall (ParseCommandLine returned false): 1032 with the stop icon.
+//   - Relaunch mode: Relaunch runs and start-up ends.
+//   - An unsupported system: 1029 with the stop icon.
+bool StartupGate(System& sys, const char* szUninstallDir, int bRelaunch, int& osKind,
+                 bool bRefusedUninstall = false);
+
+}  // namespace ql

@@ -1,0 +1,61 @@
+// Double-byte-aware scanning of ANSI strings.
+#include "uninstall/MbText.h"
+
+#include <cstring>
+
+namespace ql {
+
+namespace {
+
+// Length in bytes of the character at s (1 or 2); never steps over the terminating NUL.
+size_t CharLen(System& sys, const char* s) {
+    return (sys.IsDBCSLeadByte(static_cast<unsigned char>(s[0])) && s[1] != '\0') ? 2 : 1;
+}
+
+unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+}  // namespace
+
+long LastCharOffset(System& sys, const char* s) {
+    long last = -1;
+    for (size_t i = 0; s[i] != '\0'; i += CharLen(sys, s + i)) last = static_cast<long>(i);
+    return last;
+}
+
+bool HasSingleByteChar(System& sys, const char* s, char c) {
+    for (size_t i = 0; s[i] != '\0';) {
+        size_t n = CharLen(sys, s + i);
+        if (n == 1 && s[i] == c) return true;
+        i += n;
+    }
+    return false;
+}
+
+bool StartsWithNoCase(System& sys, const char* s, const char* prefix) {
+    size_t i = 0;
+    while (prefix[i] != '\0') {
+        if (s[i] == '\0') return false;
+        size_t len = CharLen(sys, s + i);
+        if (len == 2) {
+            if (prefix[i] != s[i] || prefix[i + 1] != s[i + 1]) return false;
+        } else if (Fold(static_cast<unsigned char>(s[i])) != Fold(static_cast<unsigned char>(prefix[i]))) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+bool EqualNoCase(System& sys, const char* a, const char* b) {
+    return std::strlen(a) == std::strlen(b) && StartsWithNoCase(sys, a, b);
+}
+
+void UnquoteInPlace(System& sys, char* s) {
+    if (s[0] != '"') return;
+    long last = LastCharOffset(sys, s);
+    if (last < 1 || s[last] != '"') return;  // a lone quote encloses nothing
+    s[last] = '\0';
+    std::memmove(s, s + 1, static_cast<size_t>(last));  // the rest and its new NUL
+}
+
+}  // namespace ql

@@ -1,0 +1,27 @@
+// Byte-string helpers that honour double-byte characters of the ANSI code page, so that a trail
+// byte is never taken for a backslash, a quote or a letter of a path.
+#pragma once
+#include <cstddef>
+
+#include "platform/System.h"
+
+namespace ql {
+
+// Offset of the last character of s, or -1 when s is empty. A lead byte followed by the NUL
+// counts as a character of its own, as the platform's CharNext steps it.
+long LastCharOffset(System& sys, const char* s);
+
+// True when the single-byte character c occurs in s (trail bytes never match).
+bool HasSingleByteChar(System& sys, const char* s, char c);
+
+// True when s begins with prefix, ASCII letters compared without regard to case and the two
+// bytes of a double-byte character exactly; the prefix must end on a character boundary of s.
+bool StartsWithNoCase(System& sys, const char* s, const char* prefix);
+// Equality under the same rules.
+bool EqualNoCase(System& sys, const char* a, const char* b);
+
+// Removes a pair of double quotes that encloses the whole string (PathUnquoteSpacesA); a
+// closing quote must be a character of its own, not a trail byte.
+void UnquoteInPlace(System& sys, char* s);
+
+}  // namespace ql

@@ -1,0 +1,109 @@
+// Relocation to a temporary copy and self-deletion of that copy.
+#include "uninstall/Relocation.h"
+
+#include "base/Str.h"
+#include "resource.h"
+#include "uninstall/MbText.h"
+
+namespace ql {
+
+namespace {
+
+// Room for the copy's command line: two quoted paths of up to 259 characters and " -u" between
+// them, so that no path the platform can give is ever cut or refused for length.
+constexpr size_t kCommandLineCap = 2 * (kMaxPath + 2) + 8;
+
+// Appends s to dst, enclosed in double quotes when it contains a blank (PathQuoteSpacesA).
+bool AppendQuotedIfBlank(char* dst, size_t cap, const char* s) {
+    const bool quote = std::strchr(s, ' ') != nullptr;
+    return (!quote || AppendStr(dst, cap, "\"")) && AppendStr(dst, cap, s) &&
+           (!quote || AppendStr(dst, cap, "\""));
+}
+
+// The drive and directory of a full file path, that is everything up to and including its last
+// separator (the C runtime's _splitpath joined again). False when there is no separator.
+bool FolderOf(System& sys, const char* path, char* folder, size_t cap) {
+    long end = -1;
+    for (size_t i = 0; path[i] != '\0';) {
+        const bool lead = sys.IsDBCSLeadByte(static_cast<unsigned char>(path[i])) && path[i + 1] != '\0';
+        if (!lead && (path[i] == '\\' || path[i] == '/')) end = static_cast<long>(i);
+        i += lead ? 2 : 1;
+    }
+    if (end < 0 || static_cast<size_t>(end) + 1 >= cap) return false;
+    std::memcpy(folder, path, static_cast<size_t>(end) + 1);
+    folder[end + 1] = '\0';
+    return true;
+}
+
+// Characters that command.com would read as a separator, a redirection, a pipe, an escape or a
+// variable: a path holding any of them could make "del" delete something else.
+bool SafeForCommandCom(const char* path) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path); *p; ++p) {
+        if (*p <= ' ' || std::strchr("&|<>^\"%;,=", *p) != nullptr) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Relaunch(System& sys) {
+    char szTempDir[kMaxPath] = "";
+    char szTempFile[kMaxPath] = "";
+    char szOwnPath[kMaxPath] = "";
+
+    // A temporary folder or file that cannot be made shows up as a failed copy.
+    if (!sys.GetTempPath(szTempDir, sizeof szTempDir)) szTempDir[0] = '\0';
+    if (szTempDir[0] == '\0' || !sys.GetTempFileName(szTempDir, "QLT", szTempFile, sizeof szTempFile))
+        szTempFile[0] = '\0';
+    if (!sys.GetModuleFileName(szOwnPath, sizeof szOwnPath) || szTempFile[0] == '\0' ||
+        !sys.CopyFile(szOwnPath, szTempFile)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
+        return;
+    }
+    if (!sys.SetFileAttributes(szTempFile, kAttrHidden)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
+        return;
+    }
+
+    // The copy uninstalls the folder where this executable lies, whatever the registry says.
+    char szFolder[kMaxPath];
+    char szCommandLine[kCommandLineCap] = "";
+    if (!FolderOf(sys, szOwnPath, szFolder, sizeof szFolder) ||
+        !AppendQuotedIfBlank(szCommandLine, sizeof szCommandLine, szTempFile) ||
+        !AppendStr(szCommandLine, sizeof szCommandLine, " -u") ||
+        !AppendQuotedIfBlank(szCommandLine, sizeof szCommandLine, szFolder)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+        return;
+    }
+
+    // The application name is the plain path: the system does not unquote it.
+    sys.ReleaseInstanceMutex();
+    if (!sys.CreateProcess(szTempFile, szCommandLine, false,
+                           kCreateDefaultErrorMode | kCreateNewProcessGroup | kNormalPriorityClass,
+                           kSwShowNormal)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+    }
+}
+
+void SelfDelete(System& sys, const char* szUninstallDir, bool bWin98SE) {
+    if (szUninstallDir == nullptr || szUninstallDir[0] == '\0') return;
+    char szOwnPath[kMaxPath];
+    if (!sys.GetModuleFileName(szOwnPath, sizeof szOwnPath)) return;
+    if (!bWin98SE) {
+        sys.MoveFileDelayUntilReboot(szOwnPath);
+        return;
+    }
+    // command.com splits its line at blanks and knows no quotes for "del", so the file is named
+    // by its short form, and only when that form holds nothing the interpreter would act on.
+    char szShortPath[kMaxPath];
+    char szCommand[kMaxPath] = "";
+    if (!sys.GetShortPathName(szOwnPath, szShortPath, sizeof szShortPath) ||
+        szShortPath[0] == '\0' || !SafeForCommandCom(szShortPath) ||
+        !AppendStr(szCommand, sizeof szCommand, "command.com /c del ") ||
+        !AppendStr(szCommand, sizeof szCommand, szShortPath)) {
+        return;
+    }
+    sys.CreateProcess(nullptr, szCommand, true, 0, kSwHide);
+}
+
+}  // namespace ql

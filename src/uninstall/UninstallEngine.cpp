@@ -1,0 +1,106 @@
+// The uninstallation run behind the uninstall page's EXECUTE button.
+#include "uninstall/UninstallEngine.h"
+
+#include "base/Str.h"
+#include "resource.h"
+#include "uninstall/MbText.h"
+
+namespace ql {
+
+const char kUninstallRootKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+const char* const kInstalledFiles[7] = {
+    "quillet.exe", "Setup.ini", "paxlib9x.dll", "paxlibnt.dll", "Backup.ini", "quillet.dll", "Install.exe",
+};
+
+namespace {
+
+const char kSection[] = "INSTALL";
+
+// folder, a backslash unless it ends in one, then name. False (and no path) when it does not fit:
+// a cut path could name another file.
+bool JoinPath(char (&out)[kMaxPath], const char* folder, const char* name) {
+    return CopyStr(out, kMaxPath, folder) && AddBackslash(out, kMaxPath) &&
+           AppendStr(out, kMaxPath, name);
+}
+
+// A recorded shortcut is ours only when it is a ".lnk" file directly in the current user's
+// special folder of its kind; anything else (another folder, a way out with "..", another kind
+// of file) may be a file the user who edited Setup.ini wants gone.
+bool IsOwnShortcut(System& sys, const char* path, int csidl) {
+    char szFolder[kMaxPath] = "";
+    if (!sys.GetSpecialFolderPath(csidl, szFolder, sizeof szFolder) || szFolder[0] == '\0') return false;
+    if (!AddBackslash(szFolder, sizeof szFolder)) return false;
+    if (!StartsWithNoCase(sys, path, szFolder)) return false;
+    const char* name = path + std::strlen(szFolder);
+    if (name[0] == '\0' || std::strstr(name, "..") != nullptr) return false;
+    if (HasSingleByteChar(sys, name, '\\') || HasSingleByteChar(sys, name, '/') ||
+        HasSingleByteChar(sys, name, ':')) {
+        return false;
+    }
+    // ".lnk" must be four characters of their own, not the end of a double-byte character.
+    const size_t len = std::strlen(name);
+    if (len < 4) return false;
+    size_t i = 0;
+    while (i < len - 4) {
+        i += (sys.IsDBCSLeadByte(static_cast<unsigned char>(name[i])) && name[i + 1] != '\0') ? 2 : 1;
+    }
+    return i == len - 4 && EqualNoCase(sys, name + i, ".lnk");
+}
+
+// The entry is this installation's when its UninstallString starts this folder's Install.exe;
+// another installation registered under the same name keeps its entry.
+bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDir) {
+    char szExpected[kMaxPath];
+    if (!JoinPath(szExpected, szUninstallDir, "Install.exe")) return false;
+    char szCommand[kMaxPath + 8] = "";  // a quoted path of 259 characters and " -z"
+    if (!sys.QueryStringLM(key, "UninstallString", szCommand, sizeof szCommand)) return false;
+    const size_t len = std::strlen(szCommand);
+    if (len >= 3 && std::strcmp(szCommand + len - 3, " -z") == 0) szCommand[len - 3] = '\0';
+    UnquoteInPlace(sys, szCommand);
+    return EqualNoCase(sys, szCommand, szExpected);
+}
+
+}  // namespace
+
+void RunUninstall(System& sys, const char* szUninstallDir) {
+    if (szUninstallDir == nullptr) szUninstallDir = "";
+    // Without a folder every name below would be relative to the current directory.
+    const bool haveFolder = szUninstallDir[0] != '\0';
+
+    char szConfig[kMaxPath] = "";
+    const bool haveConfig = haveFolder && JoinPath(szConfig, szUninstallDir, "Setup.ini");
+
+    // Shortcuts, silently: a missing or undeletable one is nobody's concern now.
+    static const char* const kShortcutKeys[3] = {"STARTUP", "PROGRAM", "DESKTOP"};
+    static const int kShortcutFolders[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
+    for (int k = 0; haveConfig && k < 3; ++k) {
+        char szLink[kMaxPath] = "";
+        sys.ReadProfileString(kSection, kShortcutKeys[k], "", szLink, sizeof szLink, szConfig);
+        if (szLink[0] != '\0' && IsOwnShortcut(sys, szLink, kShortcutFolders[k])) sys.DeleteFile(szLink);
+    }
+
+    // The uninstall entry. A name with a backslash would reach another key, and an empty one the
+    // list of every program's entries itself.
+    if (haveConfig) {
+        char szSoftName[kMaxPath] = "";
+        sys.ReadProfileString(kSection, "SOFTNAME", "", szSoftName, sizeof szSoftName, szConfig);
+        if (szSoftName[0] != '\0' && !HasSingleByteChar(sys, szSoftName, '\\')) {
+            Str key;
+            if (key.Assign(kUninstallRootKey) && key.Append(szSoftName) &&
+                IsOwnUninstallEntry(sys, key.c_str(), szUninstallDir))
+                sys.DeleteKeyLM(key.c_str());
+        }
+    }
+
+    // The files, Setup.ini among them only now that every read is done.
+    bool allDeleted = true;
+    for (const char* name : kInstalledFiles) {
+        char szPath[kMaxPath];
+        if (!haveFolder || !JoinPath(szPath, szUninstallDir, name) || !sys.DeleteFile(szPath))
+            allDeleted = false;
+    }
+    if (!allDeleted) sys.MessageBoxById(IDS_CANNOT_DELETE, kMbIconExclamation);
+}
+
+}  // namespace ql
