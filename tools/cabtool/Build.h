@@ -1,0 +1,35 @@
+// The package builder's manifest and the writing of a package from it.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cabtool {
+
+struct ManifestLanguage {
+    std::string name;        // from the section title, for messages
+    uint32_t selector = 0;   // 1 with langid, 0 with codepage
+    uint32_t matchValue = 0;
+    bool keySet = false;
+    std::string library;     // resolved paths
+    std::string licence;
+};
+
+struct Manifest {
+    bool scrambleSet = false;
+    uint32_t scrambleWord = 0;
+    std::string common[5];   // payloads 1 to 5, resolved paths
+    std::vector<ManifestLanguage> languages;
+};
+
+// Parses the manifest text. Relative paths are taken from the manifest's folder; ${NAME} is
+// replaced from vars. False with a message naming the file and line.
+bool ParseManifest(const std::string& manifestPath, const std::map<std::string, std::string>& vars,
+                   Manifest& out, std::string& error);
+
+// Writes the package: header, language table, then each distinct input file once, scrambled, in
+// manifest order, streamed in chunks. The output appears complete or not at all.
+bool BuildPackage(const Manifest& m, const std::string& outPath, std::string& error);
+
+}  // namespace cabtool

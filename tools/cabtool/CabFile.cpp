@@ -1,0 +1,197 @@
+// Reading and checking package files for the package builder.
+#include "CabFile.h"
+
+#include <cinttypes>
+
+#include "package/Payload.h"
+
+namespace cabtool {
+
+bool File::Open(const std::string& path, const char* mode) {
+    Close();
+    f_ = std::fopen(path.c_str(), mode);
+    return f_ != nullptr;
+}
+
+bool File::Close() {
+    if (!f_) return true;
+    bool ok = std::fclose(f_) == 0;
+    f_ = nullptr;
+    return ok;
+}
+
+bool File::Seek(uint64_t pos) {
+    if (!f_ || pos > static_cast<uint64_t>(INT64_MAX)) return false;
+#ifdef _WIN32
+    return _fseeki64(f_, static_cast<int64_t>(pos), SEEK_SET) == 0;
+#else
+    return fseeko(f_, static_cast<off_t>(pos), SEEK_SET) == 0;
+#endif
+}
+
+bool File::Length(uint64_t& len) {
+    if (!f_) return false;
+#ifdef _WIN32
+    if (_fseeki64(f_, 0, SEEK_END) != 0) return false;
+    int64_t end = _ftelli64(f_);
+#else
+    if (fseeko(f_, 0, SEEK_END) != 0) return false;
+    int64_t end = ftello(f_);
+#endif
+    if (end < 0) return false;
+    len = static_cast<uint64_t>(end);
+    return Seek(0);
+}
+
+const char* PayloadName(int n) {
+    if (n >= 1 && n <= 6) return ql::kPayloadFileNames[n - 1];
+    return n == 7 ? "licence text" : "?";
+}
+
+const char* PassName(ql::LanguagePass pass) {
+    switch (pass) {
+    case ql::LanguagePass::First: return "first pass (language id or code page of the system)";
+    case ql::LanguagePass::Fallback: return "fallback pass (English or code page 1200)";
+    case ql::LanguagePass::Last: return "last entry (nothing matched)";
+    case ql::LanguagePass::None: return "none (no entry in the table)";
+    }
+    return "?";
+}
+
+bool ReadPackage(const std::string& path, Package& pkg, std::string& error) {
+    pkg = Package();
+    pkg.path = path;
+    File f;
+    if (!f.Open(path, "rb")) {
+        error = path + ": cannot open";
+        return false;
+    }
+    if (!f.Length(pkg.length)) {
+        error = path + ": cannot get the file length";
+        return false;
+    }
+    uint8_t hb[ql::kPackageHeaderSize];
+    if (f.Read(hb, sizeof hb) != sizeof hb) return true;  // Check reports the short header
+    ql::ParseHeader(hb, pkg.header);
+    pkg.headerRead = true;
+    for (int32_t i = 0; i < pkg.header.languageCount; ++i) {
+        uint8_t eb[ql::kLanguageEntrySize];
+        if (f.Read(eb, sizeof eb) != sizeof eb) break;
+        ql::LanguageEntry e;
+        ql::ParseEntry(eb, e);
+        pkg.entries.push_back(e);
+    }
+    return true;
+}
+
+static std::string Describe(int n, ql::PayloadRef ref) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "payload %d (%s) at offset %" PRIu32 ", %" PRIu32 " bytes", n,
+                  PayloadName(n), ref.offset, ref.size);
+    return buf;
+}
+
+static void CheckPayload(const Package& pkg, int n, ql::PayloadRef ref, const std::string& where,
+                         std::vector<std::string>& faults) {
+    if (!ql::PayloadInside(pkg.length, ref)) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, " ends at %" PRIu64 ", beyond the file end %" PRIu64,
+                      static_cast<uint64_t>(ref.offset) + ref.size, pkg.length);
+        faults.push_back(where + Describe(n, ref) + buf);
+    } else if (ref.size == 0) {
+        faults.push_back(where + Describe(n, ref) + " is empty");
+    }
+}
+
+std::vector<std::string> Check(const Package& pkg) {
+    std::vector<std::string> faults;
+    char buf[200];
+    if (pkg.length < ql::kPackageHeaderSize || !pkg.headerRead) {
+        std::snprintf(buf, sizeof buf, "file of %" PRIu64 " bytes is shorter than the %" PRIu32
+                      "-byte header", pkg.length, ql::kPackageHeaderSize);
+        faults.push_back(buf);
+        return faults;
+    }
+    const int32_t count = pkg.header.languageCount;
+    if (!ql::TableFits(pkg.length, count)) {
+        std::snprintf(buf, sizeof buf, "language table of %" PRId32 " entries ends at %" PRIu64
+                      ", beyond the file end %" PRIu64, count, ql::TableEnd(count), pkg.length);
+        faults.push_back(buf);
+        return faults;
+    }
+    for (int n = 1; n <= ql::kCommonPayloadCount; ++n)
+        CheckPayload(pkg, n, pkg.header.payloads[n - 1], "", faults);
+    if (count <= 0) {
+        std::snprintf(buf, sizeof buf, "language count is %" PRId32 ": no language payloads",
+                      count);
+        faults.push_back(buf);
+    }
+    for (size_t i = 0; i < pkg.entries.size(); ++i) {
+        const ql::LanguageEntry& e = pkg.entries[i];
+        std::snprintf(buf, sizeof buf, "entry %zu (%s %" PRIu32 "): ", i,
+                      e.selector ? "language id" : "code page", e.matchValue);
+        CheckPayload(pkg, 6, e.library, buf, faults);
+        CheckPayload(pkg, 7, e.licence, buf, faults);
+    }
+    return faults;
+}
+
+namespace {
+// The in-memory table, read in order as the loader reads the file.
+struct TableSource {
+    const Package& pkg;
+    size_t next = 0;
+    int32_t Count() const { return pkg.header.languageCount; }
+    bool Next(ql::LanguageEntry& e) {
+        if (next >= pkg.entries.size()) return false;
+        e = pkg.entries[next++];
+        return true;
+    }
+    ql::ChooseStatus Restart() {
+        next = 0;
+        return ql::ChooseStatus::Ok;
+    }
+};
+}  // namespace
+
+ql::ChooseStatus Choose(const Package& pkg, uint32_t lcid, uint32_t acp, ql::LanguageChoice& out) {
+    if (!pkg.headerRead || !ql::TableFits(pkg.length, pkg.header.languageCount))
+        return ql::ChooseStatus::PackageError;
+    TableSource src{pkg};
+    return ql::ChooseLanguageEntry(src, lcid & 0x3FF, acp, out);
+}
+
+bool ExtractPayload(File& in, ql::PayloadRef ref, uint8_t k, const std::string& path,
+                    std::string& error) {
+    File out;
+    if (!out.Open(path, "wb")) {
+        error = path + ": cannot create";
+        return false;
+    }
+    if (!in.Seek(ref.offset)) {
+        error = "cannot seek to offset " + std::to_string(ref.offset);
+        return false;
+    }
+    std::vector<uint8_t> chunk(64 * 1024);
+    uint32_t left = ref.size;
+    while (left > 0) {
+        size_t n = left < chunk.size() ? left : chunk.size();
+        if (in.Read(chunk.data(), n) != n) {
+            error = "short read of the package while extracting " + path;
+            return false;
+        }
+        ql::Unscramble(chunk.data(), n, k);
+        if (!out.Write(chunk.data(), n)) {
+            error = path + ": write failed";
+            return false;
+        }
+        left -= static_cast<uint32_t>(n);
+    }
+    if (!out.Close()) {
+        error = path + ": write failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cabtool

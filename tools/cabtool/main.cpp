@@ -1,0 +1,245 @@
+// cabtool: builds, lists, verifies and extracts Quillet setup packages.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#endif
+
+#include "Build.h"
+#include "CabFile.h"
+#include "package/Payload.h"
+
+using namespace cabtool;
+
+namespace {
+
+const char kUsage[] =
+    "usage: cabtool build <manifest> <out.cab> [--set NAME=VALUE]... [--scramble WORD]\n"
+    "       cabtool list <cab> [--lcid N --acp N]\n"
+    "       cabtool verify <cab>\n"
+    "       cabtool extract <cab> <dir> [--lcid N --acp N]\n"
+    "       cabtool --help\n"
+    "\n"
+    "build    writes a setup package from a manifest (see demo/package.manifest): the five\n"
+    "         common payloads and, per [language] section, langid or codepage, library and\n"
+    "         licence. ${NAME} in a path is replaced by a --set value; relative paths are taken\n"
+    "         from the manifest's folder. --scramble overrides the manifest's scramble word.\n"
+    "list     prints the header and language table; with --lcid and --acp also the entry the\n"
+    "         installer would choose on such a system, and by which pass.\n"
+    "verify   makes every check the installer makes, for every language entry.\n"
+    "extract  writes the unscrambled payloads under their installed names, the licence as\n"
+    "         licence.rtf. With --lcid/--acp the chosen entry's files go beside the common ones;\n"
+    "         without, each entry goes into its own folder entryI-idN or entryI-cpN.\n"
+    "\n"
+    "Exit status: 0 success, 1 damaged package or failed operation, 2 bad usage.\n";
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "cabtool: %s\n%s", why.c_str(), kUsage);
+    return kExitUsage;
+}
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "cabtool: %s\n", why.c_str());
+    return kExitBad;
+}
+
+bool ParseNumber(const char* s, uint32_t& v) {
+    if (!*s || *s == '-') return false;
+    char* end = nullptr;
+    unsigned long long x = std::strtoull(s, &end, 0);
+    if (*end || x > 0xFFFFFFFFull) return false;
+    v = static_cast<uint32_t>(x);
+    return true;
+}
+
+bool MakeDir(const std::string& path) {
+#ifdef _WIN32
+    if (_mkdir(path.c_str()) == 0) return true;
+#else
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+#endif
+    File probe;  // an existing folder is fine; a plain file of that name is not
+    std::string marker = path + "/.cabtool-probe";
+    if (!probe.Open(marker, "wb")) return false;
+    probe.Close();
+    std::remove(marker.c_str());
+    return true;
+}
+
+// Options after the positional arguments.
+struct Options {
+    bool haveLocale = false;
+    uint32_t lcid = 0, acp = 0;
+    bool haveScramble = false;
+    uint32_t scramble = 0;
+    std::map<std::string, std::string> vars;
+};
+
+// Parses argv[from..]; allowLocale/allowBuild say which options the subcommand takes.
+bool ParseOptions(int argc, char** argv, int from, bool allowLocale, bool allowBuild, Options& o,
+                  std::string& error) {
+    bool haveLcid = false, haveAcp = false;
+    for (int i = from; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) { error = "option " + a + " needs a value, or unexpected argument"; return false; }
+        const char* v = argv[++i];
+        if (allowLocale && a == "--lcid") {
+            if (!ParseNumber(v, o.lcid)) { error = std::string("bad --lcid ") + v; return false; }
+            haveLcid = true;
+        } else if (allowLocale && a == "--acp") {
+            if (!ParseNumber(v, o.acp)) { error = std::string("bad --acp ") + v; return false; }
+            haveAcp = true;
+        } else if (allowBuild && a == "--scramble") {
+            if (!ParseNumber(v, o.scramble)) { error = std::string("bad --scramble ") + v; return false; }
+            o.haveScramble = true;
+        } else if (allowBuild && a == "--set") {
+            const char* eq = std::strchr(v, '=');
+            if (!eq || eq == v) { error = std::string("bad --set ") + v + " (expected NAME=VALUE)"; return false; }
+            o.vars[std::string(v, eq)] = eq + 1;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (haveLcid != haveAcp) { error = "--lcid and --acp go together"; return false; }
+    o.haveLocale = haveLcid;
+    return true;
+}
+
+int CmdBuild(int argc, char** argv) {
+    if (argc < 4) return Usage("build needs a manifest and an output file");
+    Options o;
+    std::string error;
+    if (!ParseOptions(argc, argv, 4, false, true, o, error)) return Usage(error);
+    Manifest m;
+    if (!ParseManifest(argv[2], o.vars, m, error)) return Fail(error);
+    if (o.haveScramble) { m.scrambleWord = o.scramble; m.scrambleSet = true; }
+    if (!BuildPackage(m, argv[3], error)) return Fail(error);
+    return kExitOk;
+}
+
+bool Load(const char* path, Package& pkg, std::string& error) { return ReadPackage(path, pkg, error); }
+
+void PrintChoice(const Package& pkg, uint32_t lcid, uint32_t acp) {
+    ql::LanguageChoice c;
+    ql::ChooseStatus st = Choose(pkg, lcid, acp, c);
+    std::printf("system LCID 0x%04" PRIX32 " (language id %" PRIu32 "), code page %" PRIu32 ": ",
+                lcid, lcid & 0x3FF, acp);
+    if (st != ql::ChooseStatus::Ok) {
+        std::printf("the table cannot be read\n");
+        return;
+    }
+    if (c.index < 0) std::printf("no entry; %s\n", PassName(c.pass));
+    else std::printf("entry %" PRId32 " by %s\n", c.index, PassName(c.pass));
+}
+
+int CmdList(int argc, char** argv) {
+    if (argc < 3) return Usage("list needs a package");
+    Options o;
+    std::string error;
+    if (!ParseOptions(argc, argv, 3, true, false, o, error)) return Usage(error);
+    Package pkg;
+    if (!Load(argv[2], pkg, error)) return Fail(error);
+    std::printf("%s: %" PRIu64 " bytes\n", argv[2], pkg.length);
+    if (!pkg.headerRead) return Fail("file shorter than the 48-byte header");
+    const ql::PackageHeader& h = pkg.header;
+    std::printf("scrambleWord 0x%08" PRIX32 " (scramble byte 0x%02X)\n", h.scrambleWord,
+                ql::ScrambleByte(h.scrambleWord));
+    for (int n = 1; n <= 5; ++n)
+        std::printf("payload %d %-13s offset %10" PRIu32 "  size %10" PRIu32 "\n", n,
+                    PayloadName(n), h.payloads[n - 1].offset, h.payloads[n - 1].size);
+    std::printf("languageCount %" PRId32 "\n", h.languageCount);
+    for (size_t i = 0; i < pkg.entries.size(); ++i) {
+        const ql::LanguageEntry& e = pkg.entries[i];
+        std::printf("entry %zu: %s %-5" PRIu32 " (selector %" PRIu32 ")  library offset %" PRIu32
+                    " size %" PRIu32 "  licence offset %" PRIu32 " size %" PRIu32 "\n",
+                    i, e.selector ? "langid  " : "codepage", e.matchValue, e.selector,
+                    e.library.offset, e.library.size, e.licence.offset, e.licence.size);
+    }
+    if (pkg.header.languageCount > 0 &&
+        pkg.entries.size() < static_cast<size_t>(pkg.header.languageCount))
+        std::printf("(only %zu entries lie inside the file)\n", pkg.entries.size());
+    if (o.haveLocale) PrintChoice(pkg, o.lcid, o.acp);
+    return kExitOk;
+}
+
+int CmdVerify(int argc, char** argv) {
+    if (argc != 3) return Usage("verify takes one package");
+    Package pkg;
+    std::string error;
+    if (!Load(argv[2], pkg, error)) return Fail(error);
+    std::vector<std::string> faults = Check(pkg);
+    for (const std::string& f : faults) std::fprintf(stderr, "%s: %s\n", argv[2], f.c_str());
+    if (!faults.empty()) return kExitBad;
+    bool fallback = false;
+    for (const ql::LanguageEntry& e : pkg.entries) fallback = fallback || ql::MatchesFallback(e);
+    std::printf("%s: ok, %" PRId32 " language entries, %" PRIu64 " bytes\n", argv[2],
+                pkg.header.languageCount, pkg.length);
+    if (!fallback)
+        std::printf("note: no English (langid 9) or code page 1200 entry; systems of other "
+                    "languages get the last entry\n");
+    return kExitOk;
+}
+
+int CmdExtract(int argc, char** argv) {
+    if (argc < 4) return Usage("extract needs a package and a folder");
+    Options o;
+    std::string error;
+    if (!ParseOptions(argc, argv, 4, true, false, o, error)) return Usage(error);
+    Package pkg;
+    if (!Load(argv[2], pkg, error)) return Fail(error);
+    std::vector<std::string> faults = Check(pkg);
+    if (!faults.empty()) return Fail(std::string(argv[2]) + ": " + faults[0]);
+    const std::string dir = argv[3];
+    if (!MakeDir(dir)) return Fail(dir + ": cannot create folder");
+    File in;
+    if (!in.Open(argv[2], "rb")) return Fail(std::string(argv[2]) + ": cannot open");
+    const uint8_t k = ql::ScrambleByte(pkg.header.scrambleWord);
+    for (int n = 1; n <= 5; ++n)
+        if (!ExtractPayload(in, pkg.header.payloads[n - 1], k, dir + "/" + PayloadName(n), error))
+            return Fail(error);
+    auto extractEntry = [&](const ql::LanguageEntry& e, const std::string& folder) {
+        return ExtractPayload(in, e.library, k, folder + "/" + PayloadName(6), error) &&
+               ExtractPayload(in, e.licence, k, folder + "/licence.rtf", error);
+    };
+    if (o.haveLocale) {
+        ql::LanguageChoice c;
+        if (Choose(pkg, o.lcid, o.acp, c) != ql::ChooseStatus::Ok || c.index < 0)
+            return Fail("no language entry can be chosen");
+        if (!extractEntry(c.entry, dir)) return Fail(error);
+        std::printf("entry %" PRId32 " by %s\n", c.index, PassName(c.pass));
+        return kExitOk;
+    }
+    for (size_t i = 0; i < pkg.entries.size(); ++i) {
+        const ql::LanguageEntry& e = pkg.entries[i];
+        std::string sub = dir + "/entry" + std::to_string(i) + (e.selector ? "-id" : "-cp") +
+                          std::to_string(e.matchValue);
+        if (!MakeDir(sub)) return Fail(sub + ": cannot create folder");
+        if (!extractEntry(e, sub)) return Fail(error);
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage("no command");
+    std::string cmd = argv[1];
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (cmd == "build") return CmdBuild(argc, argv);
+    if (cmd == "list") return CmdList(argc, argv);
+    if (cmd == "verify") return CmdVerify(argc, argv);
+    if (cmd == "extract") return CmdExtract(argc, argv);
+    return Usage("unknown command " + cmd);
+}
