@@ -448,6 +448,7 @@ MutexResult FakeSystem::CreateInstanceMutex(const char* name) {
     Log("CreateInstanceMutex " + S(name));
     if (Failing(Op::CreateMutex)) return MutexResult::Failed;
     m_mutexName = S(name);
+    m_mutexHandleOpen = true;
     if (m_foreignMutexes.count(Upper(m_mutexName)) || m_mutexHeld) {
         m_lastError = kErrorAlreadyExists;
         return MutexResult::AlreadyExists;
@@ -459,9 +460,21 @@ MutexResult FakeSystem::CreateInstanceMutex(const char* name) {
 
 void FakeSystem::ReleaseInstanceMutex() {
     Log("ReleaseInstanceMutex");
-    if (m_mutexHeld) {
-        m_mutexHeld = false;
-        ++m_mutexReleases;
+    if (m_mutexHeld) ++m_mutexReleases;
+    m_mutexHeld = false;
+    m_mutexHandleOpen = false;
+}
+
+void FakeSystem::Sleep(uint32_t milliseconds) {
+    Log("Sleep " + std::to_string(milliseconds));
+    sleptMilliseconds += milliseconds;
+    for (auto it = m_foreignMutexRelease.begin(); it != m_foreignMutexRelease.end();) {
+        if (sleptMilliseconds >= it->second) {
+            m_foreignMutexes.erase(it->first);
+            it = m_foreignMutexRelease.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -141,7 +141,13 @@ public:
     void SetLocale(uint32_t lcid, uint32_t acp) { m_lcid = lcid; m_acp = acp; }
     // CreateInstanceMutex with this name then reports AlreadyExists (another instance).
     void HoldMutexElsewhere(const std::string& name) { m_foreignMutexes.insert(Upper(name)); }
-    bool MutexHeld() const { return m_mutexHeld; }
+    // The other instance goes away once the program has slept this long in total.
+    void ReleaseMutexElsewhereAfter(const std::string& name, uint32_t milliseconds) {
+        m_foreignMutexes.insert(Upper(name));
+        m_foreignMutexRelease[Upper(name)] = milliseconds;
+    }
+    bool MutexHeld() const { return m_mutexHeld; }              // created and owned
+    bool MutexHandleOpen() const { return m_mutexHandleOpen; }  // owned or merely opened
     const std::string& MutexName() const { return m_mutexName; }
     int MutexReleases() const { return m_mutexReleases; }
 
@@ -178,11 +184,13 @@ public:
     int waitCursorBegins = 0;
     int waitCursorEnds = 0;
     int waitCursorDepth = 0;
+    uint64_t sleptMilliseconds = 0;
 
     // ---------------- System ----------------
     bool GetModuleFileName(char* buffer, size_t cap) override;
     MutexResult CreateInstanceMutex(const char* name) override;
     void ReleaseInstanceMutex() override;
+    void Sleep(uint32_t milliseconds) override;
     bool GetVersionEx(bool extended, OsVersion& out) override;
     uint32_t GetSystemDefaultLCID() override { return m_lcid; }
     uint32_t GetACP() override { return m_acp; }
@@ -282,7 +290,9 @@ private:
     uint32_t m_lcid = 0x0409;
     uint32_t m_acp = 1252;
     std::set<std::string> m_foreignMutexes;
+    std::map<std::string, uint32_t> m_foreignMutexRelease;
     bool m_mutexHeld = false;
+    bool m_mutexHandleOpen = false;
     std::string m_mutexName;
     int m_mutexReleases = 0;
 

@@ -1,0 +1,245 @@
+// The test double behaves like the platform where the logic depends on it: error codes, locks,
+// a full disk, one-level folder creation, profile files, registry bytes and recorded calls.
+#include <gtest/gtest.h>
+
+#include "FakeSystem.h"
+
+namespace ql {
+namespace {
+
+TEST(FakeSystem, PathsAndFolders) {
+    FakeSystem fs;
+    EXPECT_EQ(fs.GetFileAttributes("c:\\"), kAttrDirectory);
+    EXPECT_EQ(fs.GetFileAttributes("C:\\NoSuch\\x"), kInvalidFileAttributes);
+    EXPECT_EQ(fs.GetLastError(), 3u);
+    EXPECT_EQ(fs.GetFileAttributes("C:\\x"), kInvalidFileAttributes);
+    EXPECT_EQ(fs.GetLastError(), 2u);
+
+    EXPECT_FALSE(fs.CreateDirectory("C:\\A\\B"));
+    EXPECT_EQ(fs.GetLastError(), 3u);
+    EXPECT_TRUE(fs.CreateDirectory("C:\\A"));
+    EXPECT_FALSE(fs.CreateDirectory("c:\\a\\"));
+    EXPECT_EQ(fs.GetLastError(), 183u);
+    fs.AddFile("C:\\A\\f.txt", "x");
+    EXPECT_FALSE(fs.CreateDirectory("C:\\A\\F.TXT"));
+    EXPECT_EQ(fs.GetLastError(), 183u);
+    EXPECT_FALSE(fs.CreateDirectory("C:\\A\\F.TXT\\sub"));
+    EXPECT_EQ(fs.GetLastError(), 3u);
+    EXPECT_FALSE(fs.CreateDirectory(("C:\\" + std::string(250, 'n')).c_str()));
+    EXPECT_EQ(fs.GetLastError(), kErrorFilenameExcedRange);
+    EXPECT_FALSE(fs.CreateDirectory("C:\\a?b"));
+    EXPECT_EQ(fs.GetLastError(), 123u);
+
+    EXPECT_FALSE(fs.SetCurrentDirectory("C:\\Missing"));
+    EXPECT_FALSE(fs.SetCurrentDirectory("C:\\A\\f.txt"));
+    EXPECT_EQ(fs.CurrentDirectory(), "C:\\");
+    EXPECT_TRUE(fs.SetCurrentDirectory("c:\\a"));
+    EXPECT_TRUE(fs.CreateDirectory("Rel"));
+    EXPECT_TRUE(fs.FolderExists("C:\\A\\REL"));
+    EXPECT_EQ(fs.FileBytes("f.txt"), "x");
+    EXPECT_EQ(fs.FullPath("..\\b\\.\\c"), "C:\\b\\c");
+}
+
+TEST(FakeSystem, FilesLocksAndFullDisk) {
+    FakeSystem fs;
+    EXPECT_EQ(fs.CreateAlways("C:\\Missing\\f"), nullptr);
+    EXPECT_EQ(fs.GetLastError(), 3u);
+    {
+        auto w = fs.CreateAlways("C:\\f.bin");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(fs.OpenForRead("C:\\F.BIN"), nullptr);  // no sharing
+        EXPECT_EQ(fs.GetLastError(), 32u);
+        EXPECT_FALSE(fs.DeleteFile("C:\\f.bin"));
+        EXPECT_EQ(fs.GetLastError(), 32u);
+        uint32_t written = 0;
+        EXPECT_TRUE(w->Write("hello", 5, written));
+        EXPECT_EQ(written, 5u);
+        EXPECT_TRUE(w->Close());
+    }
+    EXPECT_EQ(fs.FileBytes("c:\\F.bin"), "hello");
+
+    fs.SetFreeSpace(3);
+    auto w = fs.CreateAlways("C:\\g.bin");
+    uint32_t written = 0;
+    EXPECT_TRUE(w->Write("abcdef", 6, written));
+    EXPECT_EQ(written, 3u);
+    EXPECT_FALSE(w->Write("x", 1, written));
+    EXPECT_EQ(fs.GetLastError(), 112u);
+    w.reset();
+    EXPECT_EQ(fs.FileBytes("C:\\g.bin"), "abc");
+
+    fs.AddFile("C:\\ro", "r", kAttrReadOnly);
+    EXPECT_EQ(fs.CreateAlways("C:\\ro"), nullptr);
+    EXPECT_EQ(fs.GetLastError(), 5u);
+    EXPECT_FALSE(fs.DeleteFile("C:\\ro"));
+    EXPECT_EQ(fs.GetLastError(), 5u);
+    EXPECT_FALSE(fs.DeleteFile("C:\\none"));
+    EXPECT_EQ(fs.GetLastError(), 2u);
+    fs.LockFile("C:\\f.bin");
+    EXPECT_FALSE(fs.DeleteFile("C:\\f.bin"));
+    EXPECT_EQ(fs.GetLastError(), 32u);
+    EXPECT_FALSE(fs.CopyFile("C:\\f.bin", "C:\\h.bin"));
+    fs.UnlockFile("C:\\f.bin");
+    EXPECT_TRUE(fs.DeleteFile("C:\\f.bin"));
+    EXPECT_EQ(fs.CreateAlways("C:\\TEMP"), nullptr);
+    EXPECT_EQ(fs.GetLastError(), 5u);
+}
+
+TEST(FakeSystem, ReadsWithInjectedFaults) {
+    FakeSystem fs;
+    fs.AddFile("C:\\p.cab", "0123456789");
+    fs.ShortReadAt(4);
+    auto r = fs.OpenForRead("C:\\p.cab");
+    ASSERT_NE(r, nullptr);
+    char buf[16];
+    uint32_t got = 0;
+    uint64_t len = 0;
+    EXPECT_TRUE(r->Length(len));
+    EXPECT_EQ(len, 10u);
+    EXPECT_TRUE(r->Read(buf, 8, got));
+    EXPECT_EQ(got, 4u);
+    EXPECT_TRUE(r->Seek(5));
+    EXPECT_TRUE(r->Read(buf, 16, got));
+    EXPECT_EQ(std::string(buf, got), "56789");
+    fs.FailReadAt(7, "C:\\P.CAB");
+    EXPECT_TRUE(r->Seek(6));
+    EXPECT_FALSE(r->Read(buf, 2, got));
+    fs.Fail(FakeSystem::Op::Seek);
+    EXPECT_FALSE(r->Seek(0));
+    EXPECT_TRUE(r->Seek(0));
+}
+
+TEST(FakeSystem, InjectedFailuresCountDownOrStay) {
+    FakeSystem fs;
+    fs.Fail(FakeSystem::Op::CreateDirectory, 2, 1234);
+    EXPECT_FALSE(fs.CreateDirectory("C:\\a"));
+    EXPECT_EQ(fs.GetLastError(), 1234u);
+    EXPECT_FALSE(fs.CreateDirectory("C:\\a"));
+    EXPECT_TRUE(fs.CreateDirectory("C:\\a"));
+
+    char buf[260];
+    fs.Fail(FakeSystem::Op::GetSpecialFolderPath, FakeSystem::kAlways, 5, kCsidlDesktopDirectory);
+    EXPECT_FALSE(fs.GetSpecialFolderPath(kCsidlDesktopDirectory, buf, sizeof buf));
+    EXPECT_FALSE(fs.GetSpecialFolderPath(kCsidlDesktopDirectory, buf, sizeof buf));
+    EXPECT_TRUE(fs.GetSpecialFolderPath(kCsidlProgramFiles, buf, sizeof buf));
+    EXPECT_STREQ(buf, "C:\\Program Files");
+    EXPECT_TRUE(fs.FolderExists(buf));
+
+    OsVersion v;
+    fs.SetWindows98SE();
+    EXPECT_FALSE(fs.GetVersionEx(true, v));
+    EXPECT_TRUE(fs.GetVersionEx(false, v));
+    EXPECT_EQ(v.platformId, 1u);
+    EXPECT_EQ(v.minor, 10u);
+    fs.SetWindows2000();
+    EXPECT_TRUE(fs.GetVersionEx(true, v));
+    EXPECT_EQ(v.major, 5u);
+}
+
+TEST(FakeSystem, TempFilesShortNamesLocale) {
+    FakeSystem fs;
+    char tmp[260], a[260], b[260];
+    ASSERT_TRUE(fs.GetTempPath(tmp, sizeof tmp));
+    EXPECT_STREQ(tmp, "C:\\TEMP\\");
+    ASSERT_TRUE(fs.GetTempFileName(tmp, "QLTX", a, sizeof a));
+    ASSERT_TRUE(fs.GetTempFileName(tmp, "QLT", b, sizeof b));
+    EXPECT_STRNE(a, b);
+    EXPECT_EQ(std::string(a).rfind("C:\\TEMP\\QLT", 0), 0u);
+    EXPECT_TRUE(fs.FileExists(a));
+    EXPECT_EQ(fs.FileBytes(a), "");
+    EXPECT_FALSE(fs.GetTempFileName("C:\\nodir", "QLT", a, sizeof a));
+
+    fs.AddFile("C:\\Program Files\\My App\\setup file.exe");
+    ASSERT_TRUE(fs.GetShortPathName("c:\\program files\\My App\\setup file.exe", a, sizeof a));
+    EXPECT_STREQ(a, "C:\\PROGRA~1\\MYAPP~1\\SETUPF~1.EXE");
+    EXPECT_FALSE(fs.GetShortPathName("C:\\none here", a, sizeof a));
+
+    fs.SetLocale(0x411, 932);
+    EXPECT_TRUE(fs.IsDBCSLeadByte(0x81));
+    EXPECT_FALSE(fs.IsDBCSLeadByte(0xA0));
+    EXPECT_TRUE(fs.IsDBCSLeadByte(0xFC));
+    fs.SetLocale(0x804, 936);
+    EXPECT_TRUE(fs.IsDBCSLeadByte(0xA0));
+    EXPECT_FALSE(fs.IsDBCSLeadByte(0xFF));
+    fs.SetLocale(0x407, 1252);
+    EXPECT_FALSE(fs.IsDBCSLeadByte(0x81));
+}
+
+TEST(FakeSystem, ProfileFilesThroughTheIniEngine) {
+    FakeSystem fs;
+    fs.AddFolder("C:\\App");
+    EXPECT_TRUE(fs.WriteProfileString("INSTALL", "SOFTNAME", "Quillet", "C:\\App\\Setup.ini"));
+    EXPECT_EQ(fs.FileBytes("C:\\App\\Setup.ini"), "[INSTALL]\r\nSOFTNAME=Quillet\r\n");
+    char v[260];
+    fs.ReadProfileString("install", "softname", "", v, sizeof v, "c:\\app\\setup.ini");
+    EXPECT_STREQ(v, "Quillet");
+    fs.ReadProfileString("install", "none", "d", v, sizeof v, "C:\\missing.ini");
+    EXPECT_STREQ(v, "d");
+    EXPECT_FALSE(fs.WriteProfileString("S", "K", "v", "C:\\nodir\\x.ini"));
+    fs.AddFile("C:\\App\\ro.ini", "", kAttrReadOnly);
+    EXPECT_FALSE(fs.WriteProfileString("S", "K", "v", "C:\\App\\ro.ini"));
+    EXPECT_EQ(fs.GetLastError(), 5u);
+}
+
+TEST(FakeSystem, RegistryLinksProcessesMessages) {
+    FakeSystem fs;
+    const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillet";
+    {
+        auto k = fs.CreateKeyLM(key);
+        ASSERT_NE(k, nullptr);
+        EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
+        EXPECT_TRUE(k->SetDword("NoModify", 1));
+    }
+    const FakeSystem::RegValue* v = fs.Value("software\\microsoft\\windows\\currentversion\\uninstall\\QUILLET", "displayname");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->type, 1u);
+    EXPECT_EQ(v->bytes.size(), 8u);
+    EXPECT_EQ(fs.Value(key, "NoModify")->bytes, std::string("\1\0\0\0", 4));
+    char buf[8];
+    EXPECT_TRUE(fs.QueryStringLM(key, "DisplayName", buf, 8));
+    EXPECT_FALSE(fs.QueryStringLM(key, "DisplayName", buf, 7));
+    EXPECT_FALSE(fs.DeleteKeyLM("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+    EXPECT_TRUE(fs.DeleteKeyLM(key));
+    EXPECT_FALSE(fs.KeyExists(key));
+    EXPECT_FALSE(fs.DeleteKeyLM(key));
+
+    {
+        auto link = fs.CreateShellLink();
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->Save("C:\\Documents and Settings\\user\\Desktop\\Quillet.lnk",
+                               "C:\\Q\\quillet.exe", "C:\\Q\\quillet.exe", 0, nullptr, "C:\\Q"));
+        EXPECT_FALSE(link->Save("C:\\nodir\\x.lnk", "t", "t", 1, "-a", "w"));
+    }
+    EXPECT_EQ(fs.comInitializations, 1);
+    EXPECT_EQ(fs.comUninitializations, 1);
+    ASSERT_EQ(fs.links.size(), 2u);
+    EXPECT_FALSE(fs.links[0].hasArguments);
+    EXPECT_TRUE(fs.links[0].saved);
+    EXPECT_TRUE(fs.links[1].hasArguments);
+    EXPECT_FALSE(fs.links[1].saved);
+    EXPECT_TRUE(fs.DeleteFile("C:\\Documents and Settings\\user\\Desktop\\Quillet.lnk"));
+
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(fs.MessageBoxById(519, kMbYesNoQuestion), kIdYes);
+    EXPECT_EQ(fs.MessageBoxById(519, kMbYesNoQuestion), kIdNo);
+    EXPECT_EQ(fs.MessageBoxText("Access is denied.", kMbIconHand), kIdOk);
+    ASSERT_EQ(fs.messages.size(), 3u);
+    EXPECT_EQ(fs.messages[2].text, "Access is denied.");
+
+    fs.HoldMutexElsewhere("Talvenor Quillet");
+    EXPECT_EQ(fs.CreateInstanceMutex("talvenor quillet"), MutexResult::AlreadyExists);
+    EXPECT_EQ(fs.GetLastError(), kErrorAlreadyExists);
+    fs.ReleaseInstanceMutex();
+    EXPECT_FALSE(fs.MutexHandleOpen());
+    EXPECT_EQ(fs.MutexReleases(), 0);
+
+    fs.Fail(FakeSystem::Op::CreateProcess);
+    EXPECT_FALSE(fs.CreateProcess(nullptr, "a b", false, 0, kSwHide));
+    ASSERT_EQ(fs.processes.size(), 1u);
+    EXPECT_FALSE(fs.processes[0].hasAppName);
+    EXPECT_FALSE(fs.processes[0].started);
+    EXPECT_EQ(fs.log.back(), "CreateProcess a b");
+}
+
+}  // namespace
+}  // namespace ql
