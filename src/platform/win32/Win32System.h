@@ -1,0 +1,83 @@
+// The real platform: ql::System over the Win32 API, for Windows 98 SE and Windows 2000 or later.
+// Functions that the oldest of these systems lacks are reached through GetProcAddress only.
+#pragma once
+#include <windows.h>
+
+#include "platform/System.h"
+
+namespace ql {
+
+class Win32System : public System {
+public:
+    Win32System() = default;
+    ~Win32System() override;
+    Win32System(const Win32System&) = delete;
+    Win32System& operator=(const Win32System&) = delete;
+
+    // Owner of the message boxes (null: none). The frame sets it once its window exists and
+    // clears it when the window is destroyed.
+    void SetMainWindow(HWND window) { m_mainWindow = window; }
+    HWND MainWindow() const { return m_mainWindow; }
+    // Module whose string table gives the message texts and the caption (default: the exe).
+    void SetResourceModule(HINSTANCE module) { m_resources = module; }
+    // True between the outermost BeginWaitCursor and its EndWaitCursor: a window that sets its
+    // own cursor in WM_SETCURSOR should then keep the wait cursor instead.
+    bool WaitCursorShown() const { return m_waitDepth > 0; }
+
+    bool GetModuleFileName(char* buffer, size_t cap) override;
+    MutexResult CreateInstanceMutex(const char* name) override;
+    void ReleaseInstanceMutex() override;
+    void Sleep(uint32_t milliseconds) override;
+    bool GetVersionEx(bool extended, OsVersion& out) override;
+    uint32_t GetSystemDefaultLCID() override;
+    uint32_t GetACP() override;
+    bool IsDBCSLeadByte(unsigned char byte) override;
+    bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                       uint32_t creationFlags, int showWindow) override;
+
+    uint32_t GetFileAttributes(const char* path) override;
+    bool SetFileAttributes(const char* path, uint32_t attributes) override;
+    bool CreateDirectory(const char* path) override;
+    bool SetCurrentDirectory(const char* path) override;
+    uint32_t GetLastError() override;
+    bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) override;
+    std::unique_ptr<ReadableFile> OpenForRead(const char* path) override;
+    std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
+    bool CopyFile(const char* from, const char* to) override;
+    bool DeleteFile(const char* path) override;
+    bool MoveFileDelayUntilReboot(const char* path) override;
+    bool GetTempPath(char* buffer, size_t cap) override;
+    bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
+    bool GetShortPathName(const char* path, char* buffer, size_t cap) override;
+
+    void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
+                           size_t cap, const char* file) override;
+    bool WriteProfileString(const char* section, const char* key, const char* value,
+                            const char* file) override;
+
+    bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
+    bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
+                                      size_t cap) override;
+    std::unique_ptr<ShellLink> CreateShellLink() override;
+
+    std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) override;
+    bool DeleteKeyLM(const char* subkey) override;
+    bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
+
+    int MessageBoxById(unsigned id, unsigned type) override;
+    int MessageBoxText(const char* text, unsigned type) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+private:
+    int ShowBox(const wchar_t* text, unsigned type);
+
+    HWND m_mainWindow = nullptr;
+    HINSTANCE m_resources = nullptr;
+    HANDLE m_mutex = nullptr;
+    bool m_mutexOwned = false;
+    int m_waitDepth = 0;
+    HCURSOR m_cursorBeforeWait = nullptr;
+};
+
+}  // namespace ql
