@@ -1,7 +1,7 @@
 // The real platform: ql::System over the Win32 API, for Windows 98 SE and Windows 2000 or later.
 // Functions that the oldest of these systems lacks are reached through GetProcAddress only.
 #pragma once
-#include <windows.h>
+#include "platform/win32/WinApi.h"
 
 #include "platform/System.h"
 
