@@ -1,0 +1,832 @@
+// End-to-end driver: runs a scenario file against the real Install.exe, one command a line.
+//
+// It starts (or attaches to) the installer, finds its frame by window class, clicks page
+// controls by id, reads texts, answers the installer's message boxes and waits for the process
+// to end. Every wait is bounded; on the first failed command the driver takes a screenshot (when
+// QL_E2E_FAILSHOT names a file), ends every process it started and exits with 1.
+//
+// Scenario syntax: one command per line, '#' starts a comment line. Arguments are separated by
+// blanks; an argument with blanks is written in double quotes. Inside any argument {LF} stands
+// for a line break, {Q} for a double quote and ${NAME} for the environment variable NAME (the run
+// script passes folder names and paths this way). Texts are UTF-8 and compared as Unicode.
+//
+// Exit: 0 all commands held, 1 a command failed, 2 the scenario could not be read or parsed.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kFrameClass[] = L"QuilletInstall";
+const int kPaneFirst = 59648;
+const int kPageCount = 5;
+
+DWORD g_timeoutMs = 10000;  // default bound of every wait; the "timeout" command changes it
+DWORD g_settleMs = 250;     // pause after a posted click so that the installer can handle it
+
+// ---- output ---------------------------------------------------------------------------------
+
+void WriteOut(const std::string& s) {
+    DWORD written = 0;
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (h && h != INVALID_HANDLE_VALUE) WriteFile(h, s.data(), (DWORD)s.size(), &written, nullptr);
+}
+
+void Say(const char* fmt, ...) {
+    char buf[4096];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    WriteOut(std::string(buf) + "\n");
+}
+
+std::string ToUtf8(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring FromUtf8(const std::string& s) {
+    if (s.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), (int)s.size(), nullptr, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), (int)s.size(), &w[0], n);
+    return w;
+}
+
+// Shows line breaks and quotes the way the scenario writes them, so a mismatch is readable.
+std::string Visible(const std::wstring& w) {
+    std::string s = ToUtf8(w), out;
+    for (char c : s) {
+        if (c == '\n') out += "{LF}";
+        else if (c == '\r') out += "{CR}";
+        else out += c;
+    }
+    return "\"" + out + "\"";
+}
+
+// ---- windows of the installer ---------------------------------------------------------------
+
+std::wstring WindowText(HWND h) {
+    // WM_GETTEXT through the wide entry point: Wine marshals it across processes and the text
+    // arrives as Unicode whatever the installer's code page.
+    DWORD_PTR len = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 3000, &len)) return L"";
+    std::vector<wchar_t> buf(len + 64, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(h, WM_GETTEXT, (WPARAM)buf.size(), (LPARAM)buf.data(), SMTO_ABORTIFHUNG,
+                        3000, &got);
+    return std::wstring(buf.data());
+}
+
+std::wstring ClassOf(HWND h) {
+    wchar_t buf[256] = {};
+    GetClassNameW(h, buf, 255);
+    return buf;
+}
+
+int IdOf(HWND h) { return (int)GetWindowLongW(h, GWL_ID); }
+
+struct FindTop {
+    DWORD pid;  // 0: any process
+    const wchar_t* cls;
+    bool needVisible;
+    HWND found;
+};
+
+BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
+    FindTop* f = reinterpret_cast<FindTop*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (f->pid && pid != f->pid) return TRUE;
+    if (f->needVisible && !IsWindowVisible(h)) return TRUE;
+    if (ClassOf(h) != f->cls) return TRUE;
+    f->found = h;
+    return FALSE;
+}
+
+HWND FindTopWindow(DWORD pid, const wchar_t* cls, bool needVisible) {
+    FindTop f{pid, cls, needVisible, nullptr};
+    EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+struct Children {
+    HWND parent;
+    std::vector<HWND> list;
+};
+
+BOOL CALLBACK DirectChildProc(HWND h, LPARAM lp) {
+    Children* c = reinterpret_cast<Children*>(lp);
+    if (GetParent(h) == c->parent) c->list.push_back(h);
+    return TRUE;
+}
+
+std::vector<HWND> DirectChildren(HWND parent) {
+    Children c{parent, {}};
+    EnumChildWindows(parent, DirectChildProc, reinterpret_cast<LPARAM>(&c));
+    return c.list;
+}
+
+// Which page a page window is, told by the controls it carries; the pages share some ids, so it
+// is the combination that decides. -1: none of the five.
+int ClassifyPage(HWND page) {
+    auto has = [&](int id) { return GetDlgItem(page, id) != nullptr; };
+    if (has(1000) && has(1001) && has(1002)) return 0;
+    if (has(1004) && has(1007) && has(1008)) return 1;
+    if (has(1010) && has(1007)) return 2;
+    if (has(1010) && has(1003)) return 4;
+    if (has(1011) && !has(1004)) return 3;
+    return -1;
+}
+
+// ---- processes ------------------------------------------------------------------------------
+
+struct Proc {
+    HANDLE process = nullptr;
+    DWORD pid = 0;
+    bool started = false;  // started by us, so ended by us on a failure
+};
+
+std::map<std::string, Proc> g_procs;
+std::string g_current;
+
+Proc* Current() {
+    auto it = g_procs.find(g_current);
+    return it == g_procs.end() ? nullptr : &it->second;
+}
+
+bool Alive(const Proc& p) { return p.process && WaitForSingleObject(p.process, 0) == WAIT_TIMEOUT; }
+
+void EndStartedProcesses() {
+    for (auto& kv : g_procs) {
+        if (kv.second.started && Alive(kv.second)) {
+            TerminateProcess(kv.second.process, 99);
+            WaitForSingleObject(kv.second.process, 3000);
+        }
+    }
+}
+
+// ---- screenshots ----------------------------------------------------------------------------
+
+bool SaveBmp(const std::string& path, RECT r) {
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(mem, old);
+    BITMAPINFOHEADER bi = {};
+    bi.biSize = sizeof bi;
+    bi.biWidth = w;
+    bi.biHeight = h;  // bottom-up, as BMP files store it
+    bi.biPlanes = 1;
+    bi.biBitCount = 24;
+    bi.biCompression = BI_RGB;
+    DWORD stride = ((DWORD)w * 3 + 3) & ~3u;
+    std::vector<unsigned char> pixels((size_t)stride * h);
+    int lines = GetDIBits(mem, bmp, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&bi),
+                          DIB_RGB_COLORS);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    if (lines != h) return false;
+    BITMAPFILEHEADER bf = {};
+    bf.bfType = 0x4D42;
+    bf.bfOffBits = sizeof bf + sizeof bi;
+    bf.bfSize = bf.bfOffBits + (DWORD)pixels.size();
+    HANDLE f = CreateFileW(FromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    bool ok = WriteFile(f, &bf, sizeof bf, &n, nullptr) && WriteFile(f, &bi, sizeof bi, &n, nullptr) &&
+              WriteFile(f, pixels.data(), (DWORD)pixels.size(), &n, nullptr);
+    CloseHandle(f);
+    return ok;
+}
+
+RECT ScreenRect() {
+    RECT r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return r;
+}
+
+// ---- scenario parsing -----------------------------------------------------------------------
+
+std::string Expand(const std::string& in) {
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+        if (in.compare(i, 4, "{LF}") == 0) { out += '\n'; i += 4; continue; }
+        if (in.compare(i, 3, "{Q}") == 0) { out += '"'; i += 3; continue; }
+        if (in.compare(i, 2, "${") == 0) {
+            size_t end = in.find('}', i + 2);
+            if (end != std::string::npos) {
+                std::wstring name = FromUtf8(in.substr(i + 2, end - i - 2));
+                wchar_t buf[32768] = {};
+                DWORD n = GetEnvironmentVariableW(name.c_str(), buf, 32767);
+                if (n == 0 || n >= 32767) {
+                    Say("  (environment variable %s is not set)", in.substr(i + 2, end - i - 2).c_str());
+                }
+                out += ToUtf8(buf);
+                i = end + 1;
+                continue;
+            }
+        }
+        out += in[i++];
+    }
+    return out;
+}
+
+bool Tokenize(const std::string& line, std::vector<std::string>& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string tok;
+        if (line[i] == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) return false;
+            tok = line.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+            tok = line.substr(i, end - i);
+            i = end;
+        }
+        out.push_back(Expand(tok));
+    }
+    return true;
+}
+
+// ---- the commands ---------------------------------------------------------------------------
+
+struct Failure {
+    std::string why;
+};
+
+std::string g_why;  // reason of the last failed check, for the report line
+
+bool Fail(const char* fmt, ...) {
+    char buf[4096];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    g_why = buf;
+    return false;
+}
+
+template <class F>
+bool WaitFor(F cond, DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (cond()) return true;
+        if (GetTickCount() - start >= ms) return false;
+        Sleep(40);
+    }
+}
+
+HWND Frame(bool visibleOnly = true) {
+    Proc* p = Current();
+    if (!p) return nullptr;
+    return FindTopWindow(p->pid, kFrameClass, visibleOnly);
+}
+
+HWND VisiblePage() {
+    HWND f = Frame();
+    return f ? GetDlgItem(f, kPaneFirst) : nullptr;
+}
+
+HWND Control(int id) {
+    HWND page = VisiblePage();
+    return page ? GetDlgItem(page, id) : nullptr;
+}
+
+// The installer's message box: a visible top-level dialog of the current process.
+HWND MessageBoxWindow() {
+    Proc* p = Current();
+    if (!p) return nullptr;
+    return FindTopWindow(p->pid, L"#32770", true);
+}
+
+// The five pages and their child ids; empty message when they hold the id invariant.
+std::string CheckPageIds(HWND frame, int* visibleIndex) {
+    std::vector<HWND> pages;
+    for (HWND c : DirectChildren(frame)) {
+        if (ClassifyPage(c) >= 0) pages.push_back(c);
+    }
+    if ((int)pages.size() != kPageCount) return "found " + std::to_string(pages.size()) + " page windows, not 5";
+    bool seen[kPageCount] = {};
+    int kindsSeen[kPageCount] = {};
+    int visible = 0, shown = -1;
+    for (HWND pg : pages) {
+        int id = IdOf(pg);
+        if (id < kPaneFirst || id >= kPaneFirst + kPageCount) return "page with child id " + std::to_string(id);
+        if (seen[id - kPaneFirst]) return "child id " + std::to_string(id) + " twice";
+        seen[id - kPaneFirst] = true;
+        int kind = ClassifyPage(pg);
+        kindsSeen[kind]++;
+        if (IsWindowVisible(pg)) {
+            ++visible;
+            shown = kind;
+            if (id != kPaneFirst) return "the visible page carries id " + std::to_string(id);
+        }
+    }
+    for (int k = 0; k < kPageCount; ++k) {
+        if (kindsSeen[k] != 1) return "page " + std::to_string(k) + " found " + std::to_string(kindsSeen[k]) + " times";
+    }
+    if (visible != 1) return std::to_string(visible) + " pages visible";
+    *visibleIndex = shown;
+    return "";
+}
+
+bool NeedArgs(const std::vector<std::string>& a, size_t n, const char* usage) {
+    if (a.size() < n + 1) return Fail("usage: %s", usage);
+    return true;
+}
+
+// start <name> <exe> [tail...]: the exe quoted, then the tail arguments as written.
+// start-cmdline <name> <command line>: the command line alone, as the system's list of installed
+// programs starts a registered uninstall command.
+bool CmdStart(const std::vector<std::string>& a, bool wholeLine) {
+    if (!NeedArgs(a, 2, wholeLine ? "start-cmdline <name> <command line>" : "start <name> <exe> [tail]")) return false;
+    std::wstring exe = FromUtf8(a[2]);
+    std::wstring cmd = wholeLine ? exe : L"\"" + exe + L"\"";
+    for (size_t i = 3; i < a.size(); ++i) cmd += L" " + FromUtf8(a[i]);
+    std::vector<wchar_t> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(wholeLine ? nullptr : exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &si, &pi)) {
+        return Fail("CreateProcess failed, error %lu", GetLastError());
+    }
+    CloseHandle(pi.hThread);
+    Proc p;
+    p.process = pi.hProcess;
+    p.pid = pi.dwProcessId;
+    p.started = true;
+    g_procs[a[1]] = p;
+    g_current = a[1];
+    return true;
+}
+
+// Attaches to the process that shows a frame of our class now (a relaunched copy, for example).
+bool CmdAttach(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "attach <name>")) return false;
+    HWND f = nullptr;
+    if (!WaitFor([&] { return (f = FindTopWindow(0, kFrameClass, true)) != nullptr; }, g_timeoutMs)) {
+        return Fail("no visible %s window appeared", ToUtf8(kFrameClass).c_str());
+    }
+    DWORD pid = 0;
+    GetWindowThreadProcessId(f, &pid);
+    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    if (!h) return Fail("OpenProcess(%lu) failed, error %lu", pid, GetLastError());
+    Proc p;
+    p.process = h;
+    p.pid = pid;
+    p.started = true;  // ours to end if the scenario fails
+    g_procs[a[1]] = p;
+    g_current = a[1];
+    return true;
+}
+
+bool CmdImageName(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "expect-image-contains <text>")) return false;
+    Proc* p = Current();
+    if (!p) return Fail("no process");
+    wchar_t buf[MAX_PATH * 2] = {};
+    DWORD n = MAX_PATH * 2;
+    if (!QueryFullProcessImageNameW(p->process, 0, buf, &n)) return Fail("image name unknown, error %lu", GetLastError());
+    std::wstring name = buf, want = FromUtf8(a[1]);
+    CharUpperW(&name[0]);
+    CharUpperW(&want[0]);
+    Say("  image: %s", ToUtf8(buf).c_str());
+    if (name.find(want) == std::wstring::npos) return Fail("image %s lacks %s", ToUtf8(buf).c_str(), a[1].c_str());
+    return true;
+}
+
+bool CmdWaitFrame() {
+    if (!Current()) return Fail("no process");
+    if (!WaitFor([] { return Frame() != nullptr && VisiblePage() != nullptr; }, g_timeoutMs)) {
+        Proc* p = Current();
+        HWND box = MessageBoxWindow();
+        if (box) return Fail("no frame, but a message box: %s", Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+        if (!Alive(*p)) {
+            DWORD code = 0;
+            GetExitCodeProcess(p->process, &code);
+            return Fail("no frame; the process ended with code %lu", code);
+        }
+        return Fail("no visible %s frame with a page 59648 within %lu ms", ToUtf8(kFrameClass).c_str(), g_timeoutMs);
+    }
+    Sleep(g_settleMs);  // start-up may still switch pages (uninstall mode)
+    return true;
+}
+
+bool CmdExpectPage(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "expect-page <0..4>")) return false;
+    int want = atoi(a[1].c_str());
+    std::string why;
+    int shown = -1;
+    bool ok = WaitFor([&] {
+        HWND f = Frame();
+        if (!f) { why = "no frame"; return false; }
+        why = CheckPageIds(f, &shown);
+        return why.empty() && shown == want;
+    }, g_timeoutMs);
+    if (!ok) {
+        if (why.empty()) return Fail("page %d visible, expected %d", shown, want);
+        return Fail("%s", why.c_str());
+    }
+    return true;
+}
+
+bool CmdClick(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "click <id>")) return false;
+    int id = atoi(a[1].c_str());
+    HWND c = nullptr;
+    if (!WaitFor([&] { return (c = Control(id)) != nullptr; }, g_timeoutMs)) {
+        return Fail("no control %d on the visible page", id);
+    }
+    if (!IsWindowEnabled(c)) return Fail("control %d is disabled", id);
+    // Posted, never sent: the click may open a modal box, and a sent message would then block us.
+    PostMessageW(c, BM_CLICK, 0, 0);
+    Sleep(g_settleMs);
+    return true;
+}
+
+bool CmdCloseFrame() {
+    HWND f = Frame();
+    if (!f) return Fail("no frame");
+    PostMessageW(f, WM_CLOSE, 0, 0);
+    Sleep(g_settleMs);
+    return true;
+}
+
+bool CmdExpectBool(const std::vector<std::string>& a, const char* what) {
+    if (!NeedArgs(a, 2, "expect-<state> <id> <0|1>")) return false;
+    int id = atoi(a[1].c_str());
+    int want = atoi(a[2].c_str());
+    int got = -1;
+    bool ok = WaitFor([&] {
+        HWND c = Control(id);
+        if (!c) return false;
+        if (!strcmp(what, "enabled")) got = IsWindowEnabled(c) ? 1 : 0;
+        else if (!strcmp(what, "visible")) got = IsWindowVisible(c) ? 1 : 0;
+        else {
+            DWORD_PTR r = 0;
+            SendMessageTimeoutW(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 3000, &r);
+            got = (int)r;
+        }
+        return got == want;
+    }, g_timeoutMs);
+    if (!ok) {
+        if (got < 0) return Fail("no control %d on the visible page", id);
+        return Fail("control %d %s is %d, expected %d", id, what, got, want);
+    }
+    return true;
+}
+
+bool CmdExpectText(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 2, "expect-text <id> <text>")) return false;
+    int id = atoi(a[1].c_str());
+    std::wstring want = FromUtf8(a[2]), got;
+    bool found = false;
+    bool ok = WaitFor([&] {
+        HWND c = Control(id);
+        if (!c) return false;
+        found = true;
+        got = WindowText(c);
+        return got == want;
+    }, g_timeoutMs);
+    if (!ok) {
+        if (!found) return Fail("no control %d on the visible page", id);
+        return Fail("control %d reads %s, expected %s", id, Visible(got).c_str(), Visible(want).c_str());
+    }
+    return true;
+}
+
+// The rich-text box (or any control) contains the given text somewhere.
+bool CmdExpectTextContains(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 2, "expect-text-contains <id> <text>")) return false;
+    int id = atoi(a[1].c_str());
+    std::wstring want = FromUtf8(a[2]), got;
+    bool ok = WaitFor([&] {
+        HWND c = Control(id);
+        if (!c) return false;
+        got = WindowText(c);
+        return got.find(want) != std::wstring::npos;
+    }, g_timeoutMs);
+    if (!ok) {
+        std::wstring head = got.substr(0, 200);
+        return Fail("control %d (%u chars, starting %s) lacks %s", id, (unsigned)got.size(),
+                    Visible(head).c_str(), Visible(want).c_str());
+    }
+    return true;
+}
+
+bool CmdExpectClass(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 2, "expect-class <id> <class>")) return false;
+    HWND c = Control(atoi(a[1].c_str()));
+    if (!c) return Fail("no control %s on the visible page", a[1].c_str());
+    std::wstring cls = ClassOf(c);
+    if (lstrcmpiW(cls.c_str(), FromUtf8(a[2]).c_str()) != 0) {
+        return Fail("control %s has class %s, expected %s", a[1].c_str(), ToUtf8(cls).c_str(), a[2].c_str());
+    }
+    return true;
+}
+
+// A static text without its own id (the page headings and labels) reads exactly this.
+bool CmdExpectStatic(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "expect-static <text>")) return false;
+    std::wstring want = FromUtf8(a[1]);
+    std::vector<std::wstring> seen;
+    bool ok = WaitFor([&] {
+        seen.clear();
+        HWND page = VisiblePage();
+        if (!page) return false;
+        for (HWND c : DirectChildren(page)) {
+            int id = IdOf(c) & 0xFFFF;
+            if (id != 0xFFFF && id != 0) continue;
+            std::wstring t = WindowText(c);
+            if (t == want) return true;
+            seen.push_back(t);
+        }
+        return false;
+    }, g_timeoutMs);
+    if (!ok) {
+        std::string list;
+        for (auto& s : seen) list += " " + Visible(s);
+        return Fail("no id-less static reads %s; there are:%s", Visible(want).c_str(), list.c_str());
+    }
+    return true;
+}
+
+bool CmdExpectCaption(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "expect-caption <text>")) return false;
+    std::wstring want = FromUtf8(a[1]), got;
+    bool ok = WaitFor([&] {
+        HWND f = Frame();
+        if (!f) return false;
+        got = WindowText(f);
+        return got == want;
+    }, g_timeoutMs);
+    if (!ok) return Fail("frame caption %s, expected %s", Visible(got).c_str(), Visible(want).c_str());
+    return true;
+}
+
+// The frame sits at the top left, fits the screen, has no sizing border, minimize or maximize
+// box, and its visible page fills the client area.
+bool CmdExpectFrameLayout() {
+    HWND f = Frame();
+    if (!f) return Fail("no frame");
+    RECT wr, cr, pr;
+    GetWindowRect(f, &wr);
+    GetClientRect(f, &cr);
+    HWND page = VisiblePage();
+    if (!page) return Fail("no visible page");
+    GetWindowRect(page, &pr);
+    MapWindowPoints(nullptr, f, reinterpret_cast<POINT*>(&pr), 2);
+    LONG style = GetWindowLongW(f, GWL_STYLE);
+    Say("  frame %ld,%ld %ldx%ld, client %ldx%ld, page %ld,%ld %ldx%ld, style %08lx", wr.left, wr.top,
+        wr.right - wr.left, wr.bottom - wr.top, cr.right, cr.bottom, pr.left, pr.top, pr.right - pr.left,
+        pr.bottom - pr.top, (unsigned long)style);
+    if (wr.left != 0 || wr.top != 0) return Fail("frame at %ld,%ld, expected 0,0", wr.left, wr.top);
+    RECT s = ScreenRect();
+    if (wr.right > s.right || wr.bottom > s.bottom) return Fail("frame larger than the screen");
+    if (!(style & WS_CAPTION) || !(style & WS_SYSMENU)) return Fail("frame lacks caption or system menu");
+    if (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) return Fail("frame is sizable or has min/max boxes");
+    if (GetMenu(f)) return Fail("frame has a menu bar");
+    if (pr.left != 0 || pr.top != 0 || pr.right != cr.right || pr.bottom != cr.bottom) {
+        return Fail("the page does not fill the client area");
+    }
+    return true;
+}
+
+bool CmdExpectMsgbox(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 2, "expect-msgbox <text> <answer id>")) return false;
+    std::wstring want = FromUtf8(a[1]);
+    int answer = atoi(a[2].c_str());
+    HWND box = nullptr;
+    if (!WaitFor([&] { return (box = MessageBoxWindow()) != nullptr; }, g_timeoutMs)) {
+        Proc* p = Current();
+        if (p && !Alive(*p)) return Fail("no message box; the process has ended");
+        return Fail("no message box within %lu ms", g_timeoutMs);
+    }
+    Sleep(100);  // let the box finish its initialisation
+    std::wstring caption = WindowText(box);
+    std::wstring text = WindowText(GetDlgItem(box, 0xFFFF));
+    Say("  message box %s: %s", Visible(caption).c_str(), Visible(text).c_str());
+    bool ok = true;
+    if (caption != L"Install") ok = Fail("message box caption %s, expected \"Install\"", Visible(caption).c_str());
+    else if (text != want) ok = Fail("message box reads %s, expected %s", Visible(text).c_str(), Visible(want).c_str());
+    HWND button = GetDlgItem(box, answer);
+    if (!button) {
+        // Answer with OK or the only button anyway, so that a wrong box does not hang the run.
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return ok ? Fail("message box has no button %d", answer) : false;
+    }
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), (LPARAM)button);
+    if (!WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, g_timeoutMs)) {
+        return Fail("message box did not close after answer %d", answer);
+    }
+    Sleep(g_settleMs);
+    return ok;
+}
+
+bool CmdExpectNoMsgbox() {
+    HWND box = MessageBoxWindow();
+    if (box) return Fail("unexpected message box: %s", Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+    return true;
+}
+
+bool CmdExpectExit(const std::vector<std::string>& a) {
+    Proc* p = Current();
+    if (!p) return Fail("no process");
+    if (WaitForSingleObject(p->process, g_timeoutMs) != WAIT_OBJECT_0) {
+        HWND box = MessageBoxWindow();
+        if (box) return Fail("still running, showing %s", Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+        return Fail("still running after %lu ms", g_timeoutMs);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(p->process, &code);
+    Say("  exit code %lu", code);
+    if (a.size() > 1 && code != (DWORD)strtoul(a[1].c_str(), nullptr, 0)) {
+        return Fail("exit code %lu, expected %s", code, a[1].c_str());
+    }
+    return true;
+}
+
+bool CmdExpectRunning() {
+    Proc* p = Current();
+    if (!p) return Fail("no process");
+    if (!Alive(*p)) return Fail("the process has ended");
+    return true;
+}
+
+// No window of our frame class exists in any process (for example after a relaunch ended).
+bool CmdExpectNoFrame() {
+    HWND f = FindTopWindow(0, kFrameClass, false);
+    if (f) return Fail("a %s window exists", ToUtf8(kFrameClass).c_str());
+    return true;
+}
+
+bool CmdScreenshot(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "screenshot <file.bmp> [frame|screen]")) return false;
+    RECT r = ScreenRect();
+    if (a.size() > 2 && a[2] == "frame") {
+        HWND f = Frame();
+        if (!f) return Fail("no frame");
+        GetWindowRect(f, &r);
+        RECT s = ScreenRect();
+        IntersectRect(&r, &r, &s);
+    }
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);  // the installer paints on its own thread
+    if (!SaveBmp(a[1], r)) return Fail("cannot save %s", a[1].c_str());
+    return true;
+}
+
+// Prints the visible page's controls: id, class, text. A help while writing scenarios.
+bool CmdDump() {
+    HWND f = Frame();
+    if (!f) return Fail("no frame");
+    Say("  frame %s", Visible(WindowText(f)).c_str());
+    for (HWND pg : DirectChildren(f)) {
+        Say("  child id %d kind %d visible %d class %s name %s", IdOf(pg), ClassifyPage(pg),
+            IsWindowVisible(pg) ? 1 : 0, ToUtf8(ClassOf(pg)).c_str(), Visible(WindowText(pg)).c_str());
+    }
+    HWND page = VisiblePage();
+    if (!page) return true;
+    for (HWND c : DirectChildren(page)) {
+        std::wstring t = WindowText(c);
+        if (t.size() > 60) t = t.substr(0, 60) + L"...";
+        Say("    id %d %s en=%d vis=%d %s", IdOf(c), ToUtf8(ClassOf(c)).c_str(), IsWindowEnabled(c) ? 1 : 0,
+            IsWindowVisible(c) ? 1 : 0, Visible(t).c_str());
+    }
+    return true;
+}
+
+bool CmdPrintVersion() {
+    OSVERSIONINFOA v = {};
+    v.dwOSVersionInfoSize = sizeof v;
+    if (!GetVersionExA(&v)) return Fail("GetVersionExA failed");
+    Say("  platform %lu version %lu.%lu build %lu csd \"%s\" acp %u lcid %04lx", v.dwPlatformId,
+        v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber, v.szCSDVersion, GetACP(),
+        (unsigned long)GetSystemDefaultLCID());
+    return true;
+}
+
+bool Run(const std::vector<std::string>& a) {
+    const std::string& c = a[0];
+    if (c == "timeout") { g_timeoutMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "10000"); return true; }
+    if (c == "sleep") { Sleep((DWORD)atoi(a.size() > 1 ? a[1].c_str() : "0")); return true; }
+    if (c == "say") { Say("  %s", a.size() > 1 ? a[1].c_str() : ""); return true; }
+    if (c == "start") return CmdStart(a, false);
+    if (c == "start-cmdline") return CmdStart(a, true);
+    if (c == "attach") return CmdAttach(a);
+    if (c == "use") {
+        if (!NeedArgs(a, 1, "use <name>")) return false;
+        if (!g_procs.count(a[1])) return Fail("no process named %s", a[1].c_str());
+        g_current = a[1];
+        return true;
+    }
+    if (c == "wait-frame") return CmdWaitFrame();
+    if (c == "expect-page") return CmdExpectPage(a);
+    if (c == "click") return CmdClick(a);
+    if (c == "close-frame") return CmdCloseFrame();
+    if (c == "expect-enabled") return CmdExpectBool(a, "enabled");
+    if (c == "expect-visible") return CmdExpectBool(a, "visible");
+    if (c == "expect-checked") return CmdExpectBool(a, "checked");
+    if (c == "expect-text") return CmdExpectText(a);
+    if (c == "expect-text-contains") return CmdExpectTextContains(a);
+    if (c == "expect-class") return CmdExpectClass(a);
+    if (c == "expect-static") return CmdExpectStatic(a);
+    if (c == "expect-caption") return CmdExpectCaption(a);
+    if (c == "expect-frame-layout") return CmdExpectFrameLayout();
+    if (c == "expect-msgbox") return CmdExpectMsgbox(a);
+    if (c == "expect-no-msgbox") return CmdExpectNoMsgbox();
+    if (c == "expect-exit") return CmdExpectExit(a);
+    if (c == "expect-running") return CmdExpectRunning();
+    if (c == "expect-no-frame") return CmdExpectNoFrame();
+    if (c == "expect-image-contains") return CmdImageName(a);
+    if (c == "screenshot") return CmdScreenshot(a);
+    if (c == "dump") return CmdDump();
+    if (c == "print-version") return CmdPrintVersion();
+    return Fail("unknown command %s", c.c_str());
+}
+
+bool ReadFileUtf8(const std::wstring& path, std::string& out) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    char buf[8192];
+    DWORD n = 0;
+    while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+    CloseHandle(f);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc < 2) {
+        WriteOut("usage: e2e_driver <scenario-file>\n");
+        return 2;
+    }
+    std::string text;
+    if (!ReadFileUtf8(argv[1], text)) {
+        Say("cannot read %s", ToUtf8(argv[1]).c_str());
+        return 2;
+    }
+    wchar_t env[64] = {};
+    if (GetEnvironmentVariableW(L"QL_E2E_TIMEOUT_MS", env, 63)) g_timeoutMs = (DWORD)_wtoi(env);
+
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    int rc = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::vector<std::string> args;
+        if (!Tokenize(line, args)) {
+            Say("line %u: unbalanced quotes", (unsigned)(i + 1));
+            rc = 2;
+            break;
+        }
+        Say("> %s", line.substr(first).c_str());
+        g_why.clear();
+        if (!Run(args)) {
+            Say("FAILED at line %u: %s", (unsigned)(i + 1), g_why.c_str());
+            wchar_t shot[MAX_PATH] = {};
+            if (GetEnvironmentVariableW(L"QL_E2E_FAILSHOT", shot, MAX_PATH)) SaveBmp(ToUtf8(shot), ScreenRect());
+            rc = 1;
+            break;
+        }
+    }
+    EndStartedProcesses();
+    return rc;
+}

@@ -1,0 +1,504 @@
+#!/usr/bin/env bash
+# End-to-end scenarios: the real Install.exe under Wine and Xvfb, driven by e2e_driver.exe, with
+# the disk and the registry checked from here afterwards.
+#
+# Usage: tests/e2e/run.sh <build-dir>
+#   QL_E2E_ONLY=<regex>   run only the scenarios whose name matches
+#   QL_E2E_KEEP=1         keep every scenario group's Wine prefix (failed groups are always kept)
+# Prints one line per scenario and "N passed, M failed, K skipped"; non-zero on any failure.
+# Screenshots go to <build-dir>/screenshots, logs and prefixes to <build-dir>/e2e.
+set -u
+build=$(cd "${1:-build}" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$root/tests/e2e
+exe=$build/win/app/Install.exe
+driver=$build/win/tests/e2e/e2e_driver.exe
+work=$build/e2e
+shots=$build/screenshots
+logs=$work/logs
+only=${QL_E2E_ONLY:-}
+started_at=$(date +%s)
+
+passed=0 failed=0 skipped=0
+xvfb_pid=""
+mkdir -p "$work" "$logs" "$shots"
+rm -f "$logs"/*.log "$shots"/*.bmp "$shots"/FAIL-*.png
+
+# ---- reporting -------------------------------------------------------------------------------
+
+why=""
+report() {  # report <name> <rc of the scenario function>
+  if [ "$2" = 0 ]; then
+    passed=$((passed+1)); printf 'PASS  %s\n' "$1"
+  elif [ "$2" = 77 ]; then
+    skipped=$((skipped+1)); printf 'SKIP  %s: %s\n' "$1" "$why"
+  else
+    failed=$((failed+1)); group_failed=1; printf 'FAIL  %s: %s\n' "$1" "$why"
+    if [ -s "$logs/$1.log" ]; then grep -m1 '^FAILED' "$logs/$1.log" | sed 's/^/      /'; fi
+  fi
+}
+
+# scenario <name> <function> [args...]: runs one scenario unless QL_E2E_ONLY excludes it.
+scenario() {
+  local name=$1; shift
+  if [ -n "$only" ] && ! [[ $name =~ $only ]]; then return 0; fi
+  why=""
+  if [ -n "$blocked" ]; then why=$blocked; report "$name" 1; return 0; fi
+  "$@" "$name"
+  report "$name" $?
+}
+
+# ---- Wine and X ------------------------------------------------------------------------------
+
+# Wine gets the language's locale; this shell keeps its own (those locales need not exist here).
+L_LC=C.UTF-8
+wine() { env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wine "$@"; }
+wineserver() { env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wineserver "$@"; }
+
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+start_xvfb() {
+  local n i
+  for n in $(seq 91 150); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      export DISPLAY=":$n"; return 0
+    fi
+    xvfb_pid=""
+  done
+  return 1
+}
+
+current_prefix=""
+end_group() {
+  if [ -n "$current_prefix" ]; then
+    WINEPREFIX=$current_prefix wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$current_prefix wineserver -w >/dev/null 2>&1
+    if [ "$group_failed" = 0 ] && [ -z "${QL_E2E_KEEP:-}" ]; then rm -rf "$current_prefix"; fi
+  fi
+  current_prefix=""
+}
+
+cleanup() {
+  end_group
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The prefix's user folders must not lead out of the prefix: wineboot links Desktop, Documents
+# and the like to the real home folder, where an installed shortcut would land.
+unlink_home() {
+  local d
+  for d in "$1"/drive_c/users/*/*; do
+    if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
+  done
+}
+
+set_version() {  # set_version <wine mode> | win98fe
+  if [ "$1" = win98fe ]; then
+    # Wine has no first-edition mode: with no configured mode and no NT version in the registry,
+    # it reports what the Windows 95 family keys say.
+    wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
+    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v VersionNumber /d 4.10.1998 /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v SubVersionNumber /d ' ' /f >/dev/null 2>&1
+  else
+    wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
+  fi
+}
+
+# group <name> <language file>: a fresh prefix with the installer and the test package in
+# C:\setup, a wineserver of its own and the language's locale.
+group() {
+  end_group
+  group_failed=0
+  # shellcheck disable=SC1090
+  source "$here/lang/$2.sh"
+  L_NAME=$2
+  export QL_EXE='C:\setup\Install.exe'
+  export QL_SHOTS
+  QL_SHOTS=$(winpath "$shots")
+  export QL_FOLDER="C:\\Program Files\\$folder_name"
+  [ -n "$blocked" ] && return 0
+  current_prefix=$work/prefix-$1
+  export WINEPREFIX=$current_prefix
+  ql_fresh_prefix "$WINEPREFIX"
+  unlink_home "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1
+  c=$WINEPREFIX/drive_c
+  user_dir=$(ls -d "$c"/users/* | grep -v '/Public$' | head -1)
+  startup_dir="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup"
+  programs_dir="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+  desktop_dir="$user_dir/Desktop"
+  mkdir -p "$c/setup"
+  cp "$exe" "$c/setup/Install.exe"
+  cp "$package" "$c/setup/Install.cab"
+  install_dir="$c/Program Files/$folder_name"
+}
+
+# drive <name> <scenario file>: runs the driver; its transcript goes to logs/<name>.log.
+drive() {
+  local log=$logs/$1.log
+  QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-$1.bmp") timeout -k 5 240 \
+    wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
+  local rc=$?
+  if [ $rc != 0 ]; then
+    why="driver exit $rc (see ${log#"$build"/})"
+    [ $rc = 124 ] && why="driver timed out (see ${log#"$build"/})"
+    # a scenario that failed midway may leave installer processes behind
+    wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; wineserver -p >/dev/null 2>&1
+  fi
+  return $rc
+}
+
+# A scenario file whose $T_... words are filled from the current language file.
+lang_scn() {
+  local out=$work/$1-$L_NAME.scn vars
+  vars=$(grep -o '[LT]_[A-Z0-9_]*=' "$here/lang/$L_NAME.sh" | sed 's/=$//; s/^/$/' | tr '\n' ' ')
+  (set -a; source "$here/lang/$L_NAME.sh"; L_NAME=$L_NAME; envsubst "$vars \$L_NAME" <"$here/scenarios/$1.scn.in" >"$out")
+  printf '%s' "$out"
+}
+
+# ---- disk and registry -----------------------------------------------------------------------
+
+uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+
+# Everything under drive_c except the Windows folder, and the uninstall entries.
+snapshot() {
+  (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | LC_ALL=C sort) >"$1"
+  wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' >>"$1"
+}
+
+# nothing_written <before-snapshot>: the disk and the uninstall entries are as they were.
+nothing_written() {
+  snapshot "$work/after.snap"
+  local d
+  d=$(diff "$1" "$work/after.snap" | grep '^[<>]' | head -5 | tr '\n' ' ')
+  if [ -n "$d" ]; then why="something was written or removed: $d"; return 1; fi
+  return 0
+}
+
+reg_value() {  # reg_value <key> <name>: the REG_SZ value, or nothing
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"
+}
+
+ini_value() {  # ini_value <file> <section> <key>
+  tr -d '\r' <"$1" | awk -v s="[$2]" -v k="$3" '
+    tolower($0) == tolower(s) { on = 1; next }
+    /^\[/ { on = 0 }
+    on { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == tolower(k)) { print substr($0, i + 1); exit } }'
+}
+
+has_utf16() {  # has_utf16 <file> <ascii text>: the text occurs in UTF-16LE in the file
+  python3 -c 'import sys; sys.exit(0 if sys.argv[2].encode("utf-16-le") in open(sys.argv[1],"rb").read() else 1)' "$1" "$2"
+}
+
+# The installation that install-all made: six payloads byte for byte, the installer's copy, the
+# Setup.ini record, three links and the uninstall entry.
+check_installed() {  # check_installed <links: all|none>
+  local f ex=$work/extract-$L_NAME
+  rm -rf "$ex"
+  if ! "${cabtool[@]}" extract "$cabtool_pkg" "$(cabtool_path "$ex")" --lcid "$L_LCID" --acp "$L_ACP" >/dev/null 2>&1; then
+    why="cabtool extract failed"; return 1
+  fi
+  [ -d "$install_dir" ] || { why="no folder $install_dir"; return 1; }
+  for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do
+    cmp -s "$ex/$f" "$install_dir/$f" || { why="$f differs from the package's payload (or is missing)"; return 1; }
+  done
+  [ -e "$install_dir/licence.rtf" ] && { why="the licence text was written to disk"; return 1; }
+  cmp -s "$exe" "$install_dir/Install.exe" || { why="Install.exe is not a copy of the installer"; return 1; }
+  local ini=$install_dir/Setup.ini
+  [ -f "$ini" ] || { why="no Setup.ini"; return 1; }
+  # The payload's own lines stay; the run adds its INSTALL record.
+  local line
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    [ -z "$line" ] && continue
+    tr -d '\r' <"$ini" | grep -qxF -- "$line" || { why="Setup.ini lost the line '$line'"; return 1; }
+  done <"$ex/Setup.ini"
+  [ "$(ini_value "$ini" INSTALL SOFTNAME)" = "$soft_name" ] || { why="INSTALL SOFTNAME is '$(ini_value "$ini" INSTALL SOFTNAME)'"; return 1; }
+  local kind dir want
+  for kind in STARTUP PROGRAM DESKTOP; do
+    case $kind in STARTUP) dir=$startup_dir ;; PROGRAM) dir=$programs_dir ;; DESKTOP) dir=$desktop_dir ;; esac
+    want=$(ini_value "$ini" INSTALL $kind)
+    if [ "$1" = all ]; then
+      [ -f "$dir/$soft_name.lnk" ] || { why="no $kind link $dir/$soft_name.lnk"; return 1; }
+      case $want in 'C:\'*"\\$soft_name.lnk") ;; *) why="INSTALL $kind is '$want'"; return 1 ;; esac
+      has_utf16 "$dir/$soft_name.lnk" 'quillet.exe' || grep -aq 'quillet.exe' "$dir/$soft_name.lnk" ||
+        { why="$kind link does not name quillet.exe"; return 1; }
+      if [ $kind = STARTUP ]; then has_utf16 "$dir/$soft_name.lnk" '-s' || { why="Startup link lacks -s"; return 1; }
+      else ! has_utf16 "$dir/$soft_name.lnk" '-s' || { why="$kind link carries -s"; return 1; }; fi
+    else
+      [ -z "$want" ] || { why="INSTALL $kind recorded although not chosen"; return 1; }
+    fi
+  done
+  local k="$uninstall_root\\$soft_name"
+  [ "$(reg_value "$k" DisplayName)" = "$soft_name" ] || { why="DisplayName is '$(reg_value "$k" DisplayName)'"; return 1; }
+  want="\"C:\\Program Files\\$folder_name\\Install.exe\" -z"
+  [ "$(reg_value "$k" UninstallString)" = "$want" ] || { why="UninstallString is '$(reg_value "$k" UninstallString)', expected '$want'"; return 1; }
+  return 0
+}
+
+check_uninstalled() {  # the seven files, the links and the key are gone; the folder stays
+  local f
+  for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe; do
+    [ -e "$install_dir/$f" ] && { why="$f is still there"; return 1; }
+  done
+  [ -d "$install_dir" ] || { why="the installation folder was removed"; return 1; }
+  for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do
+    [ -e "$f/$soft_name.lnk" ] && { why="link $f/$soft_name.lnk is still there"; return 1; }
+  done
+  wine reg query "$uninstall_root\\$soft_name" >/dev/null 2>&1 && { why="the uninstall entry is still there"; return 1; }
+  wine reg query "$uninstall_root" >/dev/null 2>&1 || { why="the parent Uninstall key was removed"; return 1; }
+  return 0
+}
+
+# ---- the scenarios ---------------------------------------------------------------------------
+
+# startup_refused <scenario-name> <message> [exe]: one box with the message, the process ends,
+# nothing is written.
+startup_refused() {
+  local msg=$1 exe_path=${2:-'C:\setup\Install.exe'} name=$3
+  snapshot "$work/before.snap"
+  QL_EXE=$exe_path QL_MSG=$msg drive "$name" "$here/scenarios/startup-message.scn" || return 1
+  nothing_written "$work/before.snap"
+}
+
+# damaged <kind> <name>: C:\bad\Install.exe beside a damaged package.
+damaged() {
+  local kind=$1 name=$2 d=$c/bad
+  rm -rf "$d"; mkdir -p "$d"; cp "$exe" "$d/Install.exe"
+  case $kind in
+    47) head -c 47 "$package" >"$d/Install.cab" ;;
+    48) head -c 48 "$package" >"$d/Install.cab" ;;
+    beyond|count0|size0)
+      python3 - "$package" "$d/Install.cab" "$kind" <<'PY' || { why="cannot make the package"; return 1; }
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+kind = sys.argv[3]
+if kind == "beyond":   # payload 1 ends one byte past the end of the file
+    off = struct.unpack_from("<I", data, 4)[0]
+    struct.pack_into("<I", data, 8, len(data) - off + 1)
+elif kind == "count0":  # no language entry: the five common payloads load, then the error
+    struct.pack_into("<i", data, 44, 0)
+elif kind == "size0":   # payload 3 empty
+    struct.pack_into("<I", data, 24, 0)
+open(sys.argv[2], "wb").write(data)
+PY
+      ;;
+  esac
+  startup_refused "Error had happened with CAB file." 'C:\bad\Install.exe' "$name"
+}
+
+no_package() {
+  local d=$c/nocab
+  rm -rf "$d"; mkdir -p "$d"; cp "$exe" "$d/Install.exe"
+  startup_refused "I cannot find CAB file." 'C:\nocab\Install.exe' "$1"
+}
+
+# An installer renamed setup.exe looks for setup.cab, even with Install.cab beside it.
+other_name() {
+  local d=$c/renamed
+  rm -rf "$d"; mkdir -p "$d"; cp "$exe" "$d/setup.exe"; cp "$package" "$d/Install.cab"
+  startup_refused "I cannot find CAB file." 'C:\renamed\setup.exe' "$1"
+}
+
+os_refused() {  # os_refused <mode> <name>
+  set_version "$1"
+  startup_refused "It cannot execute with this OS." 'C:\setup\Install.exe' "$2"
+  local rc=$?
+  restore_version
+  return $rc
+}
+
+os_accepted() {  # os_accepted <mode> <name>
+  set_version "$1"
+  snapshot "$work/before.snap"
+  drive "$2" "$here/scenarios/startup-quit.scn"
+  local rc=$?
+  restore_version
+  [ $rc = 0 ] || return 1
+  nothing_written "$work/before.snap"
+}
+
+restore_version() {
+  wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /d 6.1 /f >/dev/null 2>&1
+}
+
+second_instance() {
+  snapshot "$work/before.snap"
+  drive "$1" "$here/scenarios/second-instance.scn" || return 1
+  nothing_written "$work/before.snap"
+}
+
+no_write_scenario() {  # no_write_scenario <scn> <name>
+  snapshot "$work/before.snap"
+  QL_LICENCE_MARKER=$L_MARKER drive "$2" "$here/scenarios/$1.scn" || return 1
+  nothing_written "$work/before.snap"
+}
+
+install_all() {
+  drive "$1" "$here/scenarios/install-all.scn" || return 1
+  check_installed all
+}
+
+uninstall_quit() {
+  local arg
+  arg="-u\"C:\\Program Files\\$folder_name\\\""
+  rm -f "$c/setup/Install.cab"   # this mode needs no package
+  snapshot "$work/before.snap"
+  QL_ARG=$arg drive "$1" "$here/scenarios/uninstall-quit.scn"
+  local rc=$?
+  cp "$package" "$c/setup/Install.cab"
+  [ $rc = 0 ] || return 1
+  nothing_written "$work/before.snap" || return 1
+  check_installed all
+}
+
+reinstall() {
+  drive "$1" "$here/scenarios/reinstall.scn" || return 1
+  check_installed all
+}
+
+uninstall_roundtrip() {
+  local cmd
+  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
+  [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
+  QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  check_uninstalled || return 1
+  # the copy that ran is hidden in the temporary folder and marked for deletion at the next start
+  local pending
+  pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r')
+  case $pending in *QLT*) ;; *) why="the temporary copy is not marked for deletion"; return 1 ;; esac
+  ls -a "$user_dir/Temp" | grep -qi '^QLT.*\.tmp$' || { why="no QLT copy in the temporary folder"; return 1; }
+  return 0
+}
+
+uninstall_missing_file() {
+  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
+  check_installed all || return 1
+  rm -f "$install_dir/Backup.ini"
+  local arg="-u\"C:\\Program Files\\$folder_name\\\""
+  QL_ARG=$arg drive "$1" "$here/scenarios/uninstall-missing-file.scn" || return 1
+  check_uninstalled
+}
+
+language_run() {  # language_run <name>
+  local scn arg
+  scn=$(lang_scn language) || { why="cannot fill the scenario"; return 1; }
+  arg="-u\"C:\\Program Files\\$folder_name\\\""
+  # the 1024 box, from a copy whose own package name does not exist
+  cp "$exe" "$c/setup/nocab.exe"
+  snapshot "$work/before.snap"
+  QL_EXE='C:\setup\nocab.exe' QL_MSG=$T_1024 drive "$1" "$here/scenarios/startup-message.scn" || return 1
+  nothing_written "$work/before.snap" || return 1
+  QL_ARG=$arg drive "$1" "$scn" || return 1
+  # the installation in this language wrote this language's library
+  local ex=$work/extract-$L_NAME
+  rm -rf "$ex"
+  "${cabtool[@]}" extract "$cabtool_pkg" "$(cabtool_path "$ex")" --lcid "$L_LCID" --acp "$L_ACP" >/dev/null 2>&1
+  cmp -s "$ex/quillet.dll" "$install_dir/quillet.dll" || { why="quillet.dll is not the $L_NAME library"; return 1; }
+  return 0
+}
+
+# ---- the test package --------------------------------------------------------------------------
+
+# cabtool: the native one when built, else the Windows one under Wine.
+cabtool_native=$build/native/tools/cabtool/cabtool
+cabtool_win=$build/win/tools/cabtool/cabtool.exe
+if [ -x "$cabtool_native" ]; then
+  cabtool=("$cabtool_native"); cabtool_path() { printf '%s' "$1"; }
+else
+  cabtool=(wine "$cabtool_win"); cabtool_path() { winpath "$1"; }
+fi
+
+folder_name="Quillet E2E"
+soft_name="Quillet Test"
+make_package() {
+  local pay=$work/payload l
+  rm -rf "$pay"; mkdir -p "$pay"
+  head -c 70000 /dev/urandom >"$pay/quillet.exe"
+  head -c 3000 /dev/urandom >"$pay/paxlib9x.dll"
+  head -c 5000 /dev/urandom >"$pay/paxlibnt.dll"
+  # the colon becomes a blank in the default folder; the name loses its extension
+  printf '[OTHER]\r\nFOLDERNAME=Quillet:E2E\r\nSOFTNAME=Quillet Test.v1\r\n[KEEP]\r\nNOTE=left alone\r\n' >"$pay/Setup.ini"
+  printf '[BACKUP]\r\nCOUNT=0\r\n' >"$pay/Backup.ini"
+  for l in en de fr it ja zh_CN zh_TW; do
+    head -c 2000 /dev/urandom >"$pay/$l.dll"
+    local m
+    m=$(echo "$l" | tr 'a-z' 'A-Z')-LICENCE
+    printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 {\\b Quillet licence} \\cf1 %s\\cf0\\par Test text of the end-to-end package.\\par}' "$m" >"$pay/$l.rtf"
+  done
+  package=$work/Install.cab
+  "${cabtool[@]}" build "$(cabtool_path "$here/fixtures/package.manifest")" "$(cabtool_path "$package")" \
+    --set "PAY=$(cabtool_path "$pay")" >"$logs/cabtool.log" 2>&1
+}
+
+# ---- main --------------------------------------------------------------------------------------
+
+blocked=""
+group_failed=0
+if [ ! -f "$driver" ]; then blocked="blocked: e2e_driver.exe not built ($driver)"; fi
+if [ ! -f "$exe" ]; then blocked="blocked: Install.exe not built ($exe)"; fi
+if ! command -v wine >/dev/null || ! command -v Xvfb >/dev/null; then blocked="blocked: wine or Xvfb missing"; fi
+
+# shellcheck disable=SC1091
+source "$root/scripts/wine-env.sh" "$build" e2e/prefix-setup >/dev/null 2>&1
+if [ -z "$blocked" ]; then
+  if ! make_package; then blocked="blocked: the test package could not be built (see e2e/logs/cabtool.log)"; fi
+  cabtool_pkg=$(cabtool_path "$package")
+fi
+if [ -z "$blocked" ] && ! start_xvfb; then blocked="blocked: no free X display for Xvfb"; fi
+rm -rf "$build/e2e/prefix-setup"
+
+# Start-up: the refusals, in English.
+group startup en
+scenario no-package                  no_package
+scenario renamed-installer           other_name
+scenario package-47-bytes            damaged 47
+scenario package-48-bytes            damaged 48
+scenario package-payload-beyond-end  damaged beyond
+scenario package-payload-size-0      damaged size0
+scenario package-no-language         damaged count0
+scenario os-win95                    os_refused win95
+scenario os-win98-first-edition      os_refused win98fe
+scenario os-winme                    os_refused winme
+scenario os-nt40                     os_refused nt40
+scenario os-win98se-runs             os_accepted win98
+scenario os-win2k-runs               os_accepted win2k
+scenario os-winxp-runs               os_accepted winxp
+scenario second-instance             second_instance
+
+# The English wizard: no-write roads, then install, uninstall page, reinstall, round trip.
+group wizard en
+scenario licence-page                no_write_scenario licence-page
+scenario navigation-0-1-2-1-0        no_write_scenario navigation
+scenario install-all-shortcuts       install_all
+scenario uninstall-page-quit         uninstall_quit
+scenario reinstall-overwrite-question reinstall
+scenario uninstall-roundtrip         uninstall_roundtrip
+scenario uninstall-file-missing      uninstall_missing_file
+
+# Every page and a message box in each language.
+for lang in en de fr it ja zh_CN zh_TW; do
+  group "lang-$lang" "$lang"
+  scenario "language-$lang"            language_run
+done
+end_group
+
+# BMP to PNG for viewing; the BMP files go.
+if command -v convert >/dev/null; then
+  for f in "$shots"/*.bmp; do
+    [ -e "$f" ] || continue
+    convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
+  done
+fi
+
+echo "e2e: $(( $(date +%s) - started_at )) s; screenshots in $shots, logs in $logs"
+echo "$passed passed, $failed failed, $skipped skipped"
+[ "$failed" = 0 ]
