@@ -1,0 +1,217 @@
+#include "app/InstallApp.h"
+
+#include <cstdlib>
+
+#include "app/AboutBox.h"
+#include "app/InstallDoc.h"
+#include "app/MainFrm.h"
+#include "app/logic/CommandLine.h"
+#include "app/logic/OsKind.h"
+#include "app/logic/Startup.h"
+#include "pages/FormInstall2.h"
+#include "pages/FormInstall3.h"
+#include "pages/FormInstall4.h"
+#include "pages/FormUninstall.h"
+#include "pages/InstallView.h"
+#include "resource.h"
+
+namespace {
+
+CInstallApp theApp;  // the one application object; WinMain finds it through CWinApp::Instance
+
+// The rich-text control's library, by its full path in the system folder: a DLL of the same
+// name lying beside the installer (a downloads folder, say) must never be the one loaded.
+void LoadRichEditLibrary() {
+    char path[ql::kMaxPath];
+    UINT n = GetSystemDirectoryA(path, sizeof path);
+    if (n == 0 || n >= sizeof path) return;
+    if (!ql::AddBackslash(path, sizeof path) || !ql::AppendStr(path, sizeof path, "RICHED32.DLL"))
+        return;
+    LoadLibraryA(path);
+}
+
+// The framework's reading of the command line: an argument that is not a flag ("-x" or "/x")
+// names a document to open; the first such argument counts.
+const char* DocumentArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg && arg[0] != '-' && arg[0] != '/') return arg;
+    }
+    return nullptr;
+}
+
+struct PageSpec {
+    const char* name;
+    UINT id;
+};
+constexpr PageSpec kOtherPages[kPageCount] = {
+    {nullptr, AFX_IDW_PANE_FIRST},
+    {"INSTALL2", AFX_IDW_PANE_FIRST + 1},
+    {"INSTALL3", AFX_IDW_PANE_FIRST + 2},
+    {"INSTALL4", AFX_IDW_PANE_FIRST + 3},
+    {"UNINSTALL", AFX_IDW_PANE_FIRST + 4},
+};
+
+template <class Page>
+void MakePage(CFormView*& view, CWizardPage*& page) {
+    Page* p = new Page;
+    view = p;
+    page = p;
+}
+
+}  // namespace
+
+CInstallApp::CInstallApp() : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRelaunch(0) {
+    m_bRefusedUninstall =
+        !ql::ParseCommandLine(m_sys, __argc, __argv, m_szUninstallDir, m_bRelaunch);
+}
+
+CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
+
+bool CInstallApp::InitInstance() {
+    LoadRichEditLibrary();
+    // The settings key and the recent-file list of a document application are not set up:
+    // nothing in the installer reads them, and they would only leave a registry key behind.
+
+    int osKind = ql::OS_UNSUPPORTED;
+    if (!ql::StartupGate(m_sys, m_szUninstallDir, m_bRelaunch, osKind, m_bRefusedUninstall))
+        return false;
+
+    if (!CreateMainFrame()) return false;
+    CMainFrame* frame = MainFrame();
+    frame->m_bWin98SE = osKind == ql::OS_WIN98SE ? 1 : 0;
+
+    CreateOtherPages();
+    for (int i = 0; i < kPageCount; ++i) {
+        if (!m_pPage[i]) continue;
+        m_pPage[i]->m_pApp = this;
+        m_pPage[i]->m_pFrame = frame;
+    }
+
+    const bool uninstallMode = m_szUninstallDir[0] != '\0';
+    if (!uninstallMode && !frame->LoadSetupPackage(m_sys)) return false;
+
+    m_pPage[PAGE_LICENSE]->OnShowPage();
+    static_cast<CInstallView*>(m_pPageView[PAGE_LICENSE])->LoadLicenceText();
+
+    for (int i = 1; i < kPageCount; ++i)
+        if (m_pPageView[i] && m_pPageView[i]->m_hWnd)
+            SendMessageA(m_pPageView[i]->m_hWnd, WM_INITIALUPDATE, 0, 0);
+
+    ShowWindow(frame->m_hWnd, SW_SHOW);
+    UpdateWindow(frame->m_hWnd);
+
+    if (uninstallMode) SwitchPage(PAGE_UNINSTALL);
+    return true;
+}
+
+// The document, the frame and the licence page as its first view, made the way a
+// single-document application makes them: the view's initial update runs before the frame is
+// first shown.
+bool CInstallApp::CreateMainFrame() {
+    m_hAccelTable = LoadAcceleratorsA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME));
+
+    CInstallDoc* doc = new CInstallDoc;
+    if (!doc) return false;
+    const char* docName = DocumentArgument(__argc, __argv);
+    if (!(docName ? doc->OnOpenDocument(docName) : doc->OnNewDocument())) {
+        delete doc;
+        return false;
+    }
+
+    CMainFrame* frame = new CMainFrame;
+    if (!frame) {
+        delete doc;
+        return false;
+    }
+    frame->m_pDocument = doc;
+    m_pMainWnd = frame;
+    if (!frame->Create("Install")) {
+        // A window that got as far as its last message has already deleted its object.
+        if (m_pMainWnd == frame) {
+            m_pMainWnd = nullptr;
+            delete frame;
+        }
+        return false;
+    }
+    m_sys.SetMainWindow(frame->m_hWnd);
+
+    CInstallView* view = new CInstallView;
+    if (!view) return false;
+    if (!view->Create(frame, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, AFX_IDW_PANE_FIRST)) {
+        delete view;
+        return false;
+    }
+    m_pPageView[PAGE_LICENSE] = view;
+    m_pPage[PAGE_LICENSE] = view;
+    frame->SetActiveView(view, false);
+    SendMessageA(view->m_hWnd, WM_INITIALUPDATE, 0, 0);
+    frame->SetActiveView(view, true);
+    ShowWindow(frame->m_hWnd, SW_SHOW);
+    UpdateWindow(frame->m_hWnd);
+    return true;
+}
+
+// Pages 1 to 4, hidden. A page whose window cannot be made stays out of the table, so that
+// nothing switches to it.
+void CInstallApp::CreateOtherPages() {
+    MakePage<CFormInstall2>(m_pPageView[1], m_pPage[1]);
+    MakePage<CFormInstall3>(m_pPageView[2], m_pPage[2]);
+    MakePage<CFormInstall4>(m_pPageView[3], m_pPage[3]);
+    MakePage<CFormUninstall>(m_pPageView[4], m_pPage[4]);
+    for (int i = 1; i < kPageCount; ++i) {
+        if (!m_pPageView[i]) {
+            m_pPage[i] = nullptr;
+            continue;
+        }
+        if (!m_pPageView[i]->Create(MainFrame(), kOtherPages[i].name, WS_CHILD | WS_BORDER,
+                                    kOtherPages[i].id)) {
+            delete m_pPageView[i];
+            m_pPageView[i] = nullptr;
+            m_pPage[i] = nullptr;
+        }
+    }
+}
+
+void CInstallApp::SwitchPage(int index) {
+    if (index < 0 || index >= kPageCount) return;
+    CMainFrame* frame = MainFrame();
+    CFormView* next = m_pPageView[index];
+    if (!frame || !frame->m_hWnd || !next || !next->m_hWnd || !m_pPage[index]) return;
+
+    CWaitCursor wait;
+    CFormView* current = frame->GetActiveView();
+    HWND hCurrent = current ? current->m_hWnd : nullptr;
+    if (hCurrent) {
+        LONG_PTR idCurrent = GetWindowLongPtrA(hCurrent, GWLP_ID);
+        LONG_PTR idNext = GetWindowLongPtrA(next->m_hWnd, GWLP_ID);
+        SetWindowLongPtrA(next->m_hWnd, GWLP_ID, idCurrent);
+        SetWindowLongPtrA(hCurrent, GWLP_ID, idNext);
+        ShowWindow(hCurrent, SW_HIDE);
+    }
+    frame->SetActiveView(next, true);
+    frame->RecalcLayout(true);
+    ShowWindow(next->m_hWnd, SW_SHOW);
+    m_pPage[index]->OnShowPage();
+    InvalidateRect(next->m_hWnd, nullptr, TRUE);
+}
+
+bool CInstallApp::OnCommand(UINT id) {
+    switch (id) {
+    case ID_FILE_NEW: {
+        // A new document of a program that keeps nothing in it: nothing to reset.
+        CFrameWnd* frame = m_pMainWnd;
+        if (frame && frame->m_pDocument) frame->m_pDocument->OnNewDocument();
+        return true;
+    }
+    case ID_APP_ABOUT: {
+        CAboutBox about(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr);
+        about.DoModal();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CInstallApp::OnMainWindowDestroyed() { m_sys.SetMainWindow(nullptr); }

@@ -1,0 +1,5 @@
+// The document of the wizard: it holds nothing.
+#pragma once
+#include "framework/Document.h"
+
+class CInstallDoc : public CDocument {};

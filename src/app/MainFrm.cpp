@@ -1,0 +1,53 @@
+#include "app/MainFrm.h"
+
+#include "app/logic/WizardLayout.h"
+#include "package/PackageLoader.h"
+#include "resource.h"
+
+namespace {
+// Window class of the wizard, by which other programs and the tests find it.
+constexpr char kMainFrameClass[] = "QuilletInstall";
+
+// The frame's own style flag that asks for the document name in the title; kept for the
+// window's look-alike style bits, it has no other effect here.
+constexpr DWORD kFrameAddToTitle = 0x8000;
+}  // namespace
+
+CMainFrame::~CMainFrame() {
+    for (ql::PackagePayload& p : m_payloads) p.Release();
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+    BOOL result = CFrameWnd::PreCreateWindow(cs);
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSA wc;
+    if (!GetClassInfoA(inst, kMainFrameClass, &wc)) {
+        // The framework's frame class under our own name and icon: procedure, styles, cursor
+        // and background stay as they are.
+        if (GetClassInfoA(inst, cs.lpszClass, &wc)) {
+            wc.lpszClassName = kMainFrameClass;
+            wc.hIcon = LoadIconA(inst, MAKEINTRESOURCEA(IDI_FRAME));
+            wc.hInstance = inst;
+            RegisterClassA(&wc);
+        }
+    }
+    cs.lpszClass = kMainFrameClass;
+    cs.x = 0;
+    cs.y = 0;
+    ql::Size2 size = ql::InitialFrameSize(GetSystemMetrics(SM_CXSCREEN),
+                                          GetSystemMetrics(SM_CYSCREEN));
+    cs.cx = size.cx;
+    cs.cy = size.cy;
+    cs.hMenu = nullptr;
+    cs.style = WS_CAPTION | WS_SYSMENU | kFrameAddToTitle;
+    return result;
+}
+
+int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
+    if (CFrameWnd::OnCreate(cs) == -1) return -1;
+    return 0;
+}
+
+bool CMainFrame::LoadSetupPackage(ql::System& sys) {
+    return ql::LoadSetupPackage(sys, m_bWin98SE != 0, m_payloads, m_strInstallFolder);
+}

@@ -1,0 +1,62 @@
+#include "app/logic/NewFolderName.h"
+
+#include <cstring>
+
+namespace ql {
+
+bool NewFolderFromDialogPath(System& sys, const char* path, Str& out) {
+    if (path == nullptr || path[0] == '\0') return false;
+    size_t len = std::strlen(path);
+    if (len >= kMaxPath) return false;
+
+    // One forward walk finds where the last component starts and its last dot, character by
+    // character so that the second byte of a double-byte character is skipped.
+    size_t componentStart = 0;
+    size_t lastDot = len;  // none
+    for (size_t i = 0; i < len;) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        if (sys.IsDBCSLeadByte(c) && path[i + 1] != '\0') {
+            i += 2;
+            continue;
+        }
+        if (c == '\\' || c == '/' || (c == ':' && componentStart == 0 && i == 1)) {
+            componentStart = i + 1;
+            lastDot = len;
+        } else if (c == '.') {
+            lastDot = i;
+        }
+        ++i;
+    }
+    size_t keep = lastDot < len && lastDot >= componentStart ? lastDot : len;
+    return out.Assign(path, keep);
+}
+
+namespace {
+constexpr char kFallbackBase[] = "C:\\Program Files";
+}
+
+void DefaultBaseFolder(System& sys, bool win98se, char (&out)[kMaxPath]) {
+    out[0] = '\0';
+    if (!win98se && sys.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0])
+        return;
+    CopyStr(out, sizeof out, kFallbackBase);
+}
+
+void BrowseStartFolder(System& sys, const char* installFolder, bool win98se,
+                       char (&out)[kMaxPath]) {
+    if (installFolder && installFolder[0]) {
+        uint32_t attrs = sys.GetFileAttributes(installFolder);
+        if (attrs != kInvalidFileAttributes && (attrs & kAttrDirectory) &&
+            CopyStr(out, sizeof out, installFolder))
+            return;
+    }
+    DefaultBaseFolder(sys, win98se, out);
+}
+
+void NewFolderStartDir(System& sys, const char* installFolder, bool win98se,
+                       char (&out)[kMaxPath]) {
+    if (installFolder && installFolder[0] && CopyStr(out, sizeof out, installFolder)) return;
+    DefaultBaseFolder(sys, win98se, out);
+}
+
+}  // namespace ql

@@ -1,0 +1,30 @@
+// The folder that the new-folder dialog produces: the path the file dialog returned, with any
+// extension of its last component dropped ("C:\Apps\My.Tools" -> "C:\Apps\My").
+#pragma once
+#include "base/Str.h"
+#include "platform/System.h"
+
+namespace ql {
+
+// Splits path into drive, directory, base name and extension (the extension starts at the last
+// dot of the last component) and writes drive + directory + base name into out. Separators are
+// backslash and slash; trail bytes of double-byte characters are never taken for either, nor
+// for a dot. Returns false, leaving out untouched, when path is empty or does not fit kMaxPath.
+bool NewFolderFromDialogPath(System& sys, const char* path, Str& out);
+
+// Where the folder dialogs start when the install folder does not say: "C:\Program Files" on
+// Windows 98 SE, else the system's Program Files folder, or "C:\Program Files" when the system
+// cannot name it.
+void DefaultBaseFolder(System& sys, bool win98se, char (&out)[kMaxPath]);
+
+// Start of the browse-for-folder dialog: the install folder when it exists as a folder, else
+// the default base folder.
+void BrowseStartFolder(System& sys, const char* installFolder, bool win98se,
+                       char (&out)[kMaxPath]);
+
+// Start of the new-folder dialog: the install folder whenever it is set (it need not exist
+// yet), else the default base folder.
+void NewFolderStartDir(System& sys, const char* installFolder, bool win98se,
+                       char (&out)[kMaxPath]);
+
+}  // namespace ql

@@ -1,0 +1,43 @@
+// The frame window: a top-level window whose client area is filled by one view, the child with
+// id AFX_IDW_PANE_FIRST (59648). The frame keeps the active view and the document.
+#pragma once
+#include "framework/Wnd.h"
+
+class CFormView;
+class CDocument;
+
+class CFrameWnd : public CWnd {
+public:
+    CFrameWnd() = default;
+    ~CFrameWnd() override;
+
+    // Lets PreCreateWindow adjust the creation parameters, then creates the window with this
+    // object as its creation parameter. False when the window could not be made.
+    bool Create(const char* title);
+
+    CFormView* GetActiveView() const { return m_pActiveView; }
+    // Makes view the active one; with notify, the old view is told it lost and the new one that
+    // it gained the activation (which moves the keyboard focus into it).
+    void SetActiveView(CFormView* view, bool notify = true);
+    // Sizes the pane child (id 59648) to the whole client area.
+    void RecalcLayout(bool notify = true);
+
+    CDocument* m_pDocument = nullptr;  // owned
+
+protected:
+    // Fills in the framework's frame class (registered once) and an overlapped style.
+    virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
+    virtual int OnCreate(CREATESTRUCTA* cs);
+    // Commands from accelerators and the view's unhandled controls; true when handled.
+    virtual bool OnCommand(UINT id, UINT code);
+    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    void PostNcDestroy() override { delete this; }
+
+    static const char kFrameClass[];
+
+private:
+    static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    CFormView* m_pActiveView = nullptr;
+    bool m_bInLayout = false;
+    HWND m_hWndFocusSave = nullptr;
+};

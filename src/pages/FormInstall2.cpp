@@ -1,0 +1,100 @@
+#include "pages/FormInstall2.h"
+
+#include <shlobj.h>
+
+#include "app/InstallApp.h"
+#include "app/MainFrm.h"
+#include "app/logic/NewFolderName.h"
+#include "pages/CreateFolder.h"
+#include "resource.h"
+
+namespace {
+
+// Preselects the start folder (the callback data) when the browse dialog opens; everything
+// else the dialog does on its own.
+int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data) {
+    if (msg == BFFM_INITIALIZED) SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+}  // namespace
+
+CFormInstall2::CFormInstall2() : CFormView(IDD_OPTIONS) {}
+
+void CFormInstall2::OnInitialUpdate() {
+    CFormView::OnInitialUpdate();
+    // Later systems make new folders inside the browse dialog itself.
+    if (!m_pFrame || !m_pFrame->m_bWin98SE) ShowWindow(GetDlgItem(IDC_CREATE_FOLDER), SW_HIDE);
+}
+
+void CFormInstall2::OnShowPage() {
+    EnableWindow(GetDlgItem(IDC_NEXT), !m_pFrame->m_strInstallFolder.empty());
+    SetDlgItemTextA(m_hWnd, IDC_FOLDER, m_pFrame->m_strInstallFolder.c_str());
+}
+
+bool CFormInstall2::OnCommand(UINT id, UINT code, HWND control) {
+    if (control && IsClicked(code)) {
+        switch (id) {
+        case IDC_NEXT: OnNext(); return true;
+        case IDC_BACK: OnBack(); return true;
+        case IDC_REFER_FOLDER: OnReferFolder(); return true;
+        case IDC_CREATE_FOLDER: OnCreateNewFolder(); return true;
+        default: break;
+        }
+    }
+    return CFormView::OnCommand(id, code, control);
+}
+
+void CFormInstall2::OnNext() {
+    if (m_pFrame->m_strInstallFolder.empty()) return;  // NEXT is only for a chosen folder
+    m_pFrame->m_bStartup = GetCheck(IDC_CHK_STARTUP) == BST_CHECKED ? 1 : 0;
+    m_pFrame->m_bProgramsMenu = GetCheck(IDC_CHK_PROGRAMS) == BST_CHECKED ? 1 : 0;
+    m_pFrame->m_bDesktop = GetCheck(IDC_CHK_DESKTOP) == BST_CHECKED ? 1 : 0;
+    m_pApp->SwitchPage(PAGE_CONFIRM);
+}
+
+void CFormInstall2::OnBack() { m_pApp->SwitchPage(PAGE_LICENSE); }
+
+void CFormInstall2::OnReferFolder() {
+    ql::System& sys = m_pApp->Sys();
+    char szPath[ql::kMaxPath] = {};
+    char szDisplay[ql::kMaxPath] = {};
+    char szTitle[ql::kMaxPath];
+    LoadResString(IDS_SELECT_FOLDER, szTitle, sizeof szTitle);
+    char szStart[ql::kMaxPath];
+    ql::BrowseStartFolder(sys, m_pFrame->m_strInstallFolder.c_str(), m_pFrame->m_bWin98SE != 0,
+                          szStart);
+
+    IMalloc* pMalloc = nullptr;
+    if (FAILED(SHGetMalloc(&pMalloc)) || !pMalloc) return;
+    LPITEMIDLIST pidlRoot = nullptr;
+    // Without My Computer's item list the tree starts at the desktop, which still holds it.
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &pidlRoot))) pidlRoot = nullptr;
+
+    BROWSEINFOA bi;
+    ZeroMemory(&bi, sizeof bi);
+    bi.pidlRoot = pidlRoot;
+    // The dialog writes the chosen item's display name here, which is not a path: it is kept
+    // apart so that only a real file-system path can become the install folder.
+    bi.pszDisplayName = szDisplay;
+    bi.lpszTitle = szTitle;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | (m_pFrame->m_bWin98SE ? 0 : BIF_NEWDIALOGSTYLE);
+    bi.lpfn = BrowseCallback;
+    bi.lParam = reinterpret_cast<LPARAM>(szStart);
+
+    LPITEMIDLIST pidl = SHBrowseForFolderA(&bi);
+    if (pidl) {
+        if (!SHGetPathFromIDListA(pidl, szPath)) szPath[0] = '\0';
+        CoTaskMemFree(pidl);
+    }
+    if (pidlRoot) CoTaskMemFree(pidlRoot);
+    pMalloc->Release();
+
+    if (szPath[0]) m_pFrame->m_strInstallFolder.Assign(szPath);
+    OnShowPage();
+}
+
+void CFormInstall2::OnCreateNewFolder() {
+    CCreateFolder dlg(m_pFrame, m_pApp->Sys());
+    if (dlg.Run(m_pFrame->m_hWnd)) OnShowPage();
+}
