@@ -1,0 +1,85 @@
+// A hostile Setup.ini through the uninstallation: whatever it records, nothing outside the
+// installation folder's seven files, the three shortcut folders' ".lnk" files and this
+// installation's own uninstall entry is deleted.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FakeSystem.h"
+#include "uninstall/UninstallEngine.h"
+
+namespace {
+
+const std::string kDir = "C:\\Program Files\\Quillet\\";
+const std::string kRoot = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char* const kCanaries[] = {
+    "C:\\WINDOWS\\win.ini",
+    "C:\\Program Files\\Quillet\\notes.txt",
+    "C:\\Documents and Settings\\user\\Desktop\\notes.txt",
+    "C:\\Documents and Settings\\user\\Desktop\\Sub\\x.lnk",
+    "C:\\Documents and Settings\\user\\x.lnk",
+    "C:\\Program Files\\Other\\Install.exe",
+};
+
+bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    ql::FakeSystem sys;
+    if (data[0] & 1) sys.SetLocale(0x0411, 932);
+    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] & 2) {
+        // Structured: up to four lines become the four keys, each after a prefix picked by its
+        // first byte, so that the checks behind a plausible folder are reached quickly.
+        static const char* const kKeys[] = {"STARTUP", "PROGRAM", "DESKTOP", "SOFTNAME"};
+        static const char* const kPrefixes[] = {
+            "", "C:\\Documents and Settings\\user\\Desktop\\",
+            "C:\\Documents and Settings\\user\\Start Menu\\Programs\\",
+            "C:\\Documents and Settings\\user\\Start Menu\\Programs\\Startup\\",
+            "C:\\Program Files\\Quillet\\", "C:\\WINDOWS\\", "Quillet", ".."};
+        std::string ini = "[INSTALL]\r\n";
+        size_t pos = 0;
+        for (const char* key : kKeys) {
+            if (pos >= bytes.size()) break;
+            size_t end = bytes.find('\n', pos);
+            if (end == std::string::npos) end = bytes.size();
+            std::string line = bytes.substr(pos, end - pos);
+            pos = end + 1;
+            if (line.empty()) continue;
+            ini += std::string(key) + "=" + kPrefixes[static_cast<unsigned char>(line[0]) % 8] + line.substr(1) + "\r\n";
+        }
+        bytes = ini;
+    }
+    sys.AddFile(kDir + "Setup.ini", bytes);
+    for (const char* c : kCanaries) sys.AddFile(c, "keep");
+    sys.AddStringValue(kRoot + "\\Other", "UninstallString", "\"C:\\Program Files\\Other\\Install.exe\" -z");
+    sys.AddStringValue(kRoot + "\\Quillet", "UninstallString", "\"" + kDir + "Install.exe\" -z");
+    sys.AddStringValue(kRoot, "Marker", "root");
+
+    ql::RunUninstall(sys, kDir.c_str());
+
+    for (const char* c : kCanaries)
+        if (!sys.FileExists(c)) std::abort();
+    if (!sys.KeyExists(kRoot) || !sys.KeyExists(kRoot + "\\Other")) std::abort();
+    for (const std::string& entry : sys.log) {
+        const std::string ownKey = "DeleteKeyLM " + kRoot + "\\Quillet";  // key names ignore case
+        if (entry.rfind("DeleteKeyLM ", 0) == 0 && !(entry.size() == ownKey.size() && StartsWithNoCase(entry, ownKey)))
+            std::abort();
+        if (entry.rfind("DeleteFile ", 0) != 0) continue;
+        std::string path = entry.substr(11);
+        bool own = StartsWithNoCase(path, kDir) && path.find('\\', kDir.size()) == std::string::npos;
+        bool link = StartsWithNoCase(path, "C:\\Documents and Settings\\user\\") && path.size() > 4 &&
+                    StartsWithNoCase(path.substr(path.size() - 4), ".lnk") &&
+                    path.find("..") == std::string::npos;
+        if (!own && !link) std::abort();
+    }
+    return 0;
+}
