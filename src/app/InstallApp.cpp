@@ -40,11 +40,11 @@ const char* DocumentArgument(int argc, char** argv) {
     return nullptr;
 }
 
-struct PageSpec {
+struct PageWindow {
     const char* name;
     UINT id;
 };
-constexpr PageSpec kOtherPages[kPageCount] = {
+constexpr PageWindow kOtherPages[kPageCount] = {
     {nullptr, AFX_IDW_PANE_FIRST},
     {"INSTALL2", AFX_IDW_PANE_FIRST + 1},
     {"INSTALL3", AFX_IDW_PANE_FIRST + 2},
