@@ -58,7 +58,14 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDi
     const size_t len = std::strlen(szCommand);
     if (len >= 3 && std::strcmp(szCommand + len - 3, " -z") == 0) szCommand[len - 3] = '\0';
     UnquoteInPlace(sys, szCommand);
-    return EqualNoCase(sys, szCommand, szExpected);
+    if (EqualNoCase(sys, szCommand, szExpected)) return true;
+    // The same file may be named once in its long and once in its short form; Install.exe
+    // still exists at this point, so both forms can be resolved.
+    char szShortCommand[kMaxPath];
+    char szShortExpected[kMaxPath];
+    return sys.GetShortPathName(szCommand, szShortCommand, sizeof szShortCommand) &&
+           sys.GetShortPathName(szExpected, szShortExpected, sizeof szShortExpected) &&
+           EqualNoCase(sys, szShortCommand, szShortExpected);
 }
 
 }  // namespace

@@ -164,6 +164,15 @@ TEST_F(Uninstall, UninstallEntryIsDeletedOnlyWhenItStartsThisFolder) {
         EXPECT_TRUE(sys.KeyExists(kOtherKey));
         for (const char* f : kFiles) sys.AddFile(kDir + f);
     }
+    // The folder in its short form names the same Install.exe as the registered long form.
+    const std::string shortDir = "C:\\PROGRA~1\\QUILLET\\";
+    sys.AddFile(shortDir + "Install.exe");
+    sys.SetShortPath(shortDir + "Install.exe", shortDir + "Install.exe");
+    sys.SetShortPath(kDir + "Install.exe", shortDir + "INSTALL.EXE");
+    sys.AddFile(shortDir + "Setup.ini", "[INSTALL]\r\nSOFTNAME=Quillet\r\n");
+    sys.AddStringValue(kKey, "UninstallString", "\"" + kDir + "Install.exe\" -z");
+    RunUninstall(sys, shortDir.c_str());
+    EXPECT_FALSE(sys.KeyExists(kKey));
     // An unquoted command (a folder without blanks) is recognised too.
     const std::string dir = "C:\\Apps\\Q\\";
     sys.AddFile(dir + "Setup.ini", "[INSTALL]\r\nSOFTNAME=Quillet\r\n");
