@@ -1,7 +1,6 @@
 // Field layout of the setup package and the unscrambling loop.
 #include "package/PackageFormat.h"
 
-#include <cstring>
 
 namespace ql {
 
@@ -48,24 +47,32 @@ PayloadRef PayloadOf(const PackageHeader& header, const LanguageEntry& entry, in
     return PayloadRef();
 }
 
+// A machine word that may alias the payload's bytes (GCC and Clang both honour the attribute).
+typedef size_t __attribute__((may_alias)) AliasWord;
+
 void Unscramble(uint8_t* data, size_t size, uint8_t k) {
-    if (k == 0 || size == 0) return;
-    // Every byte of the pattern is k, so the result does not depend on byte order; memcpy keeps
-    // the word accesses free of alignment and aliasing trouble and compiles to plain moves.
-    size_t pattern;
-    std::memset(&pattern, k, sizeof pattern);
+    if (k == 0) return;
+    // Every byte of the pattern is k, so the result does not depend on byte order. Bytes up to
+    // the first word boundary, then aligned words four at a time (a plain loop: a memcpy per
+    // word is not inlined at -Os on i686 and costs a call per word), then the tail.
+    size_t pattern = k;
+    for (size_t shift = 8; shift < 8 * sizeof pattern; shift *= 2) pattern |= pattern << shift;
     size_t i = 0;
-    constexpr size_t kBlock = 4 * sizeof(size_t);
-    for (; size - i >= kBlock; i += kBlock) {
-        size_t w[4];
-        std::memcpy(w, data + i, kBlock);
-        w[0] ^= pattern;
-        w[1] ^= pattern;
-        w[2] ^= pattern;
-        w[3] ^= pattern;
-        std::memcpy(data + i, w, kBlock);
+    while (i < size && reinterpret_cast<uintptr_t>(data + i) % sizeof(size_t) != 0) {
+        data[i] = static_cast<uint8_t>(data[i] ^ k);
+        ++i;
     }
-    for (; i < size; ++i) data[i] = static_cast<uint8_t>(data[i] ^ k);
+    AliasWord* w = reinterpret_cast<AliasWord*>(data + i);
+    size_t words = (size - i) / sizeof(size_t);
+    size_t j = 0;
+    for (; j + 4 <= words; j += 4) {
+        w[j] ^= pattern;
+        w[j + 1] ^= pattern;
+        w[j + 2] ^= pattern;
+        w[j + 3] ^= pattern;
+    }
+    for (; j < words; ++j) w[j] ^= pattern;
+    for (i += words * sizeof(size_t); i < size; ++i) data[i] = static_cast<uint8_t>(data[i] ^ k);
 }
 
 }  // namespace ql
