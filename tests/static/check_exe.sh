@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Static checks of the built Install.exe: a 32-bit GUI program that needs no DLL beyond the
+# system's, and whose every imported function exists on Windows 98 SE and Windows 2000 (newer
+# functions may only be reached through GetProcAddress, since Wine does not refuse them).
+set -u
+exe=${1:?path to Install.exe}
+here=$(cd "$(dirname "$0")" && pwd)
+list="$here/win98se-win2000-imports.txt"
+objdump=i686-w64-mingw32-objdump
+fail=0
+dump=$($objdump -p "$exe") || { echo "cannot read $exe"; exit 1; }
+
+grep -q 'file format pei-i386' <<<"$dump" || { echo "not a 32-bit PE: $exe"; fail=1; }
+grep -qE '^Subsystem\s+0*2\b' <<<"$dump" || { echo "not a GUI subsystem program"; fail=1; }
+
+# DLLs: only those that ship with every supported Windows.
+allowed_dlls='^(KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|OLE32|COMDLG32|COMCTL32|MSVCRT)\.DLL$'
+dlls=$(awk '/DLL Name:/ {print toupper($3)}' <<<"$dump" | sort -u)
+for d in $dlls; do
+  if ! grep -qE "$allowed_dlls" <<<"$d"; then echo "imports a DLL that is not a core system DLL: $d"; fail=1; fi
+done
+
+# Functions: every import must be in our list of functions known on both systems.
+imports=$(awk '
+  /DLL Name:/ {dll=toupper($3); next}
+  /^\s*$/ {next}
+  dll != "" && $1 ~ /^[0-9a-f]+$/ && NF >= 3 && $2 ~ /^[0-9]+$/ && $3 !~ /^0+$/ {print dll ":" $3}
+  /^\s*The Export Tables/ {dll=""}
+' <<<"$dump" | sort -u)
+known=$(grep -vE '^\s*(#|$)' "$list" | awk '{print toupper($1)}' | sort -u)
+count=0
+while IFS= read -r imp; do
+  [ -z "$imp" ] && continue
+  count=$((count+1))
+  key=$(tr '[:lower:]' '[:upper:]' <<<"$imp")
+  if ! grep -qxF "$key" <<<"$known"; then echo "import not known on Windows 98 SE and 2000: $imp"; fail=1; fi
+done <<<"$imports"
+echo "$exe: $(wc -c <"$exe") bytes, $(wc -w <<<"$dlls") DLLs, $count imported functions checked"
+exit $fail
