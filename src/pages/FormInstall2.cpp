@@ -67,6 +67,8 @@ void CFormInstall2::OnReferFolder() {
 
     IMalloc* pMalloc = nullptr;
     if (FAILED(SHGetMalloc(&pMalloc)) || !pMalloc) return;
+    // The new-style dialog is built from COM objects and needs COM on this thread.
+    const HRESULT hrCom = CoInitialize(nullptr);
     LPITEMIDLIST pidlRoot = nullptr;
     // Without My Computer's item list the tree starts at the desktop, which still holds it.
     if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &pidlRoot))) pidlRoot = nullptr;
@@ -89,6 +91,7 @@ void CFormInstall2::OnReferFolder() {
     }
     if (pidlRoot) CoTaskMemFree(pidlRoot);
     pMalloc->Release();
+    if (SUCCEEDED(hrCom)) CoUninitialize();
 
     if (szPath[0]) m_pFrame->m_strInstallFolder.Assign(szPath);
     OnShowPage();
