@@ -724,9 +724,9 @@ bool CmdPrintVersion() {
     OSVERSIONINFOA v = {};
     v.dwOSVersionInfoSize = sizeof v;
     if (!GetVersionExA(&v)) return Fail("GetVersionExA failed");
-    Say("  platform %lu version %lu.%lu build %lu csd \"%s\" acp %u lcid %04lx", v.dwPlatformId,
+    Say("  platform %lu version %lu.%lu build %lu csd \"%s\" acp %u lcid %04lx ui %04x thread-ui %04x", v.dwPlatformId,
         v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber, v.szCSDVersion, GetACP(),
-        (unsigned long)GetSystemDefaultLCID());
+        (unsigned long)GetSystemDefaultLCID(), GetUserDefaultUILanguage(), GetThreadUILanguage());
     return true;
 }
 

@@ -43,6 +43,7 @@ scenario() {
   local name=$1; shift
   if [ -n "$only" ] && ! [[ $name =~ $only ]]; then return 0; fi
   why=""
+  if [ -n "$pending_group" ]; then open_group; fi
   if [ -n "$blocked" ]; then why=$blocked; report "$name" 1; return 0; fi
   "$@" "$name"
   report "$name" $?
@@ -113,8 +114,12 @@ set_version() {  # set_version <wine mode> | win98fe
 
 # group <name> <language file>: a fresh prefix with the installer and the test package in
 # C:\setup, a wineserver of its own and the language's locale.
-group() {
-  end_group
+pending_group=""
+group() { end_group; pending_group="$1 $2"; }
+open_group() {
+  # shellcheck disable=SC2086
+  set -- $pending_group
+  pending_group=""
   group_failed=0
   # shellcheck disable=SC1090
   source "$here/lang/$2.sh"
@@ -131,8 +136,9 @@ group() {
   wineserver -p >/dev/null 2>&1
   c=$WINEPREFIX/drive_c
   user_dir=$(ls -d "$c"/users/* | grep -v '/Public$' | head -1)
-  startup_dir="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup"
   programs_dir="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+  # Wine spells it StartUp
+  startup_dir=$(find "$programs_dir" -maxdepth 1 -iname startup | head -1)
   desktop_dir="$user_dir/Desktop"
   mkdir -p "$c/setup"
   cp "$exe" "$c/setup/Install.exe"
@@ -144,7 +150,7 @@ group() {
 drive() {
   local log=$logs/$1.log
   QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-$1.bmp") timeout -k 5 240 \
-    wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
+    env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
   local rc=$?
   if [ $rc != 0 ]; then
     why="driver exit $rc (see ${log#"$build"/})"
@@ -264,8 +270,16 @@ check_uninstalled() {  # the seven files, the links and the key are gone; the fo
 startup_refused() {
   local msg=$1 exe_path=${2:-'C:\setup\Install.exe'} name=$3
   snapshot "$work/before.snap"
-  QL_EXE=$exe_path QL_MSG=$msg drive "$name" "$here/scenarios/startup-message.scn" || return 1
+  QL_EXE=$exe_path drive "$name" "$(message_scn "$msg")" || return 1
   nothing_written "$work/before.snap"
+}
+
+# The start-up scenario with the expected message written into it: texts other than ASCII do not
+# survive Wine's translation of the environment under locales this machine has not generated.
+message_scn() {
+  local out=$work/startup-message.scn
+  sed "s|\${QL_MSG}|$1|" "$here/scenarios/startup-message.scn" >"$out"
+  printf '%s' "$out"
 }
 
 # damaged <kind> <name>: C:\bad\Install.exe beside a damaged package.
@@ -354,9 +368,10 @@ uninstall_quit() {
   snapshot "$work/before.snap"
   QL_ARG=$arg drive "$1" "$here/scenarios/uninstall-quit.scn"
   local rc=$?
+  nothing_written "$work/before.snap"
+  local written=$?
   cp "$package" "$c/setup/Install.cab"
-  [ $rc = 0 ] || return 1
-  nothing_written "$work/before.snap" || return 1
+  [ $rc = 0 ] && [ $written = 0 ] || return 1
   check_installed all
 }
 
@@ -395,7 +410,7 @@ language_run() {  # language_run <name>
   # the 1024 box, from a copy whose own package name does not exist
   cp "$exe" "$c/setup/nocab.exe"
   snapshot "$work/before.snap"
-  QL_EXE='C:\setup\nocab.exe' QL_MSG=$T_1024 drive "$1" "$here/scenarios/startup-message.scn" || return 1
+  QL_EXE='C:\setup\nocab.exe' drive "$1" "$(message_scn "$T_1024")" || return 1
   nothing_written "$work/before.snap" || return 1
   QL_ARG=$arg drive "$1" "$scn" || return 1
   # the installation in this language wrote this language's library
