@@ -7,6 +7,7 @@
 #include "app/MainFrm.h"
 #include "app/logic/CommandLine.h"
 #include "app/logic/OsKind.h"
+#include "app/logic/PageSwitch.h"
 #include "app/logic/Startup.h"
 #include "pages/FormInstall2.h"
 #include "pages/FormInstall3.h"
@@ -173,27 +174,44 @@ void CInstallApp::CreateOtherPages() {
     }
 }
 
+// The frame's page table seen as the window operations of a page switch.
+class CInstallApp::PageTableWindows : public ql::PageWindows {
+public:
+    PageTableWindows(CInstallApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
+
+    int ActivePage() override {
+        CFormView* active = m_frame.GetActiveView();
+        for (int i = 0; i < kPageCount; ++i)
+            if (active && m_app.m_pPageView[i] == active) return i;
+        return -1;
+    }
+    int GetChildId(int page) override {
+        return static_cast<int>(GetWindowLongPtrA(Hwnd(page), GWLP_ID));
+    }
+    void SetChildId(int page, int id) override { SetWindowLongPtrA(Hwnd(page), GWLP_ID, id); }
+    void Hide(int page) override { ShowWindow(Hwnd(page), SW_HIDE); }
+    void Activate(int page) override { m_frame.SetActiveView(m_app.m_pPageView[page], true); }
+    void Layout() override { m_frame.RecalcLayout(true); }
+    void Show(int page) override { ShowWindow(Hwnd(page), SW_SHOW); }
+    void CallShowPage(int page) override { m_app.m_pPage[page]->OnShowPage(); }
+    void Invalidate(int page) override { InvalidateRect(Hwnd(page), nullptr, TRUE); }
+
+private:
+    HWND Hwnd(int page) const { return m_app.m_pPageView[page]->m_hWnd; }
+    CInstallApp& m_app;
+    CMainFrame& m_frame;
+};
+
 void CInstallApp::SwitchPage(int index) {
     if (index < 0 || index >= kPageCount) return;
     CMainFrame* frame = MainFrame();
-    CFormView* next = m_pPageView[index];
-    if (!frame || !frame->m_hWnd || !next || !next->m_hWnd || !m_pPage[index]) return;
-
+    // Only pages whose windows exist take part (a page that could not be made is left out).
+    if (!frame || !frame->m_hWnd || !m_pPageView[index] || !m_pPageView[index]->m_hWnd ||
+        !m_pPage[index])
+        return;
     CWaitCursor wait;
-    CFormView* current = frame->GetActiveView();
-    HWND hCurrent = current ? current->m_hWnd : nullptr;
-    if (hCurrent) {
-        LONG_PTR idCurrent = GetWindowLongPtrA(hCurrent, GWLP_ID);
-        LONG_PTR idNext = GetWindowLongPtrA(next->m_hWnd, GWLP_ID);
-        SetWindowLongPtrA(next->m_hWnd, GWLP_ID, idCurrent);
-        SetWindowLongPtrA(hCurrent, GWLP_ID, idNext);
-        ShowWindow(hCurrent, SW_HIDE);
-    }
-    frame->SetActiveView(next, true);
-    frame->RecalcLayout(true);
-    ShowWindow(next->m_hWnd, SW_SHOW);
-    m_pPage[index]->OnShowPage();
-    InvalidateRect(next->m_hWnd, nullptr, TRUE);
+    PageTableWindows windows(*this, *frame);
+    ql::SwitchToPage(windows, index);
 }
 
 bool CInstallApp::OnCommand(UINT id) {

@@ -37,6 +37,7 @@ public:
     int m_bRelaunch;                       // 1 for "-z" / "/z"
 
 private:
+    class PageTableWindows;
     bool CreateMainFrame();
     void CreateOtherPages();
 

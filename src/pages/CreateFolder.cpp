@@ -83,8 +83,6 @@ int CCreateFolder::IsExistingFolder() {
                      reinterpret_cast<LPARAM>(szCurrent)) < 0)
         szCurrent[0] = '\0';
     szCurrent[sizeof szCurrent - 1] = '\0';
-    char szWork[ql::kMaxPath];
-    ql::CopyStr(szWork, sizeof szWork, szCurrent);
 
     // The name field is an edit box in the older dialog and a combo box in the newer one; if the
     // expected one is missing, the other is read, so that the check is never skipped silently.
@@ -93,16 +91,6 @@ int CCreateFolder::IsExistingFolder() {
     if (!field) field = ::GetDlgItem(dlg, nameId == edt1 ? cmb13 : edt1);
     char szName[ql::kMaxPath] = {};
     if (field) GetWindowTextA(field, szName, sizeof szName);
-    if (szName[0] == '\0') return 0;
 
-    // A name that cannot be joined to the folder within a path's length names no existing
-    // folder here; the file dialog then judges it itself.
-    if (!ql::AddBackslash(szWork, sizeof szWork) || !ql::AppendStr(szWork, sizeof szWork, szName))
-        return 0;
-    uint32_t attrs = m_sys.GetFileAttributes(szWork);
-    if (attrs != ql::kInvalidFileAttributes && (attrs & ql::kAttrDirectory)) {
-        m_sys.MessageBoxById(IDS_FOLDER_EXISTS, ql::kMbIconHand);
-        return 1;
-    }
-    return 0;
+    return ql::RefuseExistingFolder(m_sys, szCurrent, szName) ? 1 : 0;
 }

@@ -112,3 +112,56 @@ TEST(UiFolderDialogStart, SystemWithoutProgramFilesFallsBackToTheFixedPath) {
 
 }  // namespace
 }  // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(UiNewFolderCheck, ExistingFolderIsRefusedWithOneMessage) {
+    FakeSystem sys;
+    sys.AddFolder("C:\\Apps\\Existing");
+    EXPECT_TRUE(RefuseExistingFolder(sys, "C:\\Apps", "Existing"));
+    ASSERT_EQ(sys.messages.size(), 1u);
+    EXPECT_TRUE(sys.messages[0].byId);
+    EXPECT_EQ(sys.messages[0].id, 1030u);
+    EXPECT_EQ(sys.messages[0].type, 0x10u);
+    // A folder path that already ends in a backslash (a drive's root) gets no second one.
+    sys.AddFolder("D:\\Tools");
+    EXPECT_TRUE(RefuseExistingFolder(sys, "D:\\", "Tools"));
+    EXPECT_EQ(sys.messages.size(), 2u);
+}
+
+TEST(UiNewFolderCheck, NewNamesFilesAndEmptyNamesPass) {
+    FakeSystem sys;
+    sys.AddFolder("C:\\Apps");
+    sys.AddFile("C:\\Apps\\readme.txt");
+    EXPECT_FALSE(RefuseExistingFolder(sys, "C:\\Apps", "Tools"));
+    EXPECT_FALSE(RefuseExistingFolder(sys, "C:\\Apps", "readme.txt"));  // a file, not a folder
+    EXPECT_FALSE(RefuseExistingFolder(sys, "C:\\Apps", ""));
+    EXPECT_FALSE(RefuseExistingFolder(sys, "C:\\Apps", nullptr));
+    EXPECT_TRUE(sys.messages.empty());
+}
+
+TEST(UiNewFolderCheck, NamesBeyondAPathLengthNeverOverrunTheBuffer) {
+    FakeSystem sys;
+    std::string folder = "C:\\" + std::string(200, 'f');
+    sys.AddFolder(folder);
+    std::string name(kMaxPath - 1, 'n');  // as long as the name field can give
+    EXPECT_FALSE(RefuseExistingFolder(sys, folder.c_str(), name.c_str()));
+    // Exactly filling the buffer is still checked.
+    std::string fits(kMaxPath - 1 - folder.size() - 1, 'x');
+    sys.AddFolder(folder + "\\" + fits);
+    EXPECT_TRUE(RefuseExistingFolder(sys, folder.c_str(), fits.c_str()));
+    EXPECT_EQ(sys.messages.size(), 1u);
+}
+
+TEST(UiNewFolderCheck, WithoutAFolderPathTheNameIsTakenAsItIs) {
+    FakeSystem sys;
+    sys.AddFolder("C:\\Here");
+    sys.SetCurrentDirectory("C:\\");
+    // The file dialog could not say which folder it shows: the name alone is looked up.
+    EXPECT_TRUE(RefuseExistingFolder(sys, "", "C:\\Here"));
+    EXPECT_FALSE(RefuseExistingFolder(sys, "", "Nowhere"));
+}
+
+}  // namespace
+}  // namespace ql

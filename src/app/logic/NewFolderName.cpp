@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "resource.h"
+
 namespace ql {
 
 bool NewFolderFromDialogPath(System& sys, const char* path, Str& out) {
@@ -29,6 +31,17 @@ bool NewFolderFromDialogPath(System& sys, const char* path, Str& out) {
     }
     size_t keep = lastDot < len && lastDot >= componentStart ? lastDot : len;
     return out.Assign(path, keep);
+}
+
+bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    char path[kMaxPath];
+    if (!CopyStr(path, sizeof path, currentFolder ? currentFolder : "")) return false;
+    if (!AddBackslash(path, sizeof path) || !AppendStr(path, sizeof path, name)) return false;
+    uint32_t attrs = sys.GetFileAttributes(path);
+    if (attrs == kInvalidFileAttributes || !(attrs & kAttrDirectory)) return false;
+    sys.MessageBoxById(IDS_FOLDER_EXISTS, kMbIconHand);
+    return true;
 }
 
 namespace {

@@ -12,6 +12,11 @@ namespace ql {
 // for a dot. Returns false, leaving out untouched, when path is empty or does not fit kMaxPath.
 bool NewFolderFromDialogPath(System& sys, const char* path, Str& out);
 
+// The new-folder dialog's check on Create: refuses (message 1030, stop icon; returns true) when
+// the typed name is an existing folder inside currentFolder. An empty name, or one that cannot
+// be joined to the folder within a path's length, is left to the file dialog (false).
+bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* name);
+
 // Where the folder dialogs start when the install folder does not say: "C:\Program Files" on
 // Windows 98 SE, else the system's Program Files folder, or "C:\Program Files" when the system
 // cannot name it.
