@@ -5,6 +5,18 @@ INT_PTR CDialog::DoModal() {
                            StaticDialogProc, reinterpret_cast<LPARAM>(this));
 }
 
+BOOL CDialog::OnInitDialog() {
+    RECT rcDlg, rcOwner;
+    GetWindowRect(m_hWnd, &rcDlg);
+    if (!m_hOwner || !GetWindowRect(m_hOwner, &rcOwner))
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcOwner, 0);
+    int x = rcOwner.left + ((rcOwner.right - rcOwner.left) - (rcDlg.right - rcDlg.left)) / 2;
+    int y = rcOwner.top + ((rcOwner.bottom - rcOwner.top) - (rcDlg.bottom - rcDlg.top)) / 2;
+    SetWindowPos(m_hWnd, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+
 bool CDialog::OnCommand(UINT id, UINT, HWND) {
     if (id == IDOK || id == IDCANCEL) {
         EndDialog(m_hWnd, id);

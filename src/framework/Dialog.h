@@ -11,6 +11,8 @@ public:
     INT_PTR DoModal();
 
 protected:
+    // Centres the dialog over its owner (or the screen).
+    BOOL OnInitDialog() override;
     // OK and Cancel end the dialog.
     bool OnCommand(UINT id, UINT code, HWND control) override;
 
