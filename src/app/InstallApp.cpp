@@ -6,6 +6,7 @@
 #include "app/InstallDoc.h"
 #include "app/MainFrm.h"
 #include "app/logic/CommandLine.h"
+#include "app/logic/DocumentArgument.h"
 #include "app/logic/OsKind.h"
 #include "app/logic/PageSwitch.h"
 #include "app/logic/Startup.h"
@@ -29,16 +30,6 @@ void LoadRichEditLibrary() {
     if (!ql::AddBackslash(path, sizeof path) || !ql::AppendStr(path, sizeof path, "RICHED32.DLL"))
         return;
     LoadLibraryA(path);
-}
-
-// The framework's reading of the command line: an argument that is not a flag ("-x" or "/x")
-// names a document to open; the first such argument counts.
-const char* DocumentArgument(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg && arg[0] != '-' && arg[0] != '/') return arg;
-    }
-    return nullptr;
 }
 
 struct PageWindow {
@@ -114,7 +105,7 @@ bool CInstallApp::CreateMainFrame() {
 
     CInstallDoc* doc = new CInstallDoc;
     if (!doc) return false;
-    const char* docName = DocumentArgument(__argc, __argv);
+    const char* docName = ql::DocumentArgument(__argc, __argv);
     if (!(docName ? doc->OnOpenDocument(docName) : doc->OnNewDocument())) {
         delete doc;
         return false;
