@@ -1,6 +1,7 @@
 #include "app/InstallApp.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "app/AboutBox.h"
 #include "app/InstallDoc.h"
@@ -20,6 +21,9 @@
 namespace {
 
 CInstallApp theApp;  // the one application object; WinMain finds it through CWinApp::Instance
+
+// Allocations below are checked: the product has no exceptions, so running out of memory shows
+// as a null pointer (the nothrow form keeps the compiler from assuming otherwise).
 
 // The rich-text control's library, by its full path in the system folder: a DLL of the same
 // name lying beside the installer (a downloads folder, say) must never be the one loaded.
@@ -46,7 +50,7 @@ constexpr PageWindow kOtherPages[kPageCount] = {
 
 template <class Page>
 void MakePage(CFormView*& view, CWizardPage*& page) {
-    Page* p = new Page;
+    Page* p = new (std::nothrow) Page;
     view = p;
     page = p;
 }
@@ -62,6 +66,8 @@ CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_p
 
 bool CInstallApp::InitInstance() {
     LoadRichEditLibrary();
+    // Three-dimensional dialog controls are the system's own look on every supported system:
+    // nothing to switch on.
     // The settings key and the recent-file list of a document application are not set up:
     // nothing in the installer reads them, and they would only leave a registry key behind.
 
@@ -103,7 +109,7 @@ bool CInstallApp::InitInstance() {
 bool CInstallApp::CreateMainFrame() {
     m_hAccelTable = LoadAcceleratorsA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME));
 
-    CInstallDoc* doc = new CInstallDoc;
+    CInstallDoc* doc = new (std::nothrow) CInstallDoc;
     if (!doc) return false;
     const char* docName = ql::DocumentArgument(__argc, __argv);
     if (!(docName ? doc->OnOpenDocument(docName) : doc->OnNewDocument())) {
@@ -111,7 +117,7 @@ bool CInstallApp::CreateMainFrame() {
         return false;
     }
 
-    CMainFrame* frame = new CMainFrame;
+    CMainFrame* frame = new (std::nothrow) CMainFrame;
     if (!frame) {
         delete doc;
         return false;
@@ -128,7 +134,7 @@ bool CInstallApp::CreateMainFrame() {
     }
     m_sys.SetMainWindow(frame->m_hWnd);
 
-    CInstallView* view = new CInstallView;
+    CInstallView* view = new (std::nothrow) CInstallView;
     if (!view) return false;
     if (!view->Create(frame, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, AFX_IDW_PANE_FIRST)) {
         delete view;
