@@ -1,0 +1,94 @@
+// The dialog manager itself builds every page of every language, as the frame will: each control
+// exists as a window with its text, the licence box included (its class comes from riched32).
+// Needs a display; without one (plain CTest under Wine) the test reports itself skipped.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "ExpectedTexts.h"
+#include "ResourceReader.h"
+#include "resource.h"
+
+namespace qlres {
+namespace {
+
+bool HaveDisplay() {
+  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               nullptr, nullptr);
+  if (!probe) return false;
+  DestroyWindow(probe);
+  return true;
+}
+
+INT_PTR CALLBACK PageProc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t buffer[256] = {};
+  GetWindowTextW(window, buffer, 256);
+  return buffer;
+}
+
+class PageCreation : public ::testing::TestWithParam<LanguageTexts> {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display to create windows on";
+    ASSERT_NE(LoadLibraryW(L"riched32.dll"), nullptr);
+    host_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(host_, nullptr);
+  }
+  void TearDown() override {
+    if (host_) DestroyWindow(host_);
+  }
+  HWND host_ = nullptr;
+};
+
+TEST_P(PageCreation, EveryControlOfEveryPageExistsWithItsText) {
+  const LanguageTexts& t = GetParam();
+  for (int dialog : {IDD_LICENSE, IDD_OPTIONS, IDD_CONFIRM, IDD_COMPLETE, IDD_UNINSTALL}) {
+    SCOPED_TRACE("dialog " + std::to_string(dialog));
+    auto bytes = FindExact(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(dialog), t.lang);
+    ASSERT_TRUE(bytes);
+    auto parsed = ParseDialog(*bytes);
+    ASSERT_TRUE(parsed);
+    HWND page = CreateDialogIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(bytes->data()), host_,
+        PageProc, 0);
+    ASSERT_NE(page, nullptr) << "the dialog manager refused the template";
+    // A hidden child until the frame shows it.
+    EXPECT_FALSE(IsWindowVisible(page));
+    EXPECT_EQ(GetParent(page), host_);
+    // Controls with ids are found by id, statics by their order among the page's children.
+    HWND child = GetWindow(page, GW_CHILD);
+    for (const DialogItem& item : parsed->items) {
+      ASSERT_NE(child, nullptr) << "fewer windows than controls";
+      EXPECT_EQ(GetDlgCtrlID(child), item.id == -1 ? 0xFFFF : item.id);
+      EXPECT_EQ(WindowText(child), item.text) << "id " << item.id;
+      child = GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(child, nullptr) << "more windows than controls";
+    if (dialog == IDD_LICENSE) {
+      HWND box = GetDlgItem(page, IDC_LICENSE_TEXT);
+      ASSERT_NE(box, nullptr) << "no RICHEDIT window: the class was not found";
+      wchar_t cls[32] = {};
+      GetClassNameW(box, cls, 32);
+      EXPECT_EQ(lstrcmpiW(cls, L"RICHEDIT"), 0);
+    }
+    DestroyWindow(page);
+  }
+}
+
+std::string LanguageName(const ::testing::TestParamInfo<LanguageTexts>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p)
+    if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, PageCreation, ::testing::ValuesIn(kLanguages),
+                         LanguageName);
+
+}  // namespace
+}  // namespace qlres
