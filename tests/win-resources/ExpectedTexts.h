@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <ostream>
+#include <string>
 
 namespace qlres {
 
@@ -166,6 +168,12 @@ inline const LanguageTexts kLanguages[] = {
 
 // Test names and failure messages show the language, not the bytes of the record.
 inline void PrintTo(const LanguageTexts& texts, std::ostream* os) { *os << texts.name; }
+inline std::string TestName(const LanguageTexts& texts) {
+  std::string name;
+  for (const char* p = texts.name; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+}
 
 // The document template's string and the application title, the same in every language.
 inline const wchar_t kDocumentString[] =

@@ -80,15 +80,8 @@ TEST_P(PageCreation, EveryControlOfEveryPageExistsWithItsText) {
   }
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<LanguageTexts>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p)
-    if (isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(AllLanguages, PageCreation, ::testing::ValuesIn(kLanguages),
-                         LanguageName);
+                         [](const auto& info) { return TestName(info.param); });
 
 }  // namespace
 }  // namespace qlres

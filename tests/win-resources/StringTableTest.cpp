@@ -72,15 +72,8 @@ TEST_P(StringTables, LineBreakOnlyWhereTheTextHasOne) {
   }
 }
 
-std::string LanguageName(const ::testing::TestParamInfo<LanguageTexts>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p)
-    if (isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(AllLanguages, StringTables, ::testing::ValuesIn(kLanguages),
-                         LanguageName);
+                         [](const auto& info) { return TestName(info.param); });
 
 // Through the ordinary lookup, whatever the locale of the test run, the message-box title comes
 // back as the program will see it.
