@@ -4,7 +4,7 @@
 set -euo pipefail
 
 need_pkgs=(
-  cmake make g++ clang libclang-rt-14-dev googletest
+  cmake make ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev nsis
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   xvfb xauth imagemagick x11-utils
   fonts-wqy-microhei fonts-wine
