@@ -1,0 +1,363 @@
+// Timing driver for the benchmarks: starts an installer under Wine, watches its windows and
+// files, clicks where a human would, and prints what it measured as one line of key=value pairs.
+//
+// All times come from QueryPerformanceCounter in this process, from just before CreateProcess.
+// Memory is the child's PeakWorkingSetSize (GetProcessMemoryInfo on the handle we own; Wine's
+// server reads it from the Linux process's VmHWM), read the same way for every installer: at the
+// moment named in each mode, or, for a process that ends by itself, the last reading taken while
+// it was still running (sampled at every poll, about once a millisecond).
+//
+// Modes (command lines are passed whole, as a shell would write them for Windows):
+//   first-page ours|nsis <cmdline>         launch to first page visible; then the process is ended
+//   install-ours <cmdline>                 our wizard from launch to the completion page
+//   run <cmdline>                          launch to exit (silent installs, cmd /c copy)
+//   uninstall-ours z|u <cmdline> <folder> <file>...   our uninstall page's EXECUTE, until the
+//                                          files are gone; z: the registered "-z" road (the page
+//                                          belongs to the relaunched copy), u: "-u" directly
+//   until-gone <cmdline> <folder> <file>...            launch until the files are gone
+// Exit code 0 when the line holds figures, 1 with "error=..." otherwise.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kOurFrame[] = L"QuilletInstall";
+const wchar_t kDialogClass[] = L"#32770";
+const int kPane = 59648;  // the id of the visible page in our frame
+const DWORD kTimeoutMs = 300000;
+
+// Our controls, by page: licence accept radio and NEXT; options check boxes and NEXT;
+// confirmation EXECUTE; completion Close; uninstall EXECUTE.
+const int kAccept = 1001, kNext = 1004, kStartup = 1008, kPrograms = 1009, kDesktop = 1010;
+const int kExecute = 1010, kClose = 1011;
+
+LARGE_INTEGER g_freq, g_t0;
+
+double Ms() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart - g_t0.QuadPart) * 1000.0 / double(g_freq.QuadPart);
+}
+
+std::string g_out;
+void Put(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (!g_out.empty()) g_out += ' ';
+    g_out += buf;
+}
+
+void Emit() {
+    g_out += "\n";
+    DWORD n = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), g_out.data(), (DWORD)g_out.size(), &n, nullptr);
+}
+
+int Error(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    for (char* p = buf; *p; ++p) if (*p == ' ') *p = '_';
+    Put("error=%s", buf);
+    Emit();
+    return 1;
+}
+
+struct Child {
+    HANDLE process = nullptr;
+    DWORD pid = 0;
+    SIZE_T peak = 0;  // largest PeakWorkingSetSize seen
+    bool Alive() const { return process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+    void Sample() {
+        PROCESS_MEMORY_COUNTERS pmc = {};
+        pmc.cb = sizeof pmc;
+        if (process && GetProcessMemoryInfo(process, &pmc, sizeof pmc) && pmc.PeakWorkingSetSize > peak)
+            peak = pmc.PeakWorkingSetSize;
+    }
+    void End() {
+        if (Alive()) {
+            TerminateProcess(process, 99);
+            WaitForSingleObject(process, 5000);
+        }
+    }
+};
+
+bool Launch(const std::wstring& cmdline, Child& c) {
+    std::vector<wchar_t> line(cmdline.begin(), cmdline.end());
+    line.push_back(0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    QueryPerformanceCounter(&g_t0);
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    c.process = pi.hProcess;
+    c.pid = pi.dwProcessId;
+    return true;
+}
+
+struct FindTop {
+    DWORD pid;          // 0: any process
+    DWORD notPid;       // a process to skip (0: none)
+    const wchar_t* cls;
+    HWND found;
+};
+
+BOOL CALLBACK FindTopProc(HWND h, LPARAM lp) {
+    FindTop* f = reinterpret_cast<FindTop*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if ((f->pid && pid != f->pid) || (f->notPid && pid == f->notPid)) return TRUE;
+    if (!IsWindowVisible(h)) return TRUE;
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 63);
+    if (lstrcmpW(cls, f->cls) != 0) return TRUE;
+    f->found = h;
+    return FALSE;
+}
+
+HWND TopWindow(DWORD pid, const wchar_t* cls, DWORD notPid = 0) {
+    FindTop f{pid, notPid, cls, nullptr};
+    EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+BOOL CALLBACK VisibleDialogChildProc(HWND h, LPARAM lp) {
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 63);
+    if (lstrcmpW(cls, kDialogClass) == 0 && IsWindowVisible(h)) {
+        *reinterpret_cast<HWND*>(lp) = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Our first page: the frame of our class is visible and its pane 59648 is a visible page.
+HWND OurPage(DWORD pid) {
+    HWND f = TopWindow(pid, kOurFrame);
+    if (!f) return nullptr;
+    HWND page = GetDlgItem(f, kPane);
+    return page && IsWindowVisible(page) ? page : nullptr;
+}
+
+// NSIS's first page: its top-level dialog is visible and holds a visible inner page dialog.
+HWND NsisPage(DWORD pid) {
+    HWND outer = TopWindow(pid, kDialogClass);
+    if (!outer) return nullptr;
+    HWND inner = nullptr;
+    EnumChildWindows(outer, VisibleDialogChildProc, reinterpret_cast<LPARAM>(&inner));
+    return inner;
+}
+
+std::string MessageBoxText(DWORD pid) {
+    HWND box = TopWindow(pid, kDialogClass);
+    if (!box) return "";
+    char text[256] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, 255);
+    return text;
+}
+
+// Polls until cond() holds, sampling the child's memory; false after the timeout or when the
+// child has ended (unless endOk).
+template <class F>
+bool Poll(Child& c, F cond, bool endOk = false) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        c.Sample();
+        if (cond()) return true;
+        if (!endOk && !c.Alive()) return false;
+        if (GetTickCount() - start > kTimeoutMs) return false;
+        Sleep(1);
+    }
+}
+
+// Posts a click on a control of our visible page and waits until the pane shows another page.
+bool ClickToNextPage(Child& c, HWND frame, int id) {
+    HWND before = GetDlgItem(frame, kPane);
+    HWND ctl = GetDlgItem(before, id);
+    if (!ctl) return false;
+    PostMessageW(ctl, BM_CLICK, 0, 0);
+    return Poll(c, [&] {
+        HWND now = GetDlgItem(frame, kPane);
+        return now && now != before && IsWindowVisible(now);
+    });
+}
+
+// Clicks a check box and waits until it reads checked (sent, so it returns after the handler).
+bool Check(HWND page, int id) {
+    HWND ctl = GetDlgItem(page, id);
+    if (!ctl) return false;
+    if (SendMessageW(ctl, BM_GETCHECK, 0, 0) != BST_CHECKED) SendMessageW(ctl, BM_CLICK, 0, 0);
+    return SendMessageW(ctl, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+double KB(SIZE_T bytes) { return double(bytes) / 1024.0; }
+
+int FirstPage(bool ours, const std::wstring& cmd) {
+    Child c;
+    if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
+    bool ok = Poll(c, [&] { return (ours ? OurPage(c.pid) : NsisPage(c.pid)) != nullptr; });
+    double t = Ms();
+    c.Sample();
+    if (!ok) {
+        std::string box = MessageBoxText(c.pid);
+        c.End();
+        return Error("no first page%s%s", box.empty() ? "" : ", box: ", box.c_str());
+    }
+    Put("first_ms=%.1f peak_kb=%.0f", t, KB(c.peak));
+    c.End();
+    Emit();
+    return 0;
+}
+
+int InstallOurs(const std::wstring& cmd) {
+    Child c;
+    if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
+    if (!Poll(c, [&] { return OurPage(c.pid) != nullptr; })) {
+        std::string box = MessageBoxText(c.pid);
+        c.End();
+        return Error("no first page %s", box.c_str());
+    }
+    double tFirst = Ms();
+    HWND frame = TopWindow(c.pid, kOurFrame);
+    // Licence: accept, then NEXT to the options page.
+    HWND page = GetDlgItem(frame, kPane);
+    SendMessageW(GetDlgItem(page, kAccept), BM_CLICK, 0, 0);
+    if (!ClickToNextPage(c, frame, kNext)) { c.End(); return Error("licence NEXT did not lead on"); }
+    page = GetDlgItem(frame, kPane);
+    if (!Check(page, kStartup) || !Check(page, kPrograms) || !Check(page, kDesktop)) {
+        c.End();
+        return Error("shortcut check boxes not found on the options page");
+    }
+    if (!ClickToNextPage(c, frame, kNext)) { c.End(); return Error("options NEXT did not lead on"); }
+    double tExecute = Ms();
+    if (!ClickToNextPage(c, frame, kExecute)) {
+        std::string box = MessageBoxText(c.pid);
+        c.End();
+        return Error("EXECUTE did not reach the completion page %s", box.c_str());
+    }
+    double tDone = Ms();
+    c.Sample();
+    if (!MessageBoxText(c.pid).empty()) { c.End(); return Error("message box after EXECUTE"); }
+    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f", tFirst,
+        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak));
+    page = GetDlgItem(frame, kPane);
+    PostMessageW(GetDlgItem(page, kClose), BM_CLICK, 0, 0);
+    if (WaitForSingleObject(c.process, 10000) != WAIT_OBJECT_0) c.End();
+    Emit();
+    return 0;
+}
+
+int RunToExit(const std::wstring& cmd) {
+    Child c;
+    if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
+    if (!Poll(c, [&] { return !c.Alive(); }, true)) { c.End(); return Error("did not end"); }
+    double t = Ms();
+    DWORD code = 0;
+    GetExitCodeProcess(c.process, &code);
+    Put("exit_ms=%.1f peak_kb=%.0f code=%lu", t, KB(c.peak), code);
+    Emit();
+    return code == 0 ? 0 : 1;
+}
+
+bool AllGone(const std::wstring& folder, const std::vector<std::wstring>& files) {
+    for (const auto& f : files) {
+        if (GetFileAttributesW((folder + L"\\" + f).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    }
+    return true;
+}
+
+int UninstallOurs(bool zRoad, const std::wstring& cmd, const std::wstring& folder,
+                  const std::vector<std::wstring>& files) {
+    Child first;
+    if (!Launch(cmd, first)) return Error("CreateProcess failed %lu", GetLastError());
+    Child c;
+    if (zRoad) {
+        // The relaunching process ends without a window; its hidden copy shows the page.
+        HWND f = nullptr;
+        if (!Poll(first, [&] { return (f = TopWindow(0, kOurFrame, first.pid)) != nullptr; }, true))
+            return Error("no uninstall window from the relaunched copy");
+        GetWindowThreadProcessId(f, &c.pid);
+        c.process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE,
+                                FALSE, c.pid);
+        if (!c.process) return Error("OpenProcess failed %lu", GetLastError());
+    } else {
+        c = first;
+    }
+    HWND frame = nullptr;
+    if (!Poll(c, [&] {
+            HWND p = OurPage(c.pid);
+            if (!p || !GetDlgItem(p, kExecute) || !GetDlgItem(p, 1003)) return false;  // page 4
+            frame = GetParent(p);
+            return true;
+        })) {
+        c.End();
+        return Error("no uninstall page");
+    }
+    double tPage = Ms();
+    HWND page = GetDlgItem(frame, kPane);
+    PostMessageW(GetDlgItem(page, kExecute), BM_CLICK, 0, 0);
+    if (!Poll(c, [&] { return AllGone(folder, files); }, true)) {
+        std::string box = MessageBoxText(c.pid);
+        c.End();
+        return Error("files still there %s", box.c_str());
+    }
+    double tGone = Ms();
+    WaitForSingleObject(c.process, 10000);
+    double tExit = Ms();
+    Put("page_ms=%.1f execute_ms=%.1f gone_ms=%.1f exit_ms=%.1f", tPage, tGone - tPage, tGone, tExit);
+    c.End();
+    Emit();
+    return 0;
+}
+
+int UntilGone(const std::wstring& cmd, const std::wstring& folder, const std::vector<std::wstring>& files) {
+    Child c;
+    if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
+    if (!Poll(c, [&] { return AllGone(folder, files); }, true)) return Error("files still there");
+    double t = Ms();
+    Put("gone_ms=%.1f", t);
+    Emit();
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    QueryPerformanceFrequency(&g_freq);
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc < 3) {
+        const char usage[] = "usage: bench_driver first-page|install-ours|run|uninstall-ours|until-gone ...\n";
+        DWORD n;
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), usage, sizeof usage - 1, &n, nullptr);
+        return 2;
+    }
+    std::wstring mode = argv[1];
+    std::vector<std::wstring> files;
+    if (mode == L"first-page" && argc >= 4) return FirstPage(std::wstring(argv[2]) == L"ours", argv[3]);
+    if (mode == L"install-ours") return InstallOurs(argv[2]);
+    if (mode == L"run") return RunToExit(argv[2]);
+    if (mode == L"uninstall-ours" && argc >= 6) {
+        for (int i = 5; i < argc; ++i) files.push_back(argv[i]);
+        return UninstallOurs(std::wstring(argv[2]) == L"z", argv[3], argv[4], files);
+    }
+    if (mode == L"until-gone" && argc >= 5) {
+        for (int i = 4; i < argc; ++i) files.push_back(argv[i]);
+        return UntilGone(argv[2], argv[3], files);
+    }
+    return Error("bad arguments");
+}
