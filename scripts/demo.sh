@@ -87,9 +87,13 @@ QL_SHOTS=$(p=${shots//\//\\}; printf 'Z:%s' "$p")
 export QL_SHOTS
 
 drive() {  # drive <scenario>: the driver's transcript, indented
-  local p=$scn/$1.scn
-  timeout -k 5 180 wine "$driver" "Z:${p//\//\\}" 2>&1 | sed 's/^/  /'
-  return "${PIPESTATUS[0]}"
+  # Through a file, not a pipe: Wine's background services inherit the output and would keep a
+  # pipe open long after the driver has ended.
+  local p=$scn/$1.scn log=$build/demo-$1.log rc
+  timeout -k 5 180 wine "$driver" "Z:${p//\//\\}" >"$log" 2>&1
+  rc=$?
+  sed 's/^/  /' "$log"
+  return $rc
 }
 
 say "Step 1: start-up without the package (Install.cab withheld)."
