@@ -204,12 +204,23 @@ bool Check(HWND page, int id) {
     return SendMessageW(ctl, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+// A window whose thread has finished start-up and runs its message loop: a sent WM_NULL returns
+// only once that thread takes messages again. A frame may be visible while start-up is still
+// loading the package; the first page counts as shown when it is visible and answers.
+bool Responds(HWND h) {
+    DWORD_PTR r = 0;
+    return SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, kTimeoutMs, &r) != 0;
+}
+
 double KB(SIZE_T bytes) { return double(bytes) / 1024.0; }
 
 int FirstPage(bool ours, const std::wstring& cmd) {
     Child c;
     if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
-    bool ok = Poll(c, [&] { return (ours ? OurPage(c.pid) : NsisPage(c.pid)) != nullptr; });
+    HWND page = nullptr;
+    bool ok = Poll(c, [&] { return (page = ours ? OurPage(c.pid) : NsisPage(c.pid)) != nullptr; });
+    double tVisible = Ms();
+    ok = ok && Responds(page);
     double t = Ms();
     c.Sample();
     if (!ok) {
@@ -217,7 +228,7 @@ int FirstPage(bool ours, const std::wstring& cmd) {
         c.End();
         return Error("no first page%s%s", box.empty() ? "" : ", box: ", box.c_str());
     }
-    Put("first_ms=%.1f peak_kb=%.0f", t, KB(c.peak));
+    Put("first_ms=%.1f visible_ms=%.1f peak_kb=%.0f", t, tVisible, KB(c.peak));
     c.End();
     Emit();
     return 0;
@@ -226,7 +237,8 @@ int FirstPage(bool ours, const std::wstring& cmd) {
 int InstallOurs(const std::wstring& cmd) {
     Child c;
     if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
-    if (!Poll(c, [&] { return OurPage(c.pid) != nullptr; })) {
+    HWND first = nullptr;
+    if (!Poll(c, [&] { return (first = OurPage(c.pid)) != nullptr; }) || !Responds(first)) {
         std::string box = MessageBoxText(c.pid);
         c.End();
         return Error("no first page %s", box.c_str());
@@ -268,9 +280,10 @@ int RunToExit(const std::wstring& cmd) {
     double t = Ms();
     DWORD code = 0;
     GetExitCodeProcess(c.process, &code);
-    Put("exit_ms=%.1f peak_kb=%.0f code=%lu", t, KB(c.peak), code);
+    if (code != 0) return Error("exit code %lu", code);
+    Put("exit_ms=%.1f peak_kb=%.0f", t, KB(c.peak));
     Emit();
-    return code == 0 ? 0 : 1;
+    return 0;
 }
 
 bool AllGone(const std::wstring& folder, const std::vector<std::wstring>& files) {
@@ -307,6 +320,7 @@ int UninstallOurs(bool zRoad, const std::wstring& cmd, const std::wstring& folde
         c.End();
         return Error("no uninstall page");
     }
+    if (!Responds(frame)) { c.End(); return Error("uninstall page does not answer"); }
     double tPage = Ms();
     HWND page = GetDlgItem(frame, kPane);
     PostMessageW(GetDlgItem(page, kExecute), BM_CLICK, 0, 0);

@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# Measures Install.exe against NSIS installers of equal function and prints one table.
+#
+# Usage: bench/run.sh <build-dir>   (make bench BUILD=<dir> builds the product first)
+#   QB_RUNS=<n>        rounds of every Wine measurement (default 5); the table shows medians
+#   QB_MICRO_REPS=<n>  repetitions of each micro-benchmark (default 5)
+#
+# Everything runs in a private Wine prefix under <build-dir>/bench, with an Xvfb of its own;
+# both are stopped at the end whatever happens. The table goes to <build-dir>/bench/results.md
+# and bench/results/latest.md; the raw figures to <build-dir>/bench/raw.txt.
+set -uo pipefail
+build=$(cd "${1:-build}" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+here=$root/bench
+bdir=$build/bench
+runs=${QB_RUNS:-5}
+micro_reps=${QB_MICRO_REPS:-5}
+started=$(date +%s)
+mkdir -p "$bdir"
+raw=$bdir/raw.txt
+: >"$raw"
+log=$bdir/run.log
+: >"$log"
+
+say() { printf 'bench: %s\n' "$*" >&2; }
+note() { printf 'note %s\n' "$*" >>"$raw"; }
+
+printf 'machine %s cores, load at start: %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" >"$bdir/load.txt"
+
+# ---- the benchmark programs ------------------------------------------------------------------
+
+say "building the micro-benchmarks and the timing driver"
+cmake -S "$here" -B "$bdir/native" -G Ninja -DQB_KIND=native -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >>"$log" 2>&1 &&
+  cmake --build "$bdir/native" >>"$log" 2>&1 || note "micro not built (see $log)"
+cmake -S "$here" -B "$bdir/win" -G Ninja -DQB_KIND=win -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-win32.cmake" >>"$log" 2>&1 &&
+  cmake --build "$bdir/win" >>"$log" 2>&1 || note "driver not built (see $log)"
+driver=$bdir/win/bench_driver.exe
+micro=$bdir/native/bench_micro
+
+# ---- micro-benchmarks (before Wine starts, so that nothing of ours competes) -----------------
+
+if [ -x "$micro" ]; then
+  say "micro-benchmarks, $micro_reps repetitions"
+  "$micro" --benchmark_repetitions="$micro_reps" --benchmark_min_time=0.2 \
+    --benchmark_format=json --benchmark_out="$bdir/micro.json" --benchmark_out_format=json \
+    >/dev/null 2>>"$log" || note "micro-benchmarks failed (see $log)"
+fi
+
+# ---- payloads, packages and the NSIS peers -----------------------------------------------------
+
+payload() {  # payload <name> <MiB>: generated once, again when the generator changes
+  local d=$bdir/payload-$1
+  if [ ! -f "$d/.done" ] || [ "$here/gen_payload.py" -nt "$d/.done" ]; then
+    rm -rf "$d"
+    python3 "$here/gen_payload.py" "$d" "$2" && touch "$d/.done"
+  fi
+}
+say "payloads (tiny, 1, 20, 200 MiB)"
+payload tiny 0; payload small 1; payload p20 20; payload p200 200
+
+cabtool=$build/out/cabtool
+[ -x "$cabtool" ] || cabtool=$build/native/tools/cabtool/cabtool
+for p in small p20 p200; do
+  mkdir -p "$bdir/pkg/$p"
+  if [ ! -f "$bdir/pkg/$p/Install.cab" ] || [ "$bdir/payload-$p/.done" -nt "$bdir/pkg/$p/Install.cab" ]; then
+    "$cabtool" build "$bdir/payload-$p/package.manifest" "$bdir/pkg/$p/Install.cab" >>"$log" 2>&1 ||
+      note "package $p not built"
+  fi
+done
+
+nsis() {  # nsis <script> <zlib|stored> <payload>: bdir/nsis/<script>-<comp>-<payload>.exe
+  local out=$bdir/nsis/$1-$2-$3.exe def=()
+  [ "$2" = stored ] && def=(-DSTORED)
+  mkdir -p "$bdir/nsis"
+  if [ -f "$out" ] && [ "$out" -nt "$here/nsis/$1.nsi" ] && [ "$out" -nt "$here/nsis/common.nsh" ] &&
+     [ "$out" -nt "$bdir/payload-$3/.done" ]; then return 0; fi
+  makensis -V2 "${def[@]}" -DPAYDIR="$bdir/payload-$3" -DOUTFILE="$out" "$here/nsis/$1.nsi" >>"$log" 2>&1 ||
+    { note "makensis $1 $2 $3 failed"; rm -f "$out"; }
+}
+if command -v makensis >/dev/null; then
+  say "NSIS peers"
+  for s in classic mui2; do nsis "$s" zlib tiny; nsis "$s" stored tiny; done
+  nsis mui2 stored small; nsis mui2 stored p20; nsis mui2 zlib p20
+  nsis mui2 stored p200; nsis mui2 zlib p200
+else
+  note "makensis missing"
+fi
+
+# ---- sizes -------------------------------------------------------------------------------------
+
+size_of() { [ -f "$1" ] && stat -c %s "$1" || echo "-"; }
+{
+  echo "size ours $(size_of "$build/out/Install.exe")"
+  for s in classic mui2; do for c in zlib stored; do
+    echo "size nsis-$s-$c $(size_of "$bdir/nsis/$s-$c-tiny.exe")"
+  done; done
+  for p in small p20 p200; do
+    d=$bdir/payload-$p
+    # what our process holds: the five common payloads, the English library and licence
+    echo "payload $p $(cat "$d"/{quillet.exe,Setup.ini,paxlib9x.dll,paxlibnt.dll,Backup.ini,en.dll,en.rtf} | wc -c)"
+    echo "package $p $(size_of "$bdir/pkg/$p/Install.cab")"
+  done
+} >>"$raw"
+
+# ---- Wine and X --------------------------------------------------------------------------------
+
+xvfb_pid=""
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+wine_ok=""
+if [ ! -f "$driver" ]; then note "wine: the driver was not built"
+elif [ ! -f "$build/out/Install.exe" ]; then note "wine: Install.exe not built"
+elif ! command -v wine >/dev/null || ! command -v Xvfb >/dev/null; then note "wine: wine or Xvfb missing"
+else
+  for n in $(seq 171 250); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; break; fi
+    xvfb_pid=""
+  done
+  if [ -z "$xvfb_pid" ]; then note "wine: no free X display"; else wine_ok=1; fi
+fi
+
+if [ -n "$wine_ok" ]; then
+  say "fresh Wine prefix"
+  # shellcheck disable=SC1091
+  source "$root/scripts/wine-env.sh" "$build" bench/prefix >/dev/null 2>&1
+  ql_fresh_prefix "$WINEPREFIX"
+  export LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
+  c=$WINEPREFIX/drive_c
+  # wineboot links Desktop and the like to the real home folder; shortcuts must stay inside.
+  for d in "$c"/users/*/*; do if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi; done
+  wineserver -p >/dev/null 2>&1
+  mkdir -p "$c/bench"
+  cp "$driver" "$c/bench/bench_driver.exe"
+  link() { ln -f "$1" "$2" 2>/dev/null || cp "$1" "$2"; }
+  for p in small p20 p200; do
+    mkdir -p "$c/bench/$p" "$c/bench/src-$p"
+    cp "$build/out/Install.exe" "$c/bench/$p/Install.exe"
+    link "$bdir/pkg/$p/Install.cab" "$c/bench/$p/Install.cab"
+    # the six files an installation writes, for the plain copies
+    for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini; do link "$bdir/payload-$p/$f" "$c/bench/src-$p/$f"; done
+    link "$bdir/payload-$p/en.dll" "$c/bench/src-$p/quillet.dll"
+  done
+  mkdir -p "$c/bench/nsis"
+  for f in "$bdir"/nsis/mui2-*.exe; do [ -f "$f" ] && link "$f" "$c/bench/nsis/$(basename "$f")"; done
+  # one start of each kind before the timed rounds, so that Wine's own files are in the cache
+  wine "$c/bench/bench_driver.exe" first-page ours 'C:\bench\small\Install.exe' >/dev/null 2>&1
+  wine "$c/bench/bench_driver.exe" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe' >/dev/null 2>&1
+fi
+
+ours_dir="$c/Program Files/Quillet Bench"
+nsis_dir="$c/Program Files/Quillet Bench NSIS"
+ours_files=(quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe)
+nsis_files=(quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll uninst.exe)
+
+# drive <id> <round> <driver args...>: one driver run, its figures appended to raw.txt
+drive() {
+  local id=$1 r=$2 line; shift 2
+  line=$(timeout -k 5 600 wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
+  [ -n "$line" ] || line="error=no_output"
+  echo "$id $r $line" >>"$raw"
+  case $line in *error=*) return 1 ;; esac
+  return 0
+}
+
+clean_installs() {
+  rm -rf "$ours_dir" "$nsis_dir" "$c/bench/cpdst"
+  find "$c/users" -name 'Quillet Bench*.lnk' -delete 2>/dev/null
+}
+
+ms_now() { date +%s%N; }
+
+linux_cp() {  # linux_cp <payload>: the six installed files copied by cp, timed here
+  local t0 t1
+  rm -rf "$c/bench/cpdst"; mkdir -p "$c/bench/cpdst"
+  t0=$(ms_now)
+  cp "$c/bench/src-$1"/* "$c/bench/cpdst/"
+  t1=$(ms_now)
+  echo "cp-$1 $2 exit_ms=$(awk -v n=$((t1 - t0)) 'BEGIN{printf "%.1f", n/1e6}')" >>"$raw"
+  rm -rf "$c/bench/cpdst"
+}
+
+uninstall_ours() {  # uninstall_ours <round>: the registered -z road, else -u directly
+  local dirw='C:\Program Files\Quillet Bench'
+  if drive uninst-ours "$1" uninstall-ours z "\"$dirw\\Install.exe\" -z" "$dirw" "${ours_files[@]}"; then return 0; fi
+  note "round $1: the -z road failed; the -u road instead"
+  drive uninst-ours-u "$1" uninstall-ours u "\"C:\\bench\\p20\\Install.exe\" -u\"$dirw\\\"" "$dirw" "${ours_files[@]}"
+}
+
+if [ -n "$wine_ok" ]; then
+  for r in $(seq "$runs"); do
+    say "round $r of $runs"
+    clean_installs
+    # launch to first page, small and 200 MiB, ours and NSIS alternately
+    drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe'
+    drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe'
+    drive first-ours-p200 "$r" first-page ours 'C:\bench\p200\Install.exe'
+    drive first-nsis-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-stored-p200.exe'
+    drive first-nsisz-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-zlib-p200.exe'
+    for p in p20 p200; do
+      # package to installed files; the 20 MiB installations are then uninstalled
+      clean_installs
+      if drive "inst-ours-$p" "$r" install-ours "C:\\bench\\$p\\Install.exe" && [ $p = p20 ]; then
+        uninstall_ours "$r"
+      fi
+      if drive "inst-nsis-$p" "$r" run "C:\\bench\\nsis\\mui2-stored-$p.exe /S" && [ $p = p20 ]; then
+        drive uninst-nsis "$r" until-gone '"C:\Program Files\Quillet Bench NSIS\uninst.exe" /S' \
+          'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
+      fi
+      clean_installs
+      drive "inst-nsisz-$p" "$r" run "C:\\bench\\nsis\\mui2-zlib-$p.exe /S"
+      clean_installs
+      linux_cp "$p" "$r"
+      mkdir -p "$c/bench/cpdst"
+      drive "copy-$p" "$r" run "cmd /c copy /y /b C:\\bench\\src-$p\\*.* C:\\bench\\cpdst\\ >NUL"
+      clean_installs
+    done
+  done
+  wineserver -k >/dev/null 2>&1
+fi
+
+printf 'load at end: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)" >>"$bdir/load.txt"
+echo "elapsed $(( $(date +%s) - started ))" >>"$raw"
+
+python3 "$here/report.py" "$bdir" >"$bdir/results.md"
+mkdir -p "$here/results"
+cp "$bdir/results.md" "$here/results/latest.md"
+cat "$bdir/results.md"
