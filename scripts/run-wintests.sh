@@ -5,6 +5,9 @@ build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest
 ql_wine_start
+# Start the prefix's services now, with no pipe of ours open: started from inside a test they
+# would inherit CTest's output pipe and CTest would wait for them for ever.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 ctest --test-dir "$build/wintest" --output-on-failure
 rc=$?
 ql_wine_stop

@@ -1,0 +1,459 @@
+// The real platform layer against the real system (under Wine): files and their sharing,
+// error codes, profile files, registry bytes, shell links read back, delayed deletion, locale.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/Win32System.h"
+
+#include <objidl.h>
+#include <shlobj.h>
+
+namespace ql {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string s;
+    char buf[512];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
+    CloseHandle(h);
+    return s;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD w = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &w, nullptr);
+    CloseHandle(h);
+}
+
+void RemoveTree(const std::string& dir) {
+    WIN32_FIND_DATAA fd;
+    HANDLE f = FindFirstFileA((dir + "\\*").c_str(), &fd);
+    if (f != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string p = dir + "\\" + name;
+            SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(p);
+            else DeleteFileA(p.c_str());
+        } while (FindNextFileA(f, &fd));
+        FindClose(f);
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+// Each test gets a fresh folder under the temporary folder.
+class Win32SystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmp[MAX_PATH];
+        ASSERT_TRUE(sys.GetTempPath(tmp, sizeof tmp));
+        dir = std::string(tmp) + "ql-wintest-" + std::to_string(GetCurrentProcessId()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        RemoveTree(dir);
+        ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+    }
+    void TearDown() override {
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof tmp, tmp);
+        SetCurrentDirectoryA(tmp);
+        RemoveTree(dir);
+    }
+    std::string P(const std::string& name) const { return dir + "\\" + name; }
+
+    Win32System sys;
+    std::string dir;
+};
+
+TEST_F(Win32SystemTest, WritingIsExclusiveAndReadsBack) {
+    std::string path = P("data.bin");
+    {
+        auto w = sys.CreateAlways(path.c_str());
+        ASSERT_NE(w, nullptr);
+        // No sharing: neither a second writer nor a reader gets in while it is open.
+        EXPECT_EQ(sys.CreateAlways(path.c_str()), nullptr);
+        EXPECT_EQ(sys.GetLastError(), kErrorSharingViolation);
+        EXPECT_EQ(sys.OpenForRead(path.c_str()), nullptr);
+        EXPECT_EQ(sys.GetLastError(), kErrorSharingViolation);
+        uint32_t written = 0;
+        ASSERT_TRUE(w->Write("0123456789", 10, written));
+        EXPECT_EQ(written, 10u);
+        EXPECT_TRUE(w->Close());
+    }
+    auto r = sys.OpenForRead(path.c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(sys.OpenForRead(path.c_str()), nullptr);
+    uint64_t len = 0;
+    ASSERT_TRUE(r->Length(len));
+    EXPECT_EQ(len, 10u);
+    char buf[16] = {};
+    uint32_t got = 0;
+    ASSERT_TRUE(r->Seek(6));
+    ASSERT_TRUE(r->Read(buf, sizeof buf, got));
+    EXPECT_EQ(std::string(buf, got), "6789");
+    ASSERT_TRUE(r->Read(buf, sizeof buf, got));  // at the end: success with nothing
+    EXPECT_EQ(got, 0u);
+    r.reset();
+
+    // CREATE_ALWAYS truncates an existing file.
+    auto w = sys.CreateAlways(path.c_str());
+    ASSERT_NE(w, nullptr);
+    w.reset();
+    EXPECT_EQ(ReadAll(path), "");
+}
+
+TEST_F(Win32SystemTest, FileErrorsCarryTheSystemsCodes) {
+    EXPECT_EQ(sys.OpenForRead(P("none").c_str()), nullptr);
+    EXPECT_EQ(sys.GetLastError(), kErrorFileNotFound);
+    EXPECT_EQ(sys.CreateAlways(P("nodir\\f").c_str()), nullptr);
+    EXPECT_EQ(sys.GetLastError(), 3u);
+    EXPECT_FALSE(sys.DeleteFile(P("none").c_str()));
+    EXPECT_EQ(sys.GetLastError(), kErrorFileNotFound);
+
+    // Held open by someone who does not share deletion: the delete is refused with 32.
+    std::string held = P("held.txt");
+    WriteAll(held, "x");
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(sys.DeleteFile(held.c_str()));
+    EXPECT_EQ(sys.GetLastError(), kErrorSharingViolation);
+    CloseHandle(h);
+    EXPECT_TRUE(sys.DeleteFile(held.c_str()));
+    EXPECT_EQ(sys.GetFileAttributes(held.c_str()), kInvalidFileAttributes);
+
+    std::string ro = P("ro.txt");
+    WriteAll(ro, "r");
+    ASSERT_TRUE(sys.SetFileAttributes(ro.c_str(), kAttrReadOnly));
+    EXPECT_EQ(sys.GetFileAttributes(ro.c_str()) & kAttrReadOnly, kAttrReadOnly);
+    EXPECT_FALSE(sys.DeleteFile(ro.c_str()));
+    EXPECT_EQ(sys.GetLastError(), kErrorAccessDenied);
+    // (Writing over it is not checked here: Wine run as root may truncate a read-only file.)
+    EXPECT_FALSE(sys.CopyFile(P("none").c_str(), P("copy").c_str()));
+    EXPECT_EQ(sys.GetLastError(), kErrorFileNotFound);
+
+    // A full path longer than the platform allows.
+    std::string deep = dir + "\\" + std::string(300, 'n');
+    EXPECT_FALSE(sys.CreateDirectory(deep.c_str()));
+    EXPECT_EQ(sys.GetLastError(), kErrorFilenameExcedRange);
+    EXPECT_EQ(sys.CreateAlways(deep.c_str()), nullptr);
+    EXPECT_EQ(sys.GetLastError(), kErrorFilenameExcedRange);
+
+    char text[260];
+    EXPECT_TRUE(sys.FormatSystemMessage(kErrorAccessDenied, text, sizeof text));
+    EXPECT_GT(std::strlen(text), 3u);
+    EXPECT_FALSE(sys.FormatSystemMessage(0x2FFFFFFF, text, sizeof text));
+}
+
+TEST_F(Win32SystemTest, FoldersOneLevelAndCurrentDirectory) {
+    EXPECT_FALSE(sys.CreateDirectory(P("a\\b").c_str()));
+    EXPECT_EQ(sys.GetLastError(), 3u);
+    EXPECT_TRUE(sys.CreateDirectory(P("a").c_str()));
+    EXPECT_FALSE(sys.CreateDirectory(P("a").c_str()));
+    EXPECT_EQ(sys.GetLastError(), kErrorAlreadyExists);
+    WriteAll(P("file"), "");
+    EXPECT_FALSE(sys.CreateDirectory(P("file").c_str()));
+    EXPECT_EQ(sys.GetLastError(), kErrorAlreadyExists);
+    EXPECT_EQ(sys.GetFileAttributes(P("A").c_str()) & kAttrDirectory, kAttrDirectory);
+
+    EXPECT_FALSE(sys.SetCurrentDirectory(P("missing").c_str()));
+    ASSERT_TRUE(sys.SetCurrentDirectory(P("a").c_str()));
+    EXPECT_TRUE(sys.CreateDirectory("rel"));
+    EXPECT_NE(sys.GetFileAttributes(P("a\\rel").c_str()), kInvalidFileAttributes);
+
+    WriteAll(P("src"), "new");
+    WriteAll(P("dst"), "old");
+    EXPECT_TRUE(sys.CopyFile(P("src").c_str(), P("dst").c_str()));  // overwrites
+    EXPECT_EQ(ReadAll(P("dst")), "new");
+}
+
+TEST_F(Win32SystemTest, TempFilesAndShortNames) {
+    char tmp[MAX_PATH], name[MAX_PATH];
+    ASSERT_TRUE(sys.GetTempPath(tmp, sizeof tmp));
+    EXPECT_EQ(tmp[std::strlen(tmp) - 1], '\\');
+    ASSERT_TRUE(sys.GetTempFileName(dir.c_str(), "QLT", name, sizeof name));
+    std::string n = name;
+    EXPECT_EQ(n.rfind(dir + "\\QLT", 0), 0u) << n;
+    EXPECT_EQ(ReadAll(n), "");  // made, and empty
+    char other[MAX_PATH];
+    ASSERT_TRUE(sys.GetTempFileName(dir.c_str(), "QLT", other, sizeof other));
+    EXPECT_STRNE(name, other);
+    char small[8];
+    EXPECT_FALSE(sys.GetTempFileName(dir.c_str(), "QLT", small, sizeof small));
+
+    ASSERT_TRUE(CreateDirectoryA(P("with blanks in it").c_str(), nullptr));
+    char shortPath[MAX_PATH];
+    ASSERT_TRUE(sys.GetShortPathName(P("with blanks in it").c_str(), shortPath, sizeof shortPath));
+    std::string s = shortPath;
+    EXPECT_EQ(s.substr(s.rfind('\\')).find(' '), std::string::npos) << s;
+    EXPECT_NE(sys.GetFileAttributes(shortPath), kInvalidFileAttributes);
+    EXPECT_FALSE(sys.GetShortPathName(P("missing").c_str(), shortPath, sizeof shortPath));
+
+    char module[MAX_PATH];
+    ASSERT_TRUE(sys.GetModuleFileName(module, sizeof module));
+    EXPECT_NE(std::string(module).find("win_tests"), std::string::npos);
+    EXPECT_FALSE(sys.GetModuleFileName(module, 4));
+}
+
+TEST_F(Win32SystemTest, ProfileFileSemantics) {
+    std::string ini = P("Setup.ini");
+    const std::string original =
+        "; authored\r\n[Other]\r\nFolderName=Talvenor Quillet\r\nSOFTNAME=Quillet.exe\r\n";
+    WriteAll(ini, original);
+    char v[260];
+    sys.ReadProfileString("OTHER", "foldername", "", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "Talvenor Quillet");
+    sys.ReadProfileString("other", "SoftName", "", v, 5, ini.c_str());
+    EXPECT_STREQ(v, "Quil");  // cut to the buffer
+    sys.ReadProfileString("INSTALL", "STARTUP", "", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "");
+    sys.ReadProfileString("OTHER", "NONE", nullptr, v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "");
+
+    ASSERT_TRUE(sys.WriteProfileString("other", "SOFTNAME", "Other.exe", ini.c_str()));
+    ASSERT_TRUE(sys.WriteProfileString("INSTALL", "STARTUP", "C:\\s.lnk", ini.c_str()));
+    ASSERT_TRUE(sys.WriteProfileString("INSTALL", "SOFTNAME", "Quillet", ini.c_str()));
+    // A value with a line break stays on its line.
+    ASSERT_TRUE(sys.WriteProfileString("INSTALL", "DESKTOP", "d\r\n[X]\r\nK=1", ini.c_str()));
+    sys.ReadProfileString("OTHER", "SOFTNAME", "", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "Other.exe");
+    sys.ReadProfileString("install", "startup", "", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "C:\\s.lnk");
+    sys.ReadProfileString("INSTALL", "DESKTOP", "", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "d");
+    sys.ReadProfileString("X", "K", "none", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "none");
+    std::string now = ReadAll(ini);
+    EXPECT_NE(now.find("; authored"), std::string::npos);
+    EXPECT_NE(now.find("FolderName=Talvenor Quillet"), std::string::npos);
+
+    // Writing to a missing file makes it.
+    std::string fresh = P("fresh.ini");
+    ASSERT_TRUE(sys.WriteProfileString("INSTALL", "SOFTNAME", "Quillet", fresh.c_str()));
+    sys.ReadProfileString("INSTALL", "SOFTNAME", "", v, sizeof v, fresh.c_str());
+    EXPECT_STREQ(v, "Quillet");
+}
+
+TEST_F(Win32SystemTest, RegistryRoundTrip) {
+    const char* key = "SOFTWARE\\QuilletWinTest\\Uninstall\\Quillet";
+    {
+        auto k = sys.CreateKeyLM(key);
+        ASSERT_NE(k, nullptr);
+        EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
+        EXPECT_TRUE(k->SetString("Empty", ""));
+        EXPECT_TRUE(k->SetDword("NoModify", 1));
+    }
+    HKEY h = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, &h), ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    BYTE data[64];
+    size = sizeof data;
+    ASSERT_EQ(RegQueryValueExA(h, "DisplayName", nullptr, &type, data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, 8u);  // with its NUL
+    size = sizeof data;
+    ASSERT_EQ(RegQueryValueExA(h, "Empty", nullptr, &type, data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 1u);
+    size = sizeof data;
+    ASSERT_EQ(RegQueryValueExA(h, "NoModify", nullptr, &type, data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(data[0], 1);
+    // A string stored without its NUL still reads back terminated.
+    ASSERT_EQ(RegSetValueExA(h, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+
+    char buf[16];
+    EXPECT_TRUE(sys.QueryStringLM("software\\quilletwintest\\uninstall\\QUILLET", "displayname",
+                                  buf, sizeof buf));
+    EXPECT_STREQ(buf, "Quillet");
+    EXPECT_FALSE(sys.QueryStringLM(key, "DisplayName", buf, 7));
+    EXPECT_TRUE(sys.QueryStringLM(key, "Bare", buf, 4));
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_FALSE(sys.QueryStringLM(key, "Bare", buf, 3));
+    EXPECT_FALSE(sys.QueryStringLM(key, "NoModify", buf, sizeof buf));
+    EXPECT_FALSE(sys.QueryStringLM(key, "Missing", buf, sizeof buf));
+
+    EXPECT_TRUE(sys.DeleteKeyLM(key));
+    EXPECT_FALSE(sys.QueryStringLM(key, "DisplayName", buf, sizeof buf));
+    EXPECT_FALSE(sys.DeleteKeyLM(key));
+    EXPECT_EQ(sys.GetLastError(), kErrorFileNotFound);
+    EXPECT_TRUE(sys.DeleteKeyLM("SOFTWARE\\QuilletWinTest\\Uninstall"));
+    EXPECT_TRUE(sys.DeleteKeyLM("SOFTWARE\\QuilletWinTest"));
+}
+
+struct LinkRead {
+    bool ok = false;
+    std::string path, arguments, icon, workingDirectory;
+    int iconIndex = -1;
+};
+
+LinkRead ReadLink(const std::string& file) {
+    LinkRead r;
+    CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    IPersistFile* pf = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf)))) {
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide, MAX_PATH);
+        if (SUCCEEDED(pf->Load(wide, STGM_READ))) {
+            char buf[MAX_PATH] = "";
+            link->GetPath(buf, sizeof buf, nullptr, SLGP_RAWPATH);
+            r.path = buf;
+            buf[0] = 0;
+            link->GetArguments(buf, sizeof buf);
+            r.arguments = buf;
+            buf[0] = 0;
+            link->GetIconLocation(buf, sizeof buf, &r.iconIndex);
+            r.icon = buf;
+            buf[0] = 0;
+            link->GetWorkingDirectory(buf, sizeof buf);
+            r.workingDirectory = buf;
+            r.ok = true;
+        }
+    }
+    if (pf) pf->Release();
+    if (link) link->Release();
+    CoUninitialize();
+    return r;
+}
+
+TEST_F(Win32SystemTest, ShellLinksAreWrittenAndReadBack) {
+    std::string target = P("quillet.exe");
+    WriteAll(target, "MZ");
+    {
+        auto link = sys.CreateShellLink();
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->Save(P("With Args.lnk").c_str(), target.c_str(), target.c_str(), 2,
+                               "-z now", dir.c_str()));
+        EXPECT_FALSE(link->Save(P("nodir\\x.lnk").c_str(), target.c_str(), target.c_str(), 0,
+                                nullptr, dir.c_str()));
+    }
+    {
+        auto link = sys.CreateShellLink();  // a fresh object: no arguments were ever set
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->Save(P("No Args.lnk").c_str(), target.c_str(), target.c_str(), 0,
+                               nullptr, dir.c_str()));
+    }
+    LinkRead a = ReadLink(P("With Args.lnk"));
+    ASSERT_TRUE(a.ok);
+    EXPECT_STRCASEEQ(a.path.c_str(), target.c_str());
+    EXPECT_EQ(a.arguments, "-z now");
+    EXPECT_STRCASEEQ(a.icon.c_str(), target.c_str());
+    EXPECT_EQ(a.iconIndex, 2);
+    EXPECT_STRCASEEQ(a.workingDirectory.c_str(), dir.c_str());
+    LinkRead b = ReadLink(P("No Args.lnk"));
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.arguments, "");
+    // The link is an ordinary file afterwards.
+    EXPECT_TRUE(sys.DeleteFile(P("With Args.lnk").c_str()));
+}
+
+TEST_F(Win32SystemTest, DelayedDeletionIsRecordedForTheNextStart) {
+    std::string victim = P("QLT1.tmp");
+    WriteAll(victim, "x");
+    ASSERT_TRUE(sys.MoveFileDelayUntilReboot(victim.c_str()));
+    HKEY h = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                            "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                            KEY_QUERY_VALUE, &h),
+              ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueExA(h, "PendingFileRenameOperations", nullptr, &type, nullptr, &size),
+              ERROR_SUCCESS);
+    std::string data(size, '\0');
+    RegQueryValueExA(h, "PendingFileRenameOperations", nullptr, &type,
+                     reinterpret_cast<BYTE*>(&data[0]), &size);
+    RegCloseKey(h);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+    std::string upper = data, want = victim;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char& c : want) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(upper.find(want), std::string::npos);
+    EXPECT_NE(sys.GetFileAttributes(victim.c_str()), kInvalidFileAttributes);  // still there
+}
+
+TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
+    // A started process runs: cmd writes a file that we wait for.
+    std::string marker = P("started.txt");
+    std::string cmd = "cmd.exe /c echo started> \"" + marker + "\"";
+    ASSERT_TRUE(sys.CreateProcess(nullptr, cmd.c_str(), false, kNormalPriorityClass, kSwHide));
+    for (int i = 0; i < 100 && sys.GetFileAttributes(marker.c_str()) == kInvalidFileAttributes; ++i)
+        Sleep(50);
+    EXPECT_NE(sys.GetFileAttributes(marker.c_str()), kInvalidFileAttributes);
+    EXPECT_FALSE(sys.CreateProcess(P("none.exe").c_str(), "none.exe", false, 0, kSwHide));
+
+    const char* name = "Talvenor Quillet wintest";
+    Win32System first, second, third;
+    EXPECT_EQ(first.CreateInstanceMutex(name), MutexResult::Created);
+    EXPECT_EQ(second.CreateInstanceMutex(name), MutexResult::AlreadyExists);
+    EXPECT_EQ(second.GetLastError(), kErrorAlreadyExists);
+    second.ReleaseInstanceMutex();  // closes the merely opened handle
+    first.ReleaseInstanceMutex();
+    EXPECT_EQ(third.CreateInstanceMutex(name), MutexResult::Created);
+    third.ReleaseInstanceMutex();
+
+    OsVersion basic, extended;
+    ASSERT_TRUE(sys.GetVersionEx(false, basic));
+    ASSERT_TRUE(sys.GetVersionEx(true, extended));
+    EXPECT_EQ(basic.platformId, 2u);
+    EXPECT_GE(basic.major, 5u);
+    EXPECT_EQ(basic.major, extended.major);
+    EXPECT_EQ(basic.minor, extended.minor);
+
+    char a[MAX_PATH], b[MAX_PATH];
+    for (int csidl : {kCsidlPrograms, kCsidlStartup, kCsidlDesktopDirectory}) {
+        ASSERT_TRUE(sys.GetSpecialFolderPath(csidl, a, sizeof a)) << csidl;
+        ASSERT_TRUE(sys.GetSpecialFolderLocationPath(nullptr, csidl, b, sizeof b)) << csidl;
+        EXPECT_STREQ(a, b);
+    }
+    ASSERT_TRUE(sys.GetSpecialFolderPath(kCsidlProgramFiles, a, sizeof a));
+    EXPECT_NE(sys.GetFileAttributes(a) & kAttrDirectory, 0u);
+    EXPECT_FALSE(sys.GetSpecialFolderPath(kCsidlProgramFiles, a, 4));
+    // My Computer has an item list but no file-system path.
+    EXPECT_FALSE(sys.GetSpecialFolderLocationPath(nullptr, kCsidlDrives, b, sizeof b));
+
+    sys.BeginWaitCursor();
+    sys.BeginWaitCursor();
+    EXPECT_TRUE(sys.WaitCursorShown());
+    sys.EndWaitCursor();
+    EXPECT_TRUE(sys.WaitCursorShown());
+    sys.EndWaitCursor();
+    EXPECT_FALSE(sys.WaitCursorShown());
+    sys.EndWaitCursor();  // unbalanced end is harmless
+    EXPECT_FALSE(sys.WaitCursorShown());
+}
+
+// Run with QL_EXPECT_LCID and QL_EXPECT_ACP set (CTest does, once per locale).
+TEST(Win32Locale, MatchesTheSystemLocale) {
+    const char* lcid = std::getenv("QL_EXPECT_LCID");
+    const char* acp = std::getenv("QL_EXPECT_ACP");
+    if (!lcid || !acp) GTEST_SKIP() << "QL_EXPECT_LCID / QL_EXPECT_ACP not set";
+    Win32System sys;
+    EXPECT_EQ(sys.GetSystemDefaultLCID(), std::strtoul(lcid, nullptr, 0));
+    EXPECT_EQ(sys.GetACP(), std::strtoul(acp, nullptr, 0));
+    if (sys.GetACP() == 932) {
+        EXPECT_TRUE(sys.IsDBCSLeadByte(0x81));
+        EXPECT_TRUE(sys.IsDBCSLeadByte(0x9F));
+        EXPECT_FALSE(sys.IsDBCSLeadByte(0xA0));
+        EXPECT_TRUE(sys.IsDBCSLeadByte(0xE0));
+        EXPECT_FALSE(sys.IsDBCSLeadByte('A'));
+    } else {
+        for (int b = 0; b < 256; ++b) EXPECT_FALSE(sys.IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
+    }
+}
+
+}  // namespace
+}  // namespace ql
