@@ -405,7 +405,7 @@ bool CmdAttach(const std::vector<std::string>& a) {
 }
 
 bool CmdImageName(const std::vector<std::string>& a) {
-    if (!NeedArgs(a, 1, "expect-image-contains <text>")) return false;
+    if (!NeedArgs(a, 1, "expect-image-contains <text> [hidden]")) return false;
     Proc* p = Current();
     if (!p) return Fail("no process");
     wchar_t buf[MAX_PATH * 2] = {};
@@ -414,8 +414,13 @@ bool CmdImageName(const std::vector<std::string>& a) {
     std::wstring name = buf, want = FromUtf8(a[1]);
     CharUpperW(&name[0]);
     CharUpperW(&want[0]);
-    Say("  image: %s", ToUtf8(buf).c_str());
+    DWORD attrs = GetFileAttributesW(buf);
+    Say("  image: %s, attributes %08lx", ToUtf8(buf).c_str(), attrs);
     if (name.find(want) == std::wstring::npos) return Fail("image %s lacks %s", ToUtf8(buf).c_str(), a[1].c_str());
+    // the relaunched copy lies hidden in the temporary folder
+    if (a.size() > 2 && a[2] == "hidden" && (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_HIDDEN))) {
+        return Fail("image %s is not hidden", ToUtf8(buf).c_str());
+    }
     return true;
 }
 

@@ -22,7 +22,7 @@ started_at=$(date +%s)
 passed=0 failed=0 skipped=0
 xvfb_pid=""
 mkdir -p "$work" "$logs" "$shots"
-rm -f "$logs"/*.log "$shots"/*.bmp "$shots"/FAIL-*.png
+rm -f "$logs"/*.log "$shots"/*.bmp "$shots"/page*.png "$shots"/FAIL-*.png
 
 # ---- reporting -------------------------------------------------------------------------------
 
@@ -186,6 +186,10 @@ nothing_written() {
   d=$(diff "$1" "$work/after.snap" | grep '^[<>]' | head -5 | tr '\n' ' ')
   if [ -n "$d" ]; then why="something was written or removed: $d"; return 1; fi
   return 0
+}
+
+pending_deletes() {  # the files marked for deletion at the next system start
+  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_MULTI_SZ *//p'
 }
 
 reg_value() {  # reg_value <key> <name>: the REG_SZ value, or nothing
@@ -353,7 +357,17 @@ second_instance() {
 no_write_scenario() {  # no_write_scenario <scn> <name>
   snapshot "$work/before.snap"
   QL_LICENCE_MARKER=$L_MARKER drive "$2" "$here/scenarios/$1.scn" || return 1
-  nothing_written "$work/before.snap"
+  nothing_written "$work/before.snap" || return 1
+  # an installing process hands nothing over for deletion when it ends
+  [ -z "$(pending_deletes)" ] || { why="files marked for deletion: $(pending_deletes)"; return 1; }
+}
+
+win98se_options() {
+  set_version win98
+  drive "$1" "$here/scenarios/win98se-options.scn"
+  local rc=$?
+  restore_version
+  return $rc
 }
 
 install_all() {
@@ -372,6 +386,8 @@ uninstall_quit() {
   local written=$?
   cp "$package" "$c/setup/Install.cab"
   [ $rc = 0 ] && [ $written = 0 ] || return 1
+  # started directly with -u, it hands its own file over for deletion all the same
+  case $(pending_deletes) in *'setup\Install.exe'*) ;; *) why="C:\setup\Install.exe is not marked for deletion ($(pending_deletes))"; return 1 ;; esac
   check_installed all
 }
 
@@ -388,7 +404,7 @@ uninstall_roundtrip() {
   check_uninstalled || return 1
   # the copy that ran is hidden in the temporary folder and marked for deletion at the next start
   local pending
-  pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r')
+  pending=$(pending_deletes)
   case $pending in *QLT*) ;; *) why="the temporary copy is not marked for deletion"; return 1 ;; esac
   ls -a "$user_dir/Temp" | grep -qi '^QLT.*\.tmp$' || { why="no QLT copy in the temporary folder"; return 1; }
   return 0
@@ -418,6 +434,13 @@ language_run() {  # language_run <name>
   rm -rf "$ex"
   "${cabtool[@]}" extract "$cabtool_pkg" "$(cabtool_path "$ex")" --lcid "$L_LCID" --acp "$L_ACP" >/dev/null 2>&1
   cmp -s "$ex/quillet.dll" "$install_dir/quillet.dll" || { why="quillet.dll is not the $L_NAME library"; return 1; }
+  # only the Startup shortcut was chosen: one link, one record
+  [ -f "$startup_dir/$soft_name.lnk" ] || { why="no Startup link"; return 1; }
+  [ -e "$programs_dir/$soft_name.lnk" ] && { why="a Programs link although not chosen"; return 1; }
+  [ -e "$desktop_dir/$soft_name.lnk" ] && { why="a Desktop link although not chosen"; return 1; }
+  local ini=$install_dir/Setup.ini
+  [ -n "$(ini_value "$ini" INSTALL STARTUP)" ] || { why="INSTALL STARTUP not recorded"; return 1; }
+  [ -z "$(ini_value "$ini" INSTALL PROGRAM)$(ini_value "$ini" INSTALL DESKTOP)" ] || { why="INSTALL PROGRAM/DESKTOP recorded although not chosen"; return 1; }
   return 0
 }
 
@@ -485,6 +508,7 @@ scenario os-win98-first-edition      os_refused win98fe
 scenario os-winme                    os_refused winme
 scenario os-nt40                     os_refused nt40
 scenario os-win98se-runs             os_accepted win98
+scenario os-win98se-options          win98se_options
 scenario os-win2k-runs               os_accepted win2k
 scenario os-winxp-runs               os_accepted winxp
 scenario second-instance             second_instance
