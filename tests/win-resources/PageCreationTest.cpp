@@ -1,6 +1,7 @@
 // The dialog manager itself builds every page of every language, as the frame will: each control
 // exists as a window with its text, the licence box included (its class comes from riched32).
-// Needs a display; without one (plain CTest under Wine) the test reports itself skipped.
+// Needs a display: CTest runs it a second time under xvfb-run with QL_REQUIRE_DISPLAY set, where
+// a missing display is a failure; in the plain run without one it reports itself skipped.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -33,7 +34,11 @@ std::wstring WindowText(HWND window) {
 class PageCreation : public ::testing::TestWithParam<LanguageTexts> {
  protected:
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display to create windows on";
+    if (!HaveDisplay()) {
+      ASSERT_EQ(GetEnvironmentVariableW(L"QL_REQUIRE_DISPLAY", nullptr, 0), 0u)
+          << "no display to create windows on";
+      GTEST_SKIP() << "no display to create windows on";
+    }
     ASSERT_NE(LoadLibraryW(L"riched32.dll"), nullptr);
     host_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
                             nullptr, nullptr);
