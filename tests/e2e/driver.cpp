@@ -725,6 +725,17 @@ bool CmdDump() {
     return true;
 }
 
+// Holds a file open without sharing until the driver ends, as another program using it would.
+std::vector<HANDLE> g_locks;
+
+bool CmdLock(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "lock <path>")) return false;
+    HANDLE h = CreateFileW(FromUtf8(a[1]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail("cannot open %s, error %lu", a[1].c_str(), GetLastError());
+    g_locks.push_back(h);
+    return true;
+}
+
 bool CmdPrintVersion() {
     OSVERSIONINFOA v = {};
     v.dwOSVersionInfoSize = sizeof v;
@@ -770,6 +781,7 @@ bool Run(const std::vector<std::string>& a) {
     if (c == "expect-image-contains") return CmdImageName(a);
     if (c == "screenshot") return CmdScreenshot(a);
     if (c == "dump") return CmdDump();
+    if (c == "lock") return CmdLock(a);
     if (c == "print-version") return CmdPrintVersion();
     return Fail("unknown command %s", c.c_str());
 }

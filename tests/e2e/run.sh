@@ -146,8 +146,16 @@ open_group() {
   install_dir="$c/Program Files/$folder_name"
 }
 
+# A process started with -u from C:\setup marks its own file for deletion at the next start, and
+# a new wineserver counts as one: put the installer back when that has happened.
+restore_setup() {
+  [ -n "${c:-}" ] && [ -d "$c/setup" ] && [ ! -f "$c/setup/Install.exe" ] && cp "$exe" "$c/setup/Install.exe"
+  return 0
+}
+
 # drive <name> <scenario file>: runs the driver; its transcript goes to logs/<name>.log.
 drive() {
+  restore_setup
   local log=$logs/$1.log
   QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-$1.bmp") timeout -k 5 240 \
     env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
@@ -175,6 +183,7 @@ uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
 # Everything under drive_c except the Windows folder, and the uninstall entries.
 snapshot() {
+  restore_setup
   (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | LC_ALL=C sort) >"$1"
   wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' >>"$1"
 }
@@ -419,6 +428,42 @@ uninstall_missing_file() {
   check_uninstalled
 }
 
+uninstall_arg() { printf '%s' "-u\"C:\\Program Files\\$folder_name\\\""; }
+
+second_instance_uninstall() {
+  snapshot "$work/before.snap"
+  QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/second-instance-uninstall.scn" || return 1
+  nothing_written "$work/before.snap"
+}
+
+cmdline_install_mode() {
+  snapshot "$work/before.snap"
+  drive "$1" "$here/scenarios/cmdline-install-mode.scn" || return 1
+  nothing_written "$work/before.snap"
+}
+
+cmdline_uninstall_forms() {
+  snapshot "$work/before.snap"
+  QL_PLAIN='C:\Apps\Quillet' drive "$1" "$here/scenarios/cmdline-uninstall-forms.scn" || return 1
+  nothing_written "$work/before.snap"
+}
+
+uninstall_locked() {
+  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
+  check_installed all || return 1
+  QL_ARG=$(uninstall_arg) QL_DIR="C:\\Program Files\\$folder_name" \
+    drive "$1" "$here/scenarios/uninstall-locked-files.scn" || return 1
+  local f
+  for f in quillet.exe paxlib9x.dll quillet.dll; do
+    [ -f "$install_dir/$f" ] || { why="locked $f was removed"; return 1; }
+  done
+  for f in Setup.ini paxlibnt.dll Backup.ini Install.exe; do
+    [ -e "$install_dir/$f" ] && { why="$f is still there"; return 1; }
+  done
+  wine reg query "$uninstall_root\\$soft_name" >/dev/null 2>&1 && { why="the uninstall entry is still there"; return 1; }
+  return 0
+}
+
 language_run() {  # language_run <name>
   local scn arg
   scn=$(lang_scn language) || { why="cannot fill the scenario"; return 1; }
@@ -512,6 +557,9 @@ scenario os-win98se-options          win98se_options
 scenario os-win2k-runs               os_accepted win2k
 scenario os-winxp-runs               os_accepted winxp
 scenario second-instance             second_instance
+scenario second-instance-uninstall   second_instance_uninstall
+scenario cmdline-not-a-flag          cmdline_install_mode
+scenario cmdline-uninstall-forms     cmdline_uninstall_forms
 
 # The English wizard: no-write roads, then install, uninstall page, reinstall, round trip.
 group wizard en
@@ -522,6 +570,7 @@ scenario uninstall-page-quit         uninstall_quit
 scenario reinstall-overwrite-question reinstall
 scenario uninstall-roundtrip         uninstall_roundtrip
 scenario uninstall-file-missing      uninstall_missing_file
+scenario uninstall-files-locked      uninstall_locked
 
 # Every page and a message box in each language.
 for lang in en de fr it ja zh_CN zh_TW; do
