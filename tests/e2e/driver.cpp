@@ -463,10 +463,11 @@ bool CmdClick(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "click <id>")) return false;
     int id = atoi(a[1].c_str());
     HWND c = nullptr;
-    if (!WaitFor([&] { return (c = Control(id)) != nullptr; }, g_timeoutMs)) {
-        return Fail("no control %d on the visible page", id);
+    // An earlier click may still be on its way (it enables this one, or switches the page).
+    if (!WaitFor([&] { return (c = Control(id)) != nullptr && IsWindowEnabled(c); }, g_timeoutMs)) {
+        if (!c) return Fail("no control %d on the visible page", id);
+        return Fail("control %d stays disabled", id);
     }
-    if (!IsWindowEnabled(c)) return Fail("control %d is disabled", id);
     // Posted, never sent: the click may open a modal box, and a sent message would then block us.
     PostMessageW(c, BM_CLICK, 0, 0);
     Sleep(g_settleMs);
@@ -617,6 +618,26 @@ bool CmdExpectFrameLayout() {
     if (GetMenu(f)) return Fail("frame has a menu bar");
     if (pr.left != 0 || pr.top != 0 || pr.right != cr.right || pr.bottom != cr.bottom) {
         return Fail("the page does not fill the client area");
+    }
+    return true;
+}
+
+// expect-frame-size <w> <h>: each a number, "screen" (the screen's size) or "<screen".
+bool CmdExpectFrameSize(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 2, "expect-frame-size <w|screen|<screen> <h|screen|<screen>")) return false;
+    HWND f = Frame();
+    if (!f) return Fail("no frame");
+    RECT wr;
+    GetWindowRect(f, &wr);
+    RECT s = ScreenRect();
+    long got[2] = {wr.right - wr.left, wr.bottom - wr.top};
+    long screen[2] = {s.right, s.bottom};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& w = a[1 + i];
+        bool ok = w == "screen" ? got[i] == screen[i]
+                : w == "<screen" ? got[i] < screen[i]
+                : got[i] == atol(w.c_str());
+        if (!ok) return Fail("frame %s is %ld, expected %s (screen %ld)", i ? "height" : "width", got[i], w.c_str(), screen[i]);
     }
     return true;
 }
@@ -773,6 +794,7 @@ bool Run(const std::vector<std::string>& a) {
     if (c == "expect-static") return CmdExpectStatic(a);
     if (c == "expect-caption") return CmdExpectCaption(a);
     if (c == "expect-frame-layout") return CmdExpectFrameLayout();
+    if (c == "expect-frame-size") return CmdExpectFrameSize(a);
     if (c == "expect-msgbox") return CmdExpectMsgbox(a);
     if (c == "expect-no-msgbox") return CmdExpectNoMsgbox();
     if (c == "expect-exit") return CmdExpectExit(a);

@@ -58,11 +58,11 @@ wineserver() { env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wineserver "$@"; }
 
 winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
-start_xvfb() {
+start_xvfb() {  # start_xvfb [WxHxD]
   local n i
   for n in $(seq 91 150); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${1:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
@@ -83,9 +83,14 @@ end_group() {
   current_prefix=""
 }
 
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  xvfb_pid=""
+}
+
 cleanup() {
   end_group
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  stop_xvfb
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -577,6 +582,20 @@ for lang in en de fr it ja zh_CN zh_TW; do
   group "lang-$lang" "$lang"
   scenario "language-$lang"            language_run
 done
+end_group
+
+# A screen lower than the page, on an X server of that size (the previous one is stopped first).
+small_screen() {
+  snapshot "$work/before.snap"
+  drive "$1" "$here/scenarios/small-screen.scn" || return 1
+  nothing_written "$work/before.snap"
+}
+if [ -z "$blocked" ] && { [ -z "$only" ] || [[ small-screen-640x480 =~ $only ]]; }; then
+  stop_xvfb
+  start_xvfb 640x480x24 || blocked="blocked: no free X display for Xvfb"
+fi
+group small-screen en
+scenario small-screen-640x480        small_screen
 end_group
 
 # BMP to PNG for viewing; the BMP files go.
