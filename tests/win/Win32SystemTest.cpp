@@ -436,6 +436,25 @@ TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
     EXPECT_FALSE(sys.WaitCursorShown());
 }
 
+TEST(Win32Strings, StringTableReadDirectlyMatchesLoadStringW) {
+    HINSTANCE exe = GetModuleHandleA(nullptr);
+    WCHAR direct[512], loaded[512];
+    for (unsigned id : {512u, 519u, 520u, 1024u, 1027u, 1031u, 1032u, 57344u}) {
+        int n = Win32System::ReadStringTable(exe, id, direct, 512);
+        int m = LoadStringW(exe, id, loaded, 512);
+        EXPECT_GT(n, 0) << id;
+        EXPECT_EQ(n, m) << id;
+        EXPECT_EQ(std::wstring(direct), std::wstring(loaded)) << id;
+    }
+    ASSERT_EQ(Win32System::ReadStringTable(exe, 57344, direct, 512), 7);
+    EXPECT_EQ(std::wstring(direct), L"Install");
+    EXPECT_EQ(Win32System::ReadStringTable(exe, 57344, direct, 4), 3);
+    EXPECT_EQ(std::wstring(direct), L"Ins");
+    EXPECT_EQ(Win32System::ReadStringTable(exe, 1039, direct, 512), 0);  // block exists, entry not
+    EXPECT_EQ(Win32System::ReadStringTable(exe, 40000, direct, 512), 0);
+    EXPECT_EQ(direct[0], 0);
+}
+
 // Run with QL_EXPECT_LCID and QL_EXPECT_ACP set (CTest does, once per locale).
 TEST(Win32Locale, MatchesTheSystemLocale) {
     const char* lcid = std::getenv("QL_EXPECT_LCID");

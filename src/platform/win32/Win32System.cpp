@@ -182,6 +182,14 @@ int LoadWide(HINSTANCE module, unsigned id, WCHAR* buffer, int cap) {
     buffer[0] = 0;
     int n = ::LoadStringW(module, id, buffer, cap);
     if (n > 0) return n;
+    return Win32System::ReadStringTable(module, id, buffer, cap);
+}
+
+}  // namespace
+
+int Win32System::ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, int cap) {
+    if (cap <= 0) return 0;
+    buffer[0] = 0;
     HRSRC res = ::FindResourceW(module, MAKEINTRESOURCEW((id >> 4) + 1),
                                 reinterpret_cast<LPCWSTR>(RT_STRING));
     if (!res) return 0;
@@ -195,14 +203,12 @@ int LoadWide(HINSTANCE module, unsigned id, WCHAR* buffer, int cap) {
     }
     if (p >= end) return 0;
     int len = *p++;
-    if (len > end - p) len = static_cast<int>(end - p);
+    if (len > end - p) len = static_cast<int>(end - p);  // a damaged block ends the text
     if (len > cap - 1) len = cap - 1;
     for (int i = 0; i < len; ++i) buffer[i] = p[i];
     buffer[len] = 0;
     return len;
 }
-
-}  // namespace
 
 Win32System::~Win32System() {
     // The single-instance mutex is held until the process ends; the system frees it then.

@@ -23,6 +23,10 @@ public:
     // True between the outermost BeginWaitCursor and its EndWaitCursor: a window that sets its
     // own cursor in WM_SETCURSOR should then keep the wait cursor instead.
     bool WaitCursorShown() const { return m_waitDepth > 0; }
+    // Entry id of the module's string table in UTF-16, read from its resource block (what
+    // LoadStringW does on NT; on Windows 98 LoadStringW is a stub). Cut to cap - 1 characters;
+    // 0 when there is no such entry.
+    static int ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, int cap);
 
     bool GetModuleFileName(char* buffer, size_t cap) override;
     MutexResult CreateInstanceMutex(const char* name) override;
