@@ -414,12 +414,23 @@ bool Win32System::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
     SpecialFolderPathFn get = reinterpret_cast<SpecialFolderPathFn>(
         reinterpret_cast<void*>(SystemFunction("shell32.dll", "SHGetSpecialFolderPathA")));
     char path[MAX_PATH] = "";
-    if (!get) {
-        ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return false;
+    if (get && get(nullptr, path, csidl, FALSE)) return CopyOut(path, buffer, cap);
+    // The shell of Windows 98 SE (4.72) does not know the Program Files folder yet; the
+    // system records it in the registry since Windows 95.
+    if (csidl == CSIDL_PROGRAM_FILES) {
+        RegKey key;
+        DWORD type = 0, size = sizeof path - 1;
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                            KEY_QUERY_VALUE, key.out()) == ERROR_SUCCESS &&
+            ::RegQueryValueExA(key.get(), "ProgramFilesDir", nullptr, &type,
+                               reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS &&
+            type == REG_SZ && size > 1) {
+            path[size] = '\0';
+            return CopyOut(path, buffer, cap);
+        }
     }
-    if (!get(nullptr, path, csidl, FALSE)) return false;
-    return CopyOut(path, buffer, cap);
+    ::SetLastError(get ? ERROR_FILE_NOT_FOUND : ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
 }
 
 bool Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
