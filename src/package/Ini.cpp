@@ -6,7 +6,8 @@
 namespace ql {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A stray carriage return counts as a blank, so that names and values never end in one.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -72,11 +73,13 @@ Line ReadLine(const char* t, size_t size, size_t pos) {
     return l;
 }
 
+// Names in the file are compared without their surrounding blanks, and so is the caller's.
 bool NameIs(const char* t, Span s, const char* name) {
-    size_t n = std::strlen(name);
+    Span given = Trim(name, 0, std::strlen(name));
+    size_t n = given.end - given.begin;
     if (s.end - s.begin != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (Lower(t[s.begin + i]) != Lower(name[i])) return false;
+        if (Lower(t[s.begin + i]) != Lower(name[given.begin + i])) return false;
     }
     return true;
 }
@@ -116,6 +119,11 @@ const char* LineBreakOf(const char* t, size_t size) {
     return (i > 0 && t[i - 1] == '\r') ? "\r\n" : "\n";
 }
 
+// What completes the last line of text[0..size): just "\n" after a lone "\r".
+const char* LineEnd(const char* t, size_t size, const char* eol) {
+    return (size > 0 && t[size - 1] == '\r') ? "\n" : eol;
+}
+
 void CopyCut(const char* src, size_t n, char* buffer, size_t cap) {
     if (cap == 0) return;
     if (n > cap - 1) n = cap - 1;
@@ -130,8 +138,14 @@ size_t OneLineLength(const char* value) {
     return n;
 }
 
+// A name that could not be found again once written is refused: empty or blank, with a line
+// break, "]" in a section name, "=" in a key, or a key that would read as a section header or
+// a comment.
 bool IsValidName(const char* name, bool isSection) {
-    if (!name || !*name) return false;
+    if (!name) return false;
+    Span s = Trim(name, 0, std::strlen(name));
+    if (s.begin == s.end) return false;
+    if (!isSection && (name[s.begin] == '[' || name[s.begin] == ';')) return false;
     for (const char* p = name; *p; ++p) {
         if (*p == '\r' || *p == '\n') return false;
         if (isSection && *p == ']') return false;
@@ -206,7 +220,8 @@ bool IniSetString(const char* text, size_t size, const char* section, const char
     size_t valueLen = OneLineLength(value);
     if (!s.found) {
         if (!out.Append(text, size)) return false;
-        if (size > 0 && text[size - 1] != '\n' && !out.Append(eol)) return false;
+        if (size > 0 && text[size - 1] != '\n' && !out.Append(LineEnd(text, size, eol)))
+            return false;
         return out.Append("[") && out.Append(section) && out.Append("]") && out.Append(eol) &&
                out.Append(key) && out.Append("=") && out.Append(value, valueLen) &&
                out.Append(eol);
@@ -225,7 +240,8 @@ bool IniSetString(const char* text, size_t size, const char* section, const char
     }
     // The last line of the text may lack its line break.
     bool unterminated = last.next == 0 || text[last.next - 1] != '\n';
-    return out.Append(text, last.next) && (!unterminated || out.Append(eol)) &&
+    return out.Append(text, last.next) &&
+           (!unterminated || out.Append(LineEnd(text, last.next, eol))) &&
            out.Append(key) && out.Append("=") && out.Append(value, valueLen) &&
            out.Append(eol) && out.Append(text + last.next, size - last.next);
 }

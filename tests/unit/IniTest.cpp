@@ -101,6 +101,15 @@ TEST(Ini, AValueCannotStartANewLineAndBadNamesAreRefused) {
     EXPECT_FALSE(IniSetString("", 0, "S", "K=", "v", out));
     EXPECT_FALSE(IniSetString("", 0, "", "K", "v", out));
     EXPECT_FALSE(IniSetString("", 0, nullptr, "K", "v", out));
+    // Keys that would come back as a section header or a comment.
+    EXPECT_FALSE(IniSetString("", 0, "S", "[INSTALL", "v", out));
+    EXPECT_FALSE(IniSetString("", 0, "S", " ;K", "v", out));
+    EXPECT_FALSE(IniSetString("", 0, "S", "  ", "v", out));
+    // A name given with blanks around it is the same name.
+    EXPECT_EQ(Set("[S]\nK=1\n", " s ", " k", "2"), "[S]\nK=2\n");
+    // A last line ending in a lone carriage return is completed, not doubled.
+    EXPECT_EQ(Set("[S]\r", "S", "K", "v"), "[S]\r\nK=v\r\n");
+    EXPECT_EQ(Get(Set("[S]\r", "T", "K", "v"), "S", "K", "d"), "d");
 }
 
 TEST(Ini, GarbageNeverCrashes) {
