@@ -8,6 +8,8 @@
 #   saving a screenshot of every page.
 # Usage: scripts/demo.sh <out-dir>     (make demo: after make package, out-dir = build/out)
 set -u
+# The whole script is read before it runs: others edit this tree while it runs.
+{
 out=$(cd "${1:-build/out}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(dirname "$out")
@@ -135,3 +137,5 @@ fi
 (cd "$c" && find "Program Files" -newer "$c/demo/Install.cab" 2>/dev/null | sed 's/^/  left: C:\\/; s#/#\\#g')
 
 say "Screenshots of every page: $shots/demo-*.png"
+exit
+}

@@ -8,6 +8,8 @@
 # Prints one line per scenario and "N passed, M failed, K skipped"; non-zero on any failure.
 # Screenshots go to <build-dir>/screenshots, logs and prefixes to <build-dir>/e2e.
 set -u
+# The whole script is read before it runs: others edit this tree while it runs.
+{
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/tests/e2e
@@ -609,3 +611,5 @@ fi
 echo "e2e: $(( $(date +%s) - started_at )) s; screenshots in $shots, logs in $logs"
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" = 0 ]
+exit
+}
