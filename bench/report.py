@@ -94,7 +94,8 @@ load = open(os.path.join(bdir, "load.txt")).read().strip().replace("\n", "; ") i
 w("# Quillet installer benchmarks")
 w("")
 w("Machine: %s. Medians of the rounds with (min–max, n rounds). Wine %s, NSIS peers built by "
-  "makensis from bench/nsis. Page cache warm (payloads just written)." % (
+  "makensis from bench/nsis. Page cache warm (payloads just written). Wine's winemenubuilder "
+  "is switched off for every installer (it mirrors each saved shortcut into a Linux menu)." % (
       load, os.popen("wine --version 2>/dev/null").read().strip() or "?"))
 w("")
 
@@ -126,7 +127,9 @@ w("")
 w("## 2. Launch to first page visible")
 w("")
 w("From CreateProcess to: ours, the frame QuilletInstall visible with its pane 59648 visible; "
-  "NSIS, its top-level #32770 visible with a visible inner page dialog (the licence page). "
+  "NSIS, its top-level #32770 visible with a visible inner page dialog (the licence page); for "
+  "both, the page also answers a sent WM_NULL, i.e. start-up is over and the message loop runs "
+  "(our frame becomes visible before the package is loaded). "
   "NSIS peer: Modern UI 2, payload stored (no compression) for fairness, CRC check on (its default).")
 w("")
 w("| Package | Ours | NSIS MUI2 stored | Ours / NSIS |")
@@ -137,6 +140,9 @@ for p, label in (("small", "small (%.1f MiB package)" % ((packages.get("small") 
     a, b = stat("first-ours-" + p, "first_ms"), stat("first-nsis-" + p, "first_ms")
     first[p] = (a, b)
     w("| %s | %s | %s | %s |" % (label, a.fmt(digits=1), b.fmt(digits=1), ratio(a, b)))
+for p, label in (("small", "small"), ("p200", "200 MiB")):
+    v = stat("first-ours-" + p, "visible_ms")
+    w("| %s: our frame already visible, start-up still loading (for reference) | %s | | |" % (label, v.fmt(digits=1)))
 z = stat("first-nsisz-p200", "first_ms")
 w("| 200 MiB, NSIS with zlib (for reference) | | %s | %s |" % (z.fmt(digits=1), ratio(first["p200"][0], z)))
 w("")
@@ -149,7 +155,9 @@ w("Ours: the driver clicks through the wizard (accept, NEXT, three shortcut boxe
   "to first page + EXECUTE to completion page; 'clicks' = first page to EXECUTE, i.e. the cost of "
   "the clicks and page switches themselves, reported apart. NSIS: /S silent install, launch to "
   "exit, same files, shortcuts, uninstaller and registry key. cp: the six installed files copied "
-  "on the Linux side into the prefix; cmd copy: Wine's `cmd /c copy` of the same six files.")
+  "on the Linux side into the prefix (coreutils cp copies inside the kernel with "
+  "copy_file_range, no user-space buffer); cmd copy: Wine's `cmd /c copy` of the same six files "
+  "(read and write through a buffer, process start included).")
 w("")
 w("| Measure | 20 MiB | 200 MiB |")
 w("|---|---|---|")
@@ -195,6 +203,11 @@ w("|---|---|")
 w("| Ours: launch to files gone | %s |" % ou.fmt(digits=1))
 w("| Ours: of which EXECUTE to files gone | %s |" % ox.fmt(digits=1))
 w("| Ours: launch to exit of the uninstalling copy | %s |" % oe.fmt(digits=1))
+if "uninst-ours" in runs:
+    w("| Ours: of which the -z process's life (copy itself to QLT, start it) | %s |"
+      % stat("uninst-ours", "relaunch_life_ms").fmt(digits=1))
+    w("| Ours: launch to the copy's creation | %s |" % stat("uninst-ours", "copy_created_ms").fmt(digits=1))
+    w("| Ours: launch to uninstall page answering | %s |" % stat("uninst-ours", "page_ms").fmt(digits=1))
 w("| NSIS uninst.exe /S: launch to files gone | %s |" % nu.fmt(digits=1))
 w("| Ours / NSIS | %s |" % ratio(ou, nu))
 w("")

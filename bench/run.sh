@@ -2,7 +2,7 @@
 # Measures Install.exe against NSIS installers of equal function and prints one table.
 #
 # Usage: bench/run.sh <build-dir>   (make bench BUILD=<dir> builds the product first)
-#   QB_RUNS=<n>        rounds of every Wine measurement (default 5); the table shows medians
+#   QB_RUNS=<n>        rounds of every Wine measurement (default 7); the table shows medians
 #   QB_MICRO_REPS=<n>  repetitions of each micro-benchmark (default 5)
 #
 # Everything runs in a private Wine prefix under <build-dir>/bench, with an Xvfb of its own;
@@ -13,7 +13,7 @@ build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 here=$root/bench
 bdir=$build/bench
-runs=${QB_RUNS:-5}
+runs=${QB_RUNS:-7}
 micro_reps=${QB_MICRO_REPS:-5}
 started=$(date +%s)
 mkdir -p "$bdir"
@@ -132,10 +132,12 @@ fi
 
 if [ -n "$wine_ok" ]; then
   say "fresh Wine prefix"
+  # winemenubuilder turns every saved shortcut into a Linux menu entry in a process of its own:
+  # Wine's business, not the installers', and it would compete for the two cores while timed.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # shellcheck disable=SC1091
   source "$root/scripts/wine-env.sh" "$build" bench/prefix >/dev/null 2>&1
   ql_fresh_prefix "$WINEPREFIX"
-  export LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
   c=$WINEPREFIX/drive_c
   # wineboot links Desktop and the like to the real home folder; shortcuts must stay inside.
   for d in "$c"/users/*/*; do if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi; done
@@ -166,7 +168,7 @@ nsis_files=(quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.d
 # drive <id> <round> <driver args...>: one driver run, its figures appended to raw.txt
 drive() {
   local id=$1 r=$2 line; shift 2
-  line=$(timeout -k 5 600 wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
+  line=$(timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
   [ -n "$line" ] || line="error=no_output"
   echo "$id $r $line" >>"$raw"
   case $line in *error=*) return 1 ;; esac

@@ -333,6 +333,15 @@ int UninstallOurs(bool zRoad, const std::wstring& cmd, const std::wstring& folde
     WaitForSingleObject(c.process, 10000);
     double tExit = Ms();
     Put("page_ms=%.1f execute_ms=%.1f gone_ms=%.1f exit_ms=%.1f", tPage, tGone - tPage, tGone, tExit);
+    if (zRoad) {
+        // Where the time to the page goes: the relaunching process's life, and when the copy
+        // was created, both from the system's process times (100 ns units).
+        FILETIME fc, fe, fk, fu, cc, ce, ck, cu;
+        if (GetProcessTimes(first.process, &fc, &fe, &fk, &fu) && GetProcessTimes(c.process, &cc, &ce, &ck, &cu)) {
+            auto q = [](FILETIME f) { return (double)(((ULONGLONG)f.dwHighDateTime << 32) | f.dwLowDateTime) / 1e4; };
+            Put("relaunch_life_ms=%.1f copy_created_ms=%.1f", q(fe) - q(fc), q(cc) - q(fc));
+        }
+    }
     c.End();
     Emit();
     return 0;
