@@ -2,6 +2,7 @@
 #include "package/FolderName.h"
 
 #include "base/Str.h"
+#include "install/InstallNames.h"
 #include "platform/System.h"
 
 namespace ql {
@@ -16,12 +17,17 @@ static bool IsForbiddenInName(char c) {
 }
 
 // Applies fn to every single-byte character of s, stepping over double-byte characters. A lead
-// byte at the very end (a cut character) is left as it is.
+// byte at the very end (a cut character) is dropped: a backslash and a file name appended to
+// the folder later would become its trail byte, so "abc" + lead + "\quillet.exe" would be
+// one component and name a file beside the folder instead of one inside it.
 template <class Fn>
 static void ForEachSingleByte(System& sys, char* s, Fn fn) {
     for (char* p = s; *p; ++p) {
         if (sys.IsDBCSLeadByte(static_cast<unsigned char>(*p))) {
-            if (p[1] == '\0') break;
+            if (p[1] == '\0') {
+                *p = '\0';
+                break;
+            }
             ++p;  // the trail byte belongs to this character
             continue;
         }
@@ -47,7 +53,7 @@ bool ComposeDefaultFolder(System& sys, const char* programFiles, char* name, cha
     if (!CopyStr(folder, cap, programFiles)) return false;
     if (!CleanFolderName(sys, name)) return true;
     char composed[kMaxPath * 2];
-    if (!CopyStr(composed, sizeof composed, folder) || !AddBackslash(composed, sizeof composed) ||
+    if (!CopyStr(composed, sizeof composed, folder) || !AddBackslashMb(sys, composed, sizeof composed) ||
         !AppendStr(composed, sizeof composed, name))
         return true;
     if (!CopyStr(folder, cap, composed)) return CopyStr(folder, cap, programFiles);

@@ -2,6 +2,7 @@
 #include "uninstall/UninstallEngine.h"
 
 #include "base/Str.h"
+#include "install/InstallNames.h"
 #include "resource.h"
 #include "uninstall/MbText.h"
 
@@ -19,8 +20,8 @@ const char kSection[] = "INSTALL";
 
 // folder, a backslash unless it ends in one, then name. False (and no path) when it does not fit:
 // a cut path could name another file.
-bool JoinPath(char (&out)[kMaxPath], const char* folder, const char* name) {
-    return CopyStr(out, kMaxPath, folder) && AddBackslash(out, kMaxPath) &&
+bool JoinPath(System& sys, char (&out)[kMaxPath], const char* folder, const char* name) {
+    return CopyStr(out, kMaxPath, folder) && AddBackslashMb(sys, out, kMaxPath) &&
            AppendStr(out, kMaxPath, name);
 }
 
@@ -30,7 +31,7 @@ bool JoinPath(char (&out)[kMaxPath], const char* folder, const char* name) {
 bool IsOwnShortcut(System& sys, const char* path, int csidl) {
     char szFolder[kMaxPath] = "";
     if (!sys.GetSpecialFolderPath(csidl, szFolder, sizeof szFolder) || szFolder[0] == '\0') return false;
-    if (!AddBackslash(szFolder, sizeof szFolder)) return false;
+    if (!AddBackslashMb(sys, szFolder, sizeof szFolder)) return false;
     if (!StartsWithNoCase(sys, path, szFolder)) return false;
     const char* name = path + std::strlen(szFolder);
     if (name[0] == '\0' || std::strstr(name, "..") != nullptr) return false;
@@ -52,7 +53,7 @@ bool IsOwnShortcut(System& sys, const char* path, int csidl) {
 // another installation registered under the same name keeps its entry.
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDir) {
     char szExpected[kMaxPath];
-    if (!JoinPath(szExpected, szUninstallDir, "Install.exe")) return false;
+    if (!JoinPath(sys, szExpected, szUninstallDir, "Install.exe")) return false;
     char szCommand[kMaxPath + 8] = "";  // a quoted path of 259 characters and " -z"
     if (!sys.QueryStringLM(key, "UninstallString", szCommand, sizeof szCommand)) return false;
     const size_t len = std::strlen(szCommand);
@@ -76,7 +77,7 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
     const bool haveFolder = szUninstallDir[0] != '\0';
 
     char szConfig[kMaxPath] = "";
-    const bool haveConfig = haveFolder && JoinPath(szConfig, szUninstallDir, "Setup.ini");
+    const bool haveConfig = haveFolder && JoinPath(sys, szConfig, szUninstallDir, "Setup.ini");
 
     // Shortcuts, silently: a missing or undeletable one is nobody's concern now.
     static const char* const kShortcutKeys[3] = {"STARTUP", "PROGRAM", "DESKTOP"};
@@ -104,7 +105,7 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
     bool allDeleted = true;
     for (const char* name : kInstalledFiles) {
         char szPath[kMaxPath];
-        if (!haveFolder || !JoinPath(szPath, szUninstallDir, name) || !sys.DeleteFile(szPath))
+        if (!haveFolder || !JoinPath(sys, szPath, szUninstallDir, name) || !sys.DeleteFile(szPath))
             allDeleted = false;
     }
     if (!allDeleted) sys.MessageBoxById(IDS_CANNOT_DELETE, kMbIconExclamation);

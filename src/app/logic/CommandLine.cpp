@@ -1,6 +1,7 @@
 // Command-line parsing of the application object.
 #include "app/logic/CommandLine.h"
 
+#include "install/InstallNames.h"
 #include "uninstall/MbText.h"
 
 namespace ql {
@@ -29,7 +30,9 @@ bool ParseCommandLine(System& sys, int argc, const char* const* argv,
         if (!CopyStr(work, sizeof work, arg + 2)) return false;
         UnquoteInPlace(sys, work);
         StripTrailingQuote(sys, work);
-        if (!AddBackslash(work, sizeof work)) return false;
+        // A folder ending in a double-byte character whose trail byte is 0x5C still needs its
+        // backslash, or every file name would be glued onto that character.
+        if (!AddBackslashMb(sys, work, sizeof work)) return false;
         if (!CopyStr(szUninstallDir, kMaxPath, work)) return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "install/InstallNames.h"
 #include "resource.h"
 
 namespace ql {
@@ -37,7 +38,7 @@ bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* na
     if (name == nullptr || name[0] == '\0') return false;
     char path[kMaxPath];
     if (!CopyStr(path, sizeof path, currentFolder ? currentFolder : "")) return false;
-    if (!AddBackslash(path, sizeof path) || !AppendStr(path, sizeof path, name)) return false;
+    if (!AddBackslashMb(sys, path, sizeof path) || !AppendStr(path, sizeof path, name)) return false;
     uint32_t attrs = sys.GetFileAttributes(path);
     if (attrs == kInvalidFileAttributes || !(attrs & kAttrDirectory)) return false;
     sys.MessageBoxById(IDS_FOLDER_EXISTS, kMbIconHand);
