@@ -202,7 +202,9 @@ w("| Measure | Time |")
 w("|---|---|")
 w("| Ours: launch to files gone | %s |" % ou.fmt(digits=1))
 w("| Ours: of which EXECUTE to files gone | %s |" % ox.fmt(digits=1))
-w("| Ours: launch to exit of the uninstalling copy | %s |" % oe.fmt(digits=1))
+w("| Ours: launch to exit of the uninstalling copy (after the files are gone Wine's X11 driver "
+  "polls up to 2000 ms for the destroyed frame to be withdrawn, as no window manager runs on Xvfb) | %s |"
+  % oe.fmt(digits=1))
 if "uninst-ours" in runs:
     w("| Ours: of which the -z process's life (copy itself to QLT, start it) | %s |"
       % stat("uninst-ours", "relaunch_life_ms").fmt(digits=1))
@@ -236,6 +238,12 @@ w("")
 if pt:
     w("Payload total held by our process with the 200 MiB package (five common payloads, the "
       "chosen library and licence): %.1f MiB; limit = that + 16 MiB = %.1f MiB." % (pt / MiB, pt / MiB + 16))
+base = mem.get("first-ours-small")
+pk = mem.get("inst-ours-p200")
+if pt and base and base.ok and pk and pk.ok:
+    w("Ours with 200 MiB minus ours with the small package (the Wine GUI process before payloads): "
+      "%.1f MiB, against a payload total of %.1f MiB; the Wine baseline alone is %.1f MiB, more "
+      "than the 16 MiB allowance." % ((pk.med - base.med) / 1024, pt / MiB, base.med / 1024))
 w("")
 
 # ---- 6. micro ------------------------------------------------------------------------------
