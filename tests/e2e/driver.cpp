@@ -370,8 +370,14 @@ bool CmdStart(const std::vector<std::string>& a, bool wholeLine) {
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
+    // A program opened from its folder runs there; the driver's own folder is no place for it.
+    std::wstring dir;
+    if (!wholeLine) {
+        size_t slash = exe.find_last_of(L"\\/");
+        if (slash != std::wstring::npos) dir = exe.substr(0, slash + 1);
+    }
     if (!CreateProcessW(wholeLine ? nullptr : exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &si, &pi)) {
+                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         return Fail("CreateProcess failed, error %lu", GetLastError());
     }
     CloseHandle(pi.hThread);
@@ -673,6 +679,93 @@ bool CmdExpectMsgbox(const std::vector<std::string>& a) {
     return ok;
 }
 
+// Other modal dialogs of the installer (folder browser, new-folder dialog): wait for one, check
+// its texts, answer it by command id.
+HWND g_dialog = nullptr;
+
+BOOL CALLBACK AllChildProc(HWND h, LPARAM lp) {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+}
+
+std::vector<HWND> AllChildren(HWND parent) {
+    std::vector<HWND> list;
+    EnumChildWindows(parent, AllChildProc, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
+bool CmdWaitDialog(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "wait-dialog <caption|*>")) return false;
+    std::wstring want = FromUtf8(a[1]), caption;
+    bool ok = WaitFor([&] {
+        g_dialog = MessageBoxWindow();
+        if (!g_dialog) return false;
+        caption = WindowText(g_dialog);
+        return a[1] == "*" || caption == want;
+    }, g_timeoutMs);
+    if (!ok) {
+        if (!g_dialog) return Fail("no dialog within %lu ms", g_timeoutMs);
+        return Fail("dialog caption %s, expected %s", Visible(caption).c_str(), Visible(want).c_str());
+    }
+    Sleep(300);  // let the dialog fill itself
+    Say("  dialog %s", Visible(WindowText(g_dialog)).c_str());
+    return true;
+}
+
+bool CmdExpectDialogText(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "expect-dialog-text <text>")) return false;
+    if (!g_dialog || !IsWindow(g_dialog)) return Fail("no dialog");
+    std::wstring want = FromUtf8(a[1]);
+    std::string seen;
+    bool ok = WaitFor([&] {
+        seen.clear();
+        for (HWND c : AllChildren(g_dialog)) {
+            std::wstring t = WindowText(c);
+            if (t == want) return true;
+            if (!t.empty() && t.size() < 80) seen += " " + Visible(t);
+        }
+        return false;
+    }, 2000);
+    if (!ok) return Fail("the dialog has no control reading %s; it has:%s", Visible(want).c_str(), seen.c_str());
+    return true;
+}
+
+bool CmdExpectDialogItem(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 2, "expect-dialog-item <id> <text>")) return false;
+    if (!g_dialog || !IsWindow(g_dialog)) return Fail("no dialog");
+    HWND c = GetDlgItem(g_dialog, atoi(a[1].c_str()));
+    if (!c) return Fail("the dialog has no item %s", a[1].c_str());
+    std::wstring got = WindowText(c), want = FromUtf8(a[2]);
+    if (got != want) return Fail("dialog item %s reads %s, expected %s", a[1].c_str(), Visible(got).c_str(), Visible(want).c_str());
+    return true;
+}
+
+// Types a text into a control of the open dialog (the new-folder dialog's name field).
+bool CmdSetDialogText(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 2, "set-dialog-text <id> <text>")) return false;
+    if (!g_dialog || !IsWindow(g_dialog)) return Fail("no dialog");
+    HWND c = GetDlgItem(g_dialog, atoi(a[1].c_str()));
+    if (!c) return Fail("the dialog has no item %s", a[1].c_str());
+    std::wstring text = FromUtf8(a[2]);
+    DWORD_PTR r = 0;
+    SendMessageTimeoutW(c, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_ABORTIFHUNG, 3000, &r);
+    return true;
+}
+
+bool CmdAnswerDialog(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "answer-dialog <id>")) return false;
+    if (!g_dialog || !IsWindow(g_dialog)) return Fail("no dialog");
+    int id = atoi(a[1].c_str());
+    HWND dlg = g_dialog;
+    PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dlg, id));
+    if (!WaitFor([&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, g_timeoutMs)) {
+        return Fail("dialog did not close after %d", id);
+    }
+    g_dialog = nullptr;
+    Sleep(g_settleMs);
+    return true;
+}
+
 bool CmdExpectNoMsgbox() {
     HWND box = MessageBoxWindow();
     if (box) return Fail("unexpected message box: %s", Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
@@ -804,6 +897,11 @@ bool Run(const std::vector<std::string>& a) {
     if (c == "screenshot") return CmdScreenshot(a);
     if (c == "dump") return CmdDump();
     if (c == "lock") return CmdLock(a);
+    if (c == "wait-dialog") return CmdWaitDialog(a);
+    if (c == "expect-dialog-text") return CmdExpectDialogText(a);
+    if (c == "expect-dialog-item") return CmdExpectDialogItem(a);
+    if (c == "answer-dialog") return CmdAnswerDialog(a);
+    if (c == "set-dialog-text") return CmdSetDialogText(a);
     if (c == "print-version") return CmdPrintVersion();
     return Fail("unknown command %s", c.c_str());
 }

@@ -378,12 +378,14 @@ no_write_scenario() {  # no_write_scenario <scn> <name>
   [ -z "$(pending_deletes)" ] || { why="files marked for deletion: $(pending_deletes)"; return 1; }
 }
 
-win98se_options() {
+win98se_options() {  # win98se_options <scenario> <name>
   set_version win98
-  drive "$1" "$here/scenarios/win98se-options.scn"
+  snapshot "$work/before.snap"
+  drive "$2" "$here/scenarios/$1.scn"
   local rc=$?
   restore_version
-  return $rc
+  [ $rc = 0 ] || return 1
+  nothing_written "$work/before.snap"
 }
 
 install_all() {
@@ -560,7 +562,8 @@ scenario os-win98-first-edition      os_refused win98fe
 scenario os-winme                    os_refused winme
 scenario os-nt40                     os_refused nt40
 scenario os-win98se-runs             os_accepted win98
-scenario os-win98se-options          win98se_options
+scenario os-win98se-options          win98se_options win98se-options
+scenario os-win98se-new-folder       win98se_options win98se-new-folder
 scenario os-win2k-runs               os_accepted win2k
 scenario os-winxp-runs               os_accepted winxp
 scenario second-instance             second_instance
@@ -572,6 +575,7 @@ scenario cmdline-uninstall-forms     cmdline_uninstall_forms
 group wizard en
 scenario licence-page                no_write_scenario licence-page
 scenario navigation-0-1-2-1-0        no_write_scenario navigation
+scenario options-refer-folder        no_write_scenario options-refer-folder
 scenario install-all-shortcuts       install_all
 scenario uninstall-page-quit         uninstall_quit
 scenario reinstall-overwrite-question reinstall
