@@ -473,6 +473,40 @@ uninstall_locked() {
   return 0
 }
 
+# "-z" from a folder without blanks, which is not where the installer installed: the copy
+# uninstalls the folder where that Install.exe lies, named without quotes.
+relaunch_plain_folder() {
+  local d=$c/Plain f
+  rm -rf "$d"; mkdir -p "$d"
+  cp "$exe" "$d/Install.exe"
+  for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do printf 'x' >"$d/$f"; done
+  printf '[INSTALL]\r\nSOFTNAME=Plain Test\r\n' >"$d/Setup.ini"
+  printf 'kept' >"$d/notes.txt"
+  wine reg add "$uninstall_root\\Plain Test" /v UninstallString /d 'C:\Plain\Install.exe -z' /f >/dev/null 2>&1
+  QL_UNINSTALL_CMD='C:\Plain\Install.exe -z' drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe; do
+    [ -e "$d/$f" ] && { why="$f is still in C:\\Plain"; return 1; }
+  done
+  [ -f "$d/notes.txt" ] || { why="a file the installation did not make was removed"; return 1; }
+  wine reg query "$uninstall_root\\Plain Test" >/dev/null 2>&1 && { why="the Plain Test entry is still there"; return 1; }
+  return 0
+}
+
+# A Setup.ini that names another program's uninstall entry (its command starts another
+# Install.exe): the files here go, that entry stays.
+foreign_entry_kept() {
+  local d=$c/Other f
+  rm -rf "$d"; mkdir -p "$d"
+  cp "$exe" "$d/Install.exe"
+  for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do printf 'x' >"$d/$f"; done
+  printf '[INSTALL]\r\nSOFTNAME=Foreign App\r\n' >"$d/Setup.ini"
+  wine reg add "$uninstall_root\\Foreign App" /v UninstallString /d '"C:\Program Files\Foreign\Install.exe" -z' /f >/dev/null 2>&1
+  QL_UNINSTALL_CMD='C:\Other\Install.exe -z' drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  [ -e "$d/quillet.exe" ] && { why="quillet.exe is still in C:\\Other"; return 1; }
+  wine reg query "$uninstall_root\\Foreign App" >/dev/null 2>&1 || { why="another program's uninstall entry was deleted"; return 1; }
+  return 0
+}
+
 language_run() {  # language_run <name>
   local scn arg
   scn=$(lang_scn language) || { why="cannot fill the scenario"; return 1; }
@@ -582,6 +616,8 @@ scenario reinstall-overwrite-question reinstall
 scenario uninstall-roundtrip         uninstall_roundtrip
 scenario uninstall-file-missing      uninstall_missing_file
 scenario uninstall-files-locked      uninstall_locked
+scenario relaunch-plain-folder       relaunch_plain_folder
+scenario foreign-entry-kept          foreign_entry_kept
 
 # Every page and a message box in each language.
 for lang in en de fr it ja zh_CN zh_TW; do
