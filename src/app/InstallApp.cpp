@@ -11,6 +11,7 @@
 #include "app/logic/OsKind.h"
 #include "app/logic/PageSwitch.h"
 #include "app/logic/Startup.h"
+#include "install/InstallNames.h"
 #include "pages/FormInstall2.h"
 #include "pages/FormInstall3.h"
 #include "pages/FormInstall4.h"
@@ -27,11 +28,12 @@ CInstallApp theApp;  // the one application object; WinMain finds it through CWi
 
 // The rich-text control's library, by its full path in the system folder: a DLL of the same
 // name lying beside the installer (a downloads folder, say) must never be the one loaded.
-void LoadRichEditLibrary() {
+// The system folder's name is in the ANSI code page and may end in a double-byte character.
+void LoadRichEditLibrary(ql::System& sys) {
     char path[ql::kMaxPath];
     UINT n = GetSystemDirectoryA(path, sizeof path);
     if (n == 0 || n >= sizeof path) return;
-    if (!ql::AddBackslash(path, sizeof path) || !ql::AppendStr(path, sizeof path, "RICHED32.DLL"))
+    if (!ql::AddBackslashMb(sys, path, sizeof path) || !ql::AppendStr(path, sizeof path, "RICHED32.DLL"))
         return;
     LoadLibraryA(path);
 }
@@ -65,7 +67,7 @@ CInstallApp::CInstallApp() : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRe
 CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
 
 bool CInstallApp::InitInstance() {
-    LoadRichEditLibrary();
+    LoadRichEditLibrary(m_sys);
     // Three-dimensional dialog controls are the system's own look on every supported system:
     // nothing to switch on.
     // The settings key and the recent-file list of a document application are not set up:
