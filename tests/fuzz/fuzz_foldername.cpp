@@ -20,7 +20,8 @@ const uint32_t kCodePages[] = {932, 936, 949, 950, 1252};
     std::abort();
 }
 
-// Path components of path as the system splits it: single-byte backslashes only.
+// Path components of path as the system splits it: single-byte backslashes only, a backslash at
+// the very end closing the last component rather than opening an empty one.
 int Components(ql::System& sys, const std::string& path) {
     int n = 1;
     for (size_t i = 0; i < path.size(); ++i) {
@@ -28,7 +29,7 @@ int Components(ql::System& sys, const std::string& path) {
             ++i;
             continue;
         }
-        if (path[i] == '\\') ++n;
+        if (path[i] == '\\' && i + 1 < path.size()) ++n;
     }
     return n;
 }
@@ -84,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Broken("the name is not one path component");
         if (Components(sys, composed + "\\quillet.exe") != Components(sys, programFiles) + 2)
             Broken("a file name behind the folder does not stay a component of its own");
-        const std::string last = composed.substr(composed.size() - out.size() - 1);
-        if (last != "\\" + out) Broken("the composed folder does not end in the cleaned name");
+        if (composed.compare(composed.size() - out.size(), out.size(), out) != 0 ||
+            composed[composed.size() - out.size() - 1] != '\\')
+            Broken("the composed folder does not end in a backslash and the cleaned name");
     }
     return 0;
 }
