@@ -17,6 +17,12 @@ ql_make_template() {
     rm -rf "$QL_TEMPLATE_PREFIX"
     WINEPREFIX="$QL_TEMPLATE_PREFIX" wineboot -i >/dev/null 2>&1
     WINEPREFIX="$QL_TEMPLATE_PREFIX" wineserver -w
+    # wineboot links Desktop, Documents and the like to the real home folder; a test that makes
+    # a Desktop shortcut must write inside the prefix, never into the user's home.
+    local d
+    for d in "$QL_TEMPLATE_PREFIX"/drive_c/users/*/*; do
+      if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
+    done
   fi
 }
 
