@@ -365,6 +365,12 @@ bool Win32System::GetTempPath(char* buffer, size_t cap) {
 
 bool Win32System::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
     char path[MAX_PATH];  // the size the function requires
+    // The folder may hold at most MAX_PATH - 14 characters, room for "\PPPXXXX.tmp"; past that
+    // some systems make a file under a cut or garbled name before they fail.
+    if (std::strlen(dir) > MAX_PATH - 14) {
+        ::SetLastError(ERROR_BUFFER_OVERFLOW);
+        return false;
+    }
     if (!::GetTempFileNameA(dir, prefix, 0, path)) return false;
     if (!CopyOut(path, buffer, cap)) {
         ::DeleteFileA(path);  // made but cannot be reported: do not leave it behind
