@@ -23,6 +23,7 @@ fi
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
+[ -x "$root/tests/hardening/run.sh" ] && step "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
 if [ -x "$root/scripts/fuzz.sh" ]; then
   step "fuzzing (short)" bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
 fi
