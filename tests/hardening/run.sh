@@ -481,6 +481,9 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
   local rc=0
   case $seen in *"$winpath_temp"*) ;; *) why="the temporary folder did not take ($seen)"; rc=77 ;; esac
   if [ $rc = 0 ]; then
+    # Earlier -u processes marked their own files for deletion at the next start; a wineserver
+    # restart after a failed attempt below counts as one and must not look like our deletion.
+    w reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations /f >/dev/null 2>&1
     local before=$work/temp.snap
     snapshot "$before"
     # Either the copy starts from the long folder and shows its page (QUIT leaves everything),
