@@ -27,6 +27,10 @@ passed=0 failed=0 skipped=0
 xvfb_pid=""
 why=""
 
+# Without Wine or Xvfb nothing here can run: say so and count it as skipped, never as passed.
+for t in wine wineserver Xvfb i686-w64-mingw32-gcc python3; do
+  command -v "$t" >/dev/null 2>&1 || { echo "SKIP  hardening under Wine: $t is not installed"; echo "0 passed, 0 failed, 1 skipped"; exit 0; }
+done
 for f in "$exe" "$driver" "$package" "$cabtool"; do
   [ -e "$f" ] || { echo "hardening: $f not built"; echo "0 passed, 1 failed, 0 skipped"; exit 1; }
 done
@@ -104,7 +108,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-start_xvfb || { echo "hardening: no X display"; echo "0 passed, 1 failed, 0 skipped"; exit 1; }
+start_xvfb || { echo "SKIP  hardening under Wine: no X display could be started"; echo "0 passed, 0 failed, 1 skipped"; exit 0; }
 
 # Desktop, Documents and the like must not lead out of the prefix into the real home folder.
 for d in "$WINEPREFIX"/drive_c/users/*/*; do [ -L "$d" ] && { rm -f "$d"; mkdir -p "$d"; }; done
