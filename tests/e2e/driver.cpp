@@ -137,6 +137,17 @@ std::vector<HWND> DirectChildren(HWND parent) {
     return c.list;
 }
 
+BOOL CALLBACK AllChildProc(HWND h, LPARAM lp) {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+}
+
+std::vector<HWND> AllChildren(HWND parent) {
+    std::vector<HWND> list;
+    EnumChildWindows(parent, AllChildProc, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
 // Which page a page window is, told by the controls it carries; the pages share some ids, so it
 // is the combination that decides. -1: none of the five.
 int ClassifyPage(HWND page) {
@@ -228,6 +239,20 @@ std::string Expand(const std::string& in) {
     for (size_t i = 0; i < in.size();) {
         if (in.compare(i, 4, "{LF}") == 0) { out += '\n'; i += 4; continue; }
         if (in.compare(i, 3, "{Q}") == 0) { out += '"'; i += 3; continue; }
+        if (in.compare(i, 5, "{ERR:") == 0) {
+            // the system's own text for an error code, as FormatMessage gives it
+            size_t end = in.find('}', i + 5);
+            if (end != std::string::npos) {
+                DWORD code = (DWORD)strtoul(in.substr(i + 5, end - i - 5).c_str(), nullptr, 0);
+                wchar_t buf[1024] = {};
+                FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
+                               1023, nullptr);
+                if (!buf[0]) Say("  (the system has no text for error %lu)", code);
+                out += ToUtf8(buf);
+                i = end + 1;
+                continue;
+            }
+        }
         if (in.compare(i, 2, "${") == 0) {
             size_t end = in.find('}', i + 2);
             if (end != std::string::npos) {
@@ -314,8 +339,39 @@ HWND Control(int id) {
     return page ? GetDlgItem(page, id) : nullptr;
 }
 
-// The installer's message box: a visible top-level dialog of the current process.
+HWND g_dialog = nullptr;  // the other dialog the scenario works with (wait-dialog)
+
+struct FindBox {
+    DWORD pid;
+    HWND skip;
+    HWND found;
+};
+
+BOOL CALLBACK FindBoxProc(HWND h, LPARAM lp) {
+    FindBox* f = reinterpret_cast<FindBox*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid != f->pid || h == f->skip || !IsWindowVisible(h) || ClassOf(h) != L"#32770") return TRUE;
+    // A message box is a #32770 with its text in static 65535; the file dialog is one too, so
+    // a box over it is told apart by that static (and the open dialog itself is skipped).
+    HWND text = GetDlgItem(h, 0xFFFF);
+    if (!text || lstrcmpiW(ClassOf(text).c_str(), L"Static") != 0) return TRUE;
+    f->found = h;
+    return FALSE;
+}
+
+// The installer's message box: a visible top-level dialog of the current process that carries
+// the box's text static, never the dialog that wait-dialog took.
 HWND MessageBoxWindow() {
+    Proc* p = Current();
+    if (!p) return nullptr;
+    FindBox f{p->pid, (g_dialog && IsWindow(g_dialog)) ? g_dialog : nullptr, nullptr};
+    EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// Any visible top-level dialog of the current process (folder browser, new-folder dialog).
+HWND AnyDialogWindow() {
     Proc* p = Current();
     if (!p) return nullptr;
     return FindTopWindow(p->pid, L"#32770", true);
@@ -395,6 +451,10 @@ bool CmdAttach(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "attach <name>")) return false;
     HWND f = nullptr;
     if (!WaitFor([&] { return (f = FindTopWindow(0, kFrameClass, true)) != nullptr; }, g_timeoutMs)) {
+        // a copy refused at start-up shows a box instead: say which
+        HWND box = FindTopWindow(0, L"#32770", true);
+        if (box) return Fail("no visible %s window appeared, but a box reading %s", ToUtf8(kFrameClass).c_str(),
+                             Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
         return Fail("no visible %s window appeared", ToUtf8(kFrameClass).c_str());
     }
     DWORD pid = 0;
@@ -648,8 +708,89 @@ bool CmdExpectFrameSize(const std::vector<std::string>& a) {
     return true;
 }
 
+// Screen pixels of a rectangle, 32 bits each, top-down.
+std::vector<DWORD> GrabPixels(HDC src, int x, int y, int w, int h) {
+    HDC mem = CreateCompatibleDC(src);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, src, x, y, SRCCOPY);
+    GdiFlush();
+    std::vector<DWORD> px((const DWORD*)bits, (const DWORD*)bits + (size_t)w * h);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    for (DWORD& d : px) d &= 0xFFFFFF;
+    return px;
+}
+
+// Which of the system's four message-box icons the box shows ("hand", "question",
+// "exclamation", "asterisk"), or "none". Icon handles mean nothing across processes, so the
+// shown pixels are compared with each system icon drawn here on the same background.
+std::string MessageBoxIcon(HWND box, std::string* detail) {
+    HWND icon = nullptr;
+    for (HWND c : AllChildren(box)) {
+        if (lstrcmpiW(ClassOf(c).c_str(), L"Static") == 0 && IsWindowVisible(c) &&
+            (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            icon = c;
+        }
+    }
+    if (!icon) return "none";
+    RECT r;
+    GetWindowRect(icon, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return "none";
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    HDC screen = GetDC(nullptr);
+    std::vector<DWORD> shown = GrabPixels(screen, r.left, r.top, w, h);
+    ReleaseDC(nullptr, screen);
+    DWORD bg = shown[0];
+    static const struct { const char* name; LPCWSTR id; } kIcons[] = {
+        {"hand", IDI_HAND}, {"question", IDI_QUESTION}, {"exclamation", IDI_EXCLAMATION}, {"asterisk", IDI_ASTERISK}};
+    std::string best = "none";
+    size_t bestDiff = (size_t)-1, blank = 0;
+    for (DWORD d : shown) blank += d != bg;
+    char buf[256];
+    std::string scores;
+    for (const auto& k : kIcons) {
+        HDC dc = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        HBRUSH brush = CreateSolidBrush(RGB((bg >> 16) & 0xFF, (bg >> 8) & 0xFF, bg & 0xFF));
+        RECT all = {0, 0, w, h};
+        FillRect(mem, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(mem, 0, 0, LoadIconW(nullptr, k.id), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+        std::vector<DWORD> drawn = GrabPixels(mem, 0, 0, w, h);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, dc);
+        size_t diff = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) diff += drawn[i] != shown[i];
+        snprintf(buf, sizeof buf, " %s:%u", k.name, (unsigned)diff);
+        scores += buf;
+        if (diff < bestDiff) { bestDiff = diff; best = k.name; }
+    }
+    snprintf(buf, sizeof buf, "icon %dx%d, %u pixels not background; differing pixels", w, h, (unsigned)blank);
+    if (detail) *detail = buf + scores;
+    if (blank == 0) return "none";
+    // a match leaves at most a few anti-aliased pixels different
+    if (bestDiff * 10 > blank) return "unknown";
+    return best;
+}
+
 bool CmdExpectMsgbox(const std::vector<std::string>& a) {
-    if (!NeedArgs(a, 2, "expect-msgbox <text> <answer id>")) return false;
+    if (!NeedArgs(a, 2, "expect-msgbox <text> <answer id> [hand|question|exclamation|none]")) return false;
     std::wstring want = FromUtf8(a[1]);
     int answer = atoi(a[2].c_str());
     HWND box = nullptr;
@@ -662,9 +803,19 @@ bool CmdExpectMsgbox(const std::vector<std::string>& a) {
     std::wstring caption = WindowText(box);
     std::wstring text = WindowText(GetDlgItem(box, 0xFFFF));
     Say("  message box %s: %s", Visible(caption).c_str(), Visible(text).c_str());
+    // a system error text ends in a line break, which the box does not show
+    auto trimmed = [](std::wstring t) {
+        while (!t.empty() && (t.back() == L'\r' || t.back() == L'\n' || t.back() == L' ')) t.pop_back();
+        return t;
+    };
     bool ok = true;
     if (caption != L"Install") ok = Fail("message box caption %s, expected \"Install\"", Visible(caption).c_str());
-    else if (text != want) ok = Fail("message box reads %s, expected %s", Visible(text).c_str(), Visible(want).c_str());
+    else if (trimmed(text) != trimmed(want)) ok = Fail("message box reads %s, expected %s", Visible(text).c_str(), Visible(want).c_str());
+    if (ok && a.size() > 3) {
+        std::string detail, icon = MessageBoxIcon(box, &detail);
+        Say("  %s: %s", detail.c_str(), icon.c_str());
+        if (icon != a[3]) ok = Fail("message box shows icon %s, expected %s (%s)", icon.c_str(), a[3].c_str(), detail.c_str());
+    }
     HWND button = GetDlgItem(box, answer);
     if (!button) {
         // Answer with OK or the only button anyway, so that a wrong box does not hang the run.
@@ -681,24 +832,12 @@ bool CmdExpectMsgbox(const std::vector<std::string>& a) {
 
 // Other modal dialogs of the installer (folder browser, new-folder dialog): wait for one, check
 // its texts, answer it by command id.
-HWND g_dialog = nullptr;
-
-BOOL CALLBACK AllChildProc(HWND h, LPARAM lp) {
-    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    return TRUE;
-}
-
-std::vector<HWND> AllChildren(HWND parent) {
-    std::vector<HWND> list;
-    EnumChildWindows(parent, AllChildProc, reinterpret_cast<LPARAM>(&list));
-    return list;
-}
 
 bool CmdWaitDialog(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "wait-dialog <caption|*>")) return false;
     std::wstring want = FromUtf8(a[1]), caption;
     bool ok = WaitFor([&] {
-        g_dialog = MessageBoxWindow();
+        g_dialog = AnyDialogWindow();
         if (!g_dialog) return false;
         caption = WindowText(g_dialog);
         return a[1] == "*" || caption == want;
@@ -766,6 +905,23 @@ bool CmdAnswerDialog(const std::vector<std::string>& a) {
     return true;
 }
 
+// Presses a button of the open dialog and leaves it to the installer whether the dialog closes
+// (the new-folder dialog refuses an existing folder with a box and stays).
+bool CmdPostDialog(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "post-dialog <id>")) return false;
+    if (!g_dialog || !IsWindow(g_dialog)) return Fail("no dialog");
+    int id = atoi(a[1].c_str());
+    PostMessageW(g_dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(g_dialog, id));
+    Sleep(g_settleMs);
+    return true;
+}
+
+// The dialog that wait-dialog took is still open and visible.
+bool CmdExpectDialogOpen() {
+    if (!g_dialog || !IsWindow(g_dialog) || !IsWindowVisible(g_dialog)) return Fail("the dialog has closed");
+    return true;
+}
+
 bool CmdExpectNoMsgbox() {
     HWND box = MessageBoxWindow();
     if (box) return Fail("unexpected message box: %s", Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
@@ -786,6 +942,82 @@ bool CmdExpectExit(const std::vector<std::string>& a) {
     if (a.size() > 1 && code != (DWORD)strtoul(a[1].c_str(), nullptr, 0)) {
         return Fail("exit code %lu, expected %s", code, a[1].c_str());
     }
+    return true;
+}
+
+BOOL CALLBACK AnyVisibleProc(HWND h, LPARAM lp) {
+    FindBox* x = reinterpret_cast<FindBox*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == x->pid && IsWindowVisible(h)) { x->found = h; return FALSE; }
+    return TRUE;
+}
+
+INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The process ends without ever showing a window of its own while we watch (the relaunching
+// instance: it starts the copy and goes).
+bool CmdExpectExitNoWindow() {
+    Proc* p = Current();
+    if (!p) return Fail("no process");
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND w = nullptr;
+        FindBox any{p->pid, nullptr, nullptr};
+        EnumWindows(AnyVisibleProc, reinterpret_cast<LPARAM>(&any));
+        w = any.found;
+        if (w) return Fail("the process shows a window of class %s reading %s", ToUtf8(ClassOf(w)).c_str(),
+                           Visible(WindowText(GetDlgItem(w, 0xFFFF) ? GetDlgItem(w, 0xFFFF) : w)).c_str());
+        if (WaitForSingleObject(p->process, 10) == WAIT_OBJECT_0) break;
+        if (GetTickCount() - start >= g_timeoutMs) return Fail("still running after %lu ms", g_timeoutMs);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(p->process, &code);
+    Say("  exit code %lu, no window seen", code);
+    return true;
+}
+
+// The frame fitted to its page: at the top left, no larger than the screen or 1024 x 768; its
+// client area is the licence page's own size, as the dialog manager makes that template here,
+// wherever the screen leaves room for it; where it does not, that side stays the screen's.
+bool CmdExpectFrameFitsPage() {
+    HWND f = Frame();
+    Proc* p = Current();
+    if (!f || !p) return Fail("no frame");
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD n = MAX_PATH * 2;
+    if (!QueryFullProcessImageNameW(p->process, 0, image, &n)) return Fail("image name unknown");
+    LoadLibraryW(L"riched32.dll");  // the page's licence box
+    HMODULE mod = LoadLibraryExW(image, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!mod) return Fail("cannot load %s as data, error %lu", ToUtf8(image).c_str(), GetLastError());
+    HRSRC res = FindResourceW(mod, MAKEINTRESOURCEW(101), (LPCWSTR)RT_DIALOG);
+    HGLOBAL mem = res ? LoadResource(mod, res) : nullptr;
+    const DLGTEMPLATE* tpl = mem ? (const DLGTEMPLATE*)LockResource(mem) : nullptr;
+    if (!tpl) { FreeLibrary(mod); return Fail("no dialog template 101 in the installer"); }
+    HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 2000, 2000, nullptr, nullptr, nullptr, nullptr);
+    HWND page = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tpl, parent,
+                                           InertDialogProc, 0);
+    RECT pr = {};
+    if (page) GetWindowRect(page, &pr);
+    if (page) DestroyWindow(page);
+    DestroyWindow(parent);
+    FreeLibrary(mod);
+    if (!page) return Fail("cannot make the page from template 101 here, error %lu", GetLastError());
+    long pageW = pr.right - pr.left, pageH = pr.bottom - pr.top;
+    RECT wr, cr;
+    GetWindowRect(f, &wr);
+    GetClientRect(f, &cr);
+    long w = wr.right - wr.left, h = wr.bottom - wr.top;
+    long borderW = w - cr.right, borderH = h - cr.bottom;
+    RECT s = ScreenRect();
+    long capW = s.right < 1024 ? s.right : 1024, capH = s.bottom < 768 ? s.bottom : 768;
+    long wantW = pageW + borderW < capW ? pageW + borderW : capW;
+    long wantH = pageH + borderH < capH ? pageH + borderH : capH;
+    Say("  screen %ldx%ld, page %ldx%ld, frame %ld,%ld %ldx%ld (borders %ldx%ld), expected %ldx%ld", s.right, s.bottom,
+        pageW, pageH, wr.left, wr.top, w, h, borderW, borderH, wantW, wantH);
+    if (wr.left != 0 || wr.top != 0) return Fail("frame at %ld,%ld, expected 0,0", wr.left, wr.top);
+    if (w > capW || h > capH) return Fail("frame %ldx%ld larger than %ldx%ld", w, h, capW, capH);
+    if (w != wantW || h != wantH) return Fail("frame %ldx%ld, expected %ldx%ld", w, h, wantW, wantH);
     return true;
 }
 
@@ -892,6 +1124,10 @@ bool Run(const std::vector<std::string>& a) {
     if (c == "expect-no-msgbox") return CmdExpectNoMsgbox();
     if (c == "expect-exit") return CmdExpectExit(a);
     if (c == "expect-running") return CmdExpectRunning();
+    if (c == "expect-exit-no-window") return CmdExpectExitNoWindow();
+    if (c == "expect-frame-fits-page") return CmdExpectFrameFitsPage();
+    if (c == "post-dialog") return CmdPostDialog(a);
+    if (c == "expect-dialog-open") return CmdExpectDialogOpen();
     if (c == "expect-no-frame") return CmdExpectNoFrame();
     if (c == "expect-image-contains") return CmdImageName(a);
     if (c == "screenshot") return CmdScreenshot(a);
