@@ -91,6 +91,7 @@ stop_xvfb() {
 }
 
 cleanup() {
+  unmount_disk
   end_group
   stop_xvfb
 }
@@ -532,6 +533,201 @@ language_run() {  # language_run <name>
   return 0
 }
 
+# On Windows 98 SE the new-folder dialog refuses the name of a folder that exists there.
+win98se_folder_exists() {
+  mkdir -p "$c/setup/Existing"
+  win98se_options win98se-new-folder-exists "$1"
+}
+
+# ---- installation failures, each in a fresh prefix -----------------------------------------------
+
+ql_dir() { printf 'C:\\Program Files\\%s' "$folder_name"; }
+
+# Nothing of an installation beyond what is named: no links, no uninstall entry, no Install.exe.
+nothing_installed_after() {  # nothing_installed_after <folder>
+  local f
+  for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do
+    [ -e "$f/$soft_name.lnk" ] && { why="a link was made: $f/$soft_name.lnk"; return 1; }
+  done
+  [ -e "$1/Install.exe" ] && { why="Install.exe was copied"; return 1; }
+  wine reg query "$uninstall_root\\$soft_name" >/dev/null 2>&1 && { why="the uninstall entry was made"; return 1; }
+  return 0
+}
+
+# The install folder's path names an existing file: the system's text, nothing written.
+install_fail_file_as_folder() {
+  mkdir -p "$c/Program Files"
+  printf 'a file, not a folder' >"$install_dir"
+  snapshot "$work/before.snap"
+  drive "$1" "$here/scenarios/install-fail-file-as-folder.scn" || return 1
+  nothing_written "$work/before.snap" || return 1
+  [ "$(cat "$install_dir")" = 'a file, not a folder' ] || { why="the file in the folder's place changed"; return 1; }
+}
+
+# The Program Files folder, and so the default folder's parent, does not exist.
+install_fail_missing_parent() {
+  wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d 'C:\No Such Parent' /f >/dev/null 2>&1
+  snapshot "$work/before.snap"
+  QL_FOLDER="C:\\No Such Parent\\$folder_name" drive "$1" "$here/scenarios/install-fail-missing-parent.scn" || return 1
+  nothing_written "$work/before.snap" || return 1
+  [ -e "$c/No Such Parent" ] && { why="the missing parent was made"; return 1; }
+  return 0
+}
+
+# Payloads of the test package, extracted for this language into <dir>.
+extract_package() {  # extract_package <package> <dir>
+  rm -rf "$2"
+  "${cabtool[@]}" extract "$(cabtool_path "$1")" "$(cabtool_path "$2")" --lcid "$L_LCID" --acp "$L_ACP" >/dev/null 2>&1
+}
+
+# Backup.ini (the fifth file) exists and is held open without sharing by the driver: Wine runs
+# as root here, so a read-only attribute would not stop the open, a sharing violation does.
+install_fail_locked() {
+  local ex=$work/extract-locked f
+  mkdir -p "$install_dir"
+  printf 'held by another program' >"$install_dir/Backup.ini"
+  QL_DIR=$(ql_dir) drive "$1" "$here/scenarios/install-fail-locked.scn" || return 1
+  extract_package "$package" "$ex" || { why="cabtool extract failed"; return 1; }
+  for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll; do
+    cmp -s "$ex/$f" "$install_dir/$f" || { why="$f, written before the locked file, is not complete"; return 1; }
+  done
+  [ "$(cat "$install_dir/Backup.ini")" = 'held by another program' ] || { why="the locked Backup.ini changed"; return 1; }
+  [ -e "$install_dir/quillet.dll" ] && { why="quillet.dll, after the locked file, was written"; return 1; }
+  nothing_installed_after "$install_dir"
+}
+
+# A package whose fourth payload does not fit on a small disk that holds the first three.
+make_big_package() {
+  local pay=$work/payload-big
+  rm -rf "$pay"; cp -a "$work/payload" "$pay"
+  head -c 2000 /dev/urandom >"$pay/quillet.exe"
+  head -c 300000 /dev/urandom >"$pay/paxlibnt.dll"
+  big_package=$work/big/Install.cab
+  mkdir -p "$work/big"
+  "${cabtool[@]}" build "$(cabtool_path "$here/fixtures/package.manifest")" "$(cabtool_path "$big_package")" \
+    --set "PAY=$(cabtool_path "$pay")" >>"$logs/cabtool.log" 2>&1
+}
+
+disk_mount=""
+unmount_disk() {
+  if [ -n "$disk_mount" ]; then umount "$disk_mount" 2>/dev/null || umount -l "$disk_mount" 2>/dev/null; fi
+  disk_mount=""
+}
+
+# A 64 KiB disk as drive E:, the Program Files folder on it: the first three payloads fit,
+# the 300000 bytes of paxlibnt.dll do not.
+install_fail_disk_full() {
+  local mnt=$work/small-disk ex=$work/extract-big f rc
+  make_big_package || { why="cannot build the large package"; return 1; }
+  mkdir -p "$mnt"
+  if ! mount -t tmpfs -o size=64k tmpfs "$mnt" 2>"$work/mount.err"; then
+    why="cannot mount a small tmpfs here ($(head -c 200 "$work/mount.err"))"; return 77
+  fi
+  disk_mount=$mnt
+  ln -sfn "$mnt" "$WINEPREFIX/dosdevices/e:"
+  cp "$big_package" "$c/setup/Install.cab"
+  wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d 'E:\' /f >/dev/null 2>&1
+  QL_FOLDER="E:\\$folder_name" drive "$1" "$here/scenarios/install-fail-disk-full.scn"
+  rc=$?
+  local d=$mnt/$folder_name
+  if [ $rc = 0 ]; then
+    rc=1
+    if ! extract_package "$big_package" "$ex"; then why="cabtool extract failed"
+    elif ! cmp -s "$ex/quillet.exe" "$d/quillet.exe" || ! cmp -s "$ex/Setup.ini" "$d/Setup.ini" ||
+         ! cmp -s "$ex/paxlib9x.dll" "$d/paxlib9x.dll"; then why="a file written before the disk filled up is not complete"
+    elif [ ! -f "$d/paxlibnt.dll" ]; then why="the partly written paxlibnt.dll is not there"
+    elif [ "$(stat -c %s "$d/paxlibnt.dll")" -ge 300000 ]; then why="paxlibnt.dll is complete on a disk too small for it"
+    elif [ -e "$d/Backup.ini" ] || [ -e "$d/quillet.dll" ]; then why="a file after the failed one was written"
+    elif nothing_installed_after "$d"; then rc=0; echo "  paxlibnt.dll: $(stat -c %s "$d/paxlibnt.dll") of 300000 bytes" >>"$logs/$1.log"
+    fi
+  fi
+  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
+  rm -f "$WINEPREFIX/dosdevices/e:"
+  unmount_disk
+  wineserver -p >/dev/null 2>&1
+  return $rc
+}
+
+# ---- uninstall round trip extras -------------------------------------------------------------
+
+# The copies of earlier uninstalls are marked for deletion; a system restart removes them.
+roundtrip_reboot() {
+  local pending names n
+  pending=$(pending_deletes)
+  names=$(ls -a "$user_dir/Temp" | grep -i '^QLT.*\.tmp$')
+  [ -n "$names" ] || { why="no QLT copy in the temporary folder"; return 1; }
+  for n in $names; do
+    case $pending in *"$n"*) ;; *) why="$n is not marked for deletion"; return 1 ;; esac
+  done
+  timeout -k 5 60 env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wine wineboot -r >/dev/null 2>&1
+  for n in $names; do
+    [ -e "$user_dir/Temp/$n" ] && { why="$n is still there after the restart"; return 1; }
+  done
+  restore_setup
+  return 0
+}
+
+# A Setup.ini edited to name files outside the shortcut folders: those stay, the rest goes.
+uninstall_foreign_paths() {
+  # files that the locked-files scenario could not remove would raise the overwrite question
+  rm -rf "$install_dir"
+  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
+  check_installed all || return 1
+  local ini=$install_dir/Setup.ini win_ini=$c/windows/win.ini sum
+  printf 'not a shortcut' >"$c/victim.txt"
+  [ -f "$win_ini" ] || printf '[windows]\r\n' >"$win_ini"
+  sum=$(md5sum <"$win_ini")
+  python3 - "$ini" <<'PY' || { why="cannot edit Setup.ini"; return 1; }
+import sys
+p = sys.argv[1]
+lines = open(p, "rb").read().decode("latin-1").split("\r\n")
+out = []
+for l in lines:
+    k = l.split("=", 1)[0].strip().upper()
+    if k == "STARTUP": l = "STARTUP=C:\\victim.txt"
+    elif k == "DESKTOP": l = "DESKTOP=C:\\windows\\win.ini"
+    out.append(l)
+open(p, "wb").write("\r\n".join(out).encode("latin-1"))
+PY
+  [ "$(ini_value "$ini" INSTALL STARTUP)" = 'C:\victim.txt' ] || { why="Setup.ini edit did not take"; return 1; }
+  local cmd
+  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
+  QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  [ "$(cat "$c/victim.txt" 2>/dev/null)" = 'not a shortcut' ] || { why="C:\\victim.txt was removed"; return 1; }
+  [ "$(md5sum <"$win_ini" 2>/dev/null)" = "$sum" ] || { why="C:\\windows\\win.ini was removed or changed"; return 1; }
+  [ -e "$programs_dir/$soft_name.lnk" ] && { why="the recorded Programs link is still there"; return 1; }
+  local f
+  for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe; do
+    [ -e "$install_dir/$f" ] && { why="$f is still there"; return 1; }
+  done
+  wine reg query "$uninstall_root\\$soft_name" >/dev/null 2>&1 && { why="the uninstall entry is still there"; return 1; }
+  # the two links whose record was replaced are no longer this installation's to remove
+  rm -f "$startup_dir/$soft_name.lnk" "$desktop_dir/$soft_name.lnk" "$c/victim.txt"
+  return 0
+}
+
+# "-z" twenty times in a row, each copy quit from its uninstall page before the next start:
+# the single-instance guard never refuses one of them.
+relaunch_repeated() {
+  local d="$c/Program Files/Relaunch Test" scn=$work/relaunch-20.scn i t0 t1
+  mkdir -p "$d"; cp "$exe" "$d/Install.exe"
+  {
+    echo "# generated by run.sh: twenty relaunches"
+    for i in $(seq 20); do
+      printf 'say "round %s"\nstart-cmdline relaunch "{Q}C:\\Program Files\\Relaunch Test\\Install.exe{Q} -z"\n' "$i"
+      printf 'expect-exit-no-window\nattach copy\nexpect-page 4\nexpect-no-msgbox\nclick 1003\nexpect-exit\n'
+    done
+  } >"$scn"
+  t0=$(date +%s.%N)
+  drive "$1" "$scn" || return 1
+  t1=$(date +%s.%N)
+  relaunch_seconds=$(printf '%.1f' "$(echo "$t1 - $t0" | bc)")
+  echo "  twenty relaunches took $relaunch_seconds s" >>"$logs/$1.log"
+  printf '      twenty relaunches took %s s\n' "$relaunch_seconds"
+  [ -f "$d/Install.exe" ] || { why="QUIT removed Install.exe"; return 1; }
+  return 0
+}
+
 # ---- the test package --------------------------------------------------------------------------
 
 # cabtool: the native one when built, else the Windows one under Wine.
@@ -598,6 +794,7 @@ scenario os-nt40                     os_refused nt40
 scenario os-win98se-runs             os_accepted win98
 scenario os-win98se-options          win98se_options win98se-options
 scenario os-win98se-new-folder       win98se_options win98se-new-folder
+scenario os-win98se-folder-exists    win98se_folder_exists
 scenario os-win2k-runs               os_accepted win2k
 scenario os-winxp-runs               os_accepted winxp
 scenario second-instance             second_instance
@@ -618,6 +815,19 @@ scenario uninstall-file-missing      uninstall_missing_file
 scenario uninstall-files-locked      uninstall_locked
 scenario relaunch-plain-folder       relaunch_plain_folder
 scenario foreign-entry-kept          foreign_entry_kept
+scenario uninstall-roundtrip-restart  roundtrip_reboot
+scenario uninstall-foreign-paths     uninstall_foreign_paths
+scenario relaunch-20-times           relaunch_repeated
+
+# Installation failures from the wizard, each in a fresh prefix.
+group fail-file en
+scenario install-fail-file-as-folder install_fail_file_as_folder
+group fail-parent en
+scenario install-fail-missing-parent install_fail_missing_parent
+group fail-locked en
+scenario install-fail-locked-file    install_fail_locked
+group fail-disk en
+scenario install-fail-disk-full      install_fail_disk_full
 
 # Every page and a message box in each language.
 for lang in en de fr it ja zh_CN zh_TW; do
@@ -639,6 +849,22 @@ fi
 group small-screen en
 scenario small-screen-640x480        small_screen
 end_group
+
+# The frame on an 800 x 600 and a 1280 x 1024 screen: at the top left, fitted to the page.
+frame_fits() {  # frame_fits <screen> <name>
+  snapshot "$work/before.snap"
+  QL_SCREEN=$1 drive "$2" "$here/scenarios/frame-fits-page.scn" || return 1
+  nothing_written "$work/before.snap"
+}
+for screen in 800x600 1280x1024; do
+  if [ -z "$blocked" ] && { [ -z "$only" ] || [[ frame-$screen =~ $only ]]; }; then
+    stop_xvfb
+    start_xvfb "${screen}x24" || blocked="blocked: no free X display for Xvfb"
+  fi
+  group "screen-$screen" en
+  scenario "frame-$screen"              frame_fits "$screen"
+  end_group
+done
 
 # BMP to PNG for viewing; the BMP files go.
 if command -v convert >/dev/null; then
