@@ -1,17 +1,52 @@
 #!/usr/bin/env bash
-# Runs every test: layer check, native unit tests (sanitizers), Win32 tests under Wine, end to
-# end under Wine and Xvfb, and a short fuzzing run. Non-zero on any failure.
+# Runs every test: layer check, static check of Install.exe, native unit tests (sanitizers),
+# Win32 tests under Wine, end to end and hardening under Wine and Xvfb, and a short fuzzing run.
+# Prints a summary of every group and the total of tests; non-zero on any failure.
 set -u
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
+logdir="$build/test-logs"
+mkdir -p "$logdir"
 fail=0
-passed=0
-failed=0
+tests_passed=0
+tests_failed=0
+summary=()
+
+# count <log>: prints "passed failed" as the group's own runner reported them.
+count() {
+  local log=$1 p f n
+  if grep -qE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log"; then   # ctest
+    f=$(grep -oE '[0-9]+ tests failed out of' "$log" | tail -1 | awk '{print $1}')
+    n=$(grep -oE 'out of [0-9]+' "$log" | tail -1 | awk '{print $3}')
+    echo "$((n - f)) $f"
+  elif grep -qE '^[a-z-]*:? *[0-9]+ passed, [0-9]+ failed' "$log"; then         # e2e, hardening
+    grep -E '^[a-z-]*:? *[0-9]+ passed, [0-9]+ failed' "$log" | tail -1 |
+      sed -E 's/^[a-z-]*:? *([0-9]+) passed, ([0-9]+) failed.*/\1 \2/'
+  elif grep -qE ': .*(no crash|CRASH)' "$log"; then                              # fuzzers
+    p=$(grep -c 'no crash' "$log"); f=$(grep -cE 'CRASH|not built' "$log")
+    echo "$p $f"
+  else
+    echo "- -"
+  fi
+}
+
 step() {  # step <name> <command...>
   local name=$1; shift
+  local log="$logdir/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_').log"
   echo "=== $name"
-  if "$@"; then passed=$((passed+1)); echo "--- $name: ok"
-  else failed=$((failed+1)); fail=1; echo "--- $name: FAILED"; fi
+  "$@" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  read -r p f < <(count "$log")
+  if [ "$p" = "-" ]; then
+    if [ "$rc" = 0 ]; then p=1; f=0; else p=0; f=1; fi
+  fi
+  [ "$rc" != 0 ] && [ "$f" = 0 ] && f=1
+  tests_passed=$((tests_passed + p)); tests_failed=$((tests_failed + f))
+  if [ "$rc" = 0 ]; then
+    echo "--- $name: ok"; summary+=("ok      $name ($p passed)")
+  else
+    fail=1; echo "--- $name: FAILED"; summary+=("FAILED  $name ($p passed, $f failed)")
+  fi
 }
 
 step "layers" bash "$root/tests/check_layers.sh"
@@ -28,5 +63,6 @@ if [ -x "$root/scripts/fuzz.sh" ]; then
   step "fuzzing (short)" bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
 fi
 echo
-echo "test groups: $passed passed, $failed failed"
+printf '%s\n' "${summary[@]}"
+echo "tests: $tests_passed passed, $tests_failed failed"
 exit $fail
