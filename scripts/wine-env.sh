@@ -17,12 +17,6 @@ ql_make_template() {
     rm -rf "$QL_TEMPLATE_PREFIX"
     WINEPREFIX="$QL_TEMPLATE_PREFIX" wineboot -i >/dev/null 2>&1
     WINEPREFIX="$QL_TEMPLATE_PREFIX" wineserver -w
-    # wineboot links Desktop, Documents and the like to the real home folder; a test that makes
-    # a Desktop shortcut must write inside the prefix, never into the user's home.
-    local d
-    for d in "$QL_TEMPLATE_PREFIX"/drive_c/users/*/*; do
-      if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
-    done
   fi
 }
 
@@ -31,6 +25,12 @@ ql_fresh_prefix() {
   ql_make_template
   rm -rf "$1"
   cp -a "$QL_TEMPLATE_PREFIX" "$1"
+  # wineboot links Desktop, Documents and the like to the real home folder; a test that makes
+  # a Desktop shortcut must write inside the prefix, never into the user's home.
+  local d
+  for d in "$1"/drive_c/users/*/*; do
+    if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
+  done
 }
 
 ql_wine_start() { wineserver -p >/dev/null 2>&1 || true; }
