@@ -1,4 +1,5 @@
 #include "app/InstallApp.h"
+#include "base/MbText.h"
 
 #include <cstdlib>
 #include <new>

@@ -29,13 +29,6 @@ bool AppendStr(char* dst, size_t cap, const char* src) {
     return true;
 }
 
-bool AddBackslash(char* dst, size_t cap) {
-    size_t have = BoundedLen(dst, cap);
-    if (have >= cap) return false;
-    if (have == 0 || dst[have - 1] == '\\') return true;
-    return AppendStr(dst, cap, "\\");
-}
-
 bool StrEq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 bool StrEqNoCase(const char* a, const char* b) {

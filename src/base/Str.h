@@ -15,9 +15,8 @@ constexpr size_t kMaxPath = 260;
 bool CopyStr(char* dst, size_t cap, const char* src);
 // Appends src to the NUL-terminated string in dst[cap]; false (dst unchanged) when it does not fit.
 bool AppendStr(char* dst, size_t cap, const char* src);
-// Appends a backslash unless dst already ends in one (PathAddBackslashA). An empty string stays
-// empty, as with the platform function. False when the backslash does not fit.
-bool AddBackslash(char* dst, size_t cap);
+// Folder paths get their backslash from AddBackslashMb (base/MbText.h), which knows that a
+// trail byte 0x5C of a double-byte character is no backslash.
 // Case-sensitive and ASCII-case-insensitive equality.
 bool StrEq(const char* a, const char* b);
 bool StrEqNoCase(const char* a, const char* b);

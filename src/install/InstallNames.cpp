@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/MbText.h"
 #include "base/Str.h"
 #include "platform/System.h"
 
@@ -23,14 +24,6 @@ bool IsForbiddenInName(unsigned char c) {
 }
 
 }  // namespace
-
-bool AddBackslashMb(System& sys, char* path, size_t cap) {
-    if (!path[0]) return true;
-    const char* last = path;
-    for (const char* p = path; *p; p = NextChar(sys, p)) last = p;
-    if (*last == '\\') return true;  // a single-byte backslash, not a trail byte
-    return AppendStr(path, cap, "\\");
-}
 
 bool ComposeInFolder(System& sys, const char* folder, const char* name, char* out, size_t cap) {
     if (!CopyStr(out, cap, folder) || !AddBackslashMb(sys, out, cap) ||

@@ -10,11 +10,6 @@ class System;
 // The name used when Setup.ini configures none, or one that cannot be used safely.
 constexpr const char kDefaultSoftName[] = "Quillet";
 
-// Appends a backslash unless path already ends in one. A double-byte character whose trail byte
-// is 0x5C does not count as a backslash. An empty path stays empty. False (path unchanged) when
-// the backslash does not fit in cap.
-bool AddBackslashMb(System& sys, char* path, size_t cap);
-
 // out = folder, a backslash unless folder ends in one, name. False (out empty) when it does not
 // fit in cap: callers refuse instead of using a cut path.
 bool ComposeInFolder(System& sys, const char* folder, const char* name, char* out, size_t cap);

@@ -1,5 +1,6 @@
 // Cleaning of the configured folder name, aware of double-byte code pages.
 #include "package/FolderName.h"
+#include "base/MbText.h"
 
 #include "base/Str.h"
 #include "install/InstallNames.h"

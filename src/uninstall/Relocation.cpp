@@ -3,7 +3,7 @@
 
 #include "base/Str.h"
 #include "resource.h"
-#include "uninstall/MbText.h"
+#include "base/MbText.h"
 
 namespace ql {
 

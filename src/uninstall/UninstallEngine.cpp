@@ -4,7 +4,7 @@
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "resource.h"
-#include "uninstall/MbText.h"
+#include "base/MbText.h"
 
 namespace ql {
 

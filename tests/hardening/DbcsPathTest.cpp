@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FakeSystem.h"
+#include "base/MbText.h"
 #include "app/logic/CommandLine.h"
 #include "app/logic/NewFolderName.h"
 #include "install/InstallNames.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FakeSystem.h"
+#include "base/MbText.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "install/Registration.h"

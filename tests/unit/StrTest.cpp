@@ -18,20 +18,6 @@ TEST(BoundedStrings, CopyAndAppendRefuseWhatDoesNotFit) {
     EXPECT_STREQ(buf, "abcdefg");
 }
 
-TEST(BoundedStrings, AddBackslashOnlyWhereMissing) {
-    char buf[6] = "C:\\a";
-    EXPECT_TRUE(AddBackslash(buf, sizeof buf));
-    EXPECT_STREQ(buf, "C:\\a\\");
-    EXPECT_TRUE(AddBackslash(buf, sizeof buf));
-    EXPECT_STREQ(buf, "C:\\a\\");
-    char full[5] = "abcd";
-    EXPECT_FALSE(AddBackslash(full, sizeof full));
-    EXPECT_STREQ(full, "abcd");
-    char empty[4] = "";
-    EXPECT_TRUE(AddBackslash(empty, sizeof empty));
-    EXPECT_STREQ(empty, "");
-}
-
 TEST(OwnedString, GrowsAndAppendsFromItself) {
     Str s("ab");
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.Append(s.c_str()));

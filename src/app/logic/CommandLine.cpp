@@ -2,7 +2,7 @@
 #include "app/logic/CommandLine.h"
 
 #include "install/InstallNames.h"
-#include "uninstall/MbText.h"
+#include "base/MbText.h"
 
 namespace ql {
 

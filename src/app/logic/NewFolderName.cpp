@@ -1,4 +1,5 @@
 #include "app/logic/NewFolderName.h"
+#include "base/MbText.h"
 
 #include <cstring>
 

@@ -7,6 +7,12 @@
 
 namespace ql {
 
+// Appends a backslash unless path already ends in one. A double-byte character whose trail byte
+// is 0x5C does not count as a backslash. An empty path stays empty. False (path unchanged) when
+// the backslash does not fit in cap.
+// (PathAddBackslashA.) Every folder path of the installer goes through this one.
+bool AddBackslashMb(System& sys, char* path, size_t cap);
+
 // Offset of the last character of s, or -1 when s is empty. A lead byte followed by the NUL
 // counts as a character of its own, as the platform's CharNext steps it.
 long LastCharOffset(System& sys, const char* s);

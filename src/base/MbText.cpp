@@ -1,7 +1,9 @@
 // Double-byte-aware scanning of ANSI strings.
-#include "uninstall/MbText.h"
+#include "base/MbText.h"
 
 #include <cstring>
+
+#include "base/Str.h"
 
 namespace ql {
 
@@ -15,6 +17,14 @@ size_t CharLen(System& sys, const char* s) {
 unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
 }  // namespace
+
+bool AddBackslashMb(System& sys, char* path, size_t cap) {
+    long last = LastCharOffset(sys, path);
+    if (last < 0) return true;
+    // A single-byte backslash only: a trail byte 0x5C belongs to its character.
+    if (path[last] == '\\' && CharLen(sys, path + last) == 1) return true;
+    return AppendStr(path, cap, "\\");
+}
 
 long LastCharOffset(System& sys, const char* s) {
     long last = -1;
