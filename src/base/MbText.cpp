@@ -32,6 +32,22 @@ long LastCharOffset(System& sys, const char* s) {
     return last;
 }
 
+void TrimTrailingMb(System& sys, char* s, const char* chars) {
+    size_t keep = 0;
+    for (size_t i = 0; s[i] != '\0';) {
+        size_t n = CharLen(sys, s + i);
+        if (n != 1 || std::strchr(chars, s[i]) == nullptr) keep = i + n;
+        i += n;
+    }
+    s[keep] = '\0';
+}
+
+void DropCutLeadByte(System& sys, char* s) {
+    long last = LastCharOffset(sys, s);
+    if (last >= 0 && s[last + 1] == '\0' && sys.IsDBCSLeadByte(static_cast<unsigned char>(s[last])))
+        s[last] = '\0';
+}
+
 bool HasSingleByteChar(System& sys, const char* s, char c) {
     for (size_t i = 0; s[i] != '\0';) {
         size_t n = CharLen(sys, s + i);

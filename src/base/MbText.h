@@ -17,6 +17,13 @@ bool AddBackslashMb(System& sys, char* path, size_t cap);
 // counts as a character of its own, as the platform's CharNext steps it.
 long LastCharOffset(System& sys, const char* s);
 
+// Cuts single-byte characters found in chars off the end of s; a trail byte never counts.
+void TrimTrailingMb(System& sys, char* s, const char* chars);
+
+// Drops a lead byte that ends s without its trail byte (a character cut short), which would
+// otherwise take whatever is appended next as its trail byte.
+void DropCutLeadByte(System& sys, char* s);
+
 // True when the single-byte character c occurs in s (trail bytes never match).
 bool HasSingleByteChar(System& sys, const char* s, char c);
 

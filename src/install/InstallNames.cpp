@@ -84,17 +84,53 @@ bool IsUsableSoftName(System& sys, const char* name) {
     return false;
 }
 
-void ReadSoftNames(System& sys, const char* iniPath, SoftNames& out) {
-    char configured[kMaxPath] = {};
-    sys.ReadProfileString("OTHER", "SOFTNAME", "", configured, sizeof configured, iniPath);
-    configured[sizeof configured - 1] = '\0';
-    if (!configured[0] || !IsUsableSoftName(sys, configured))
-        CopyStr(configured, sizeof configured, kDefaultSoftName);
+namespace {
 
+// Both names from one configured name; false when it cannot serve as the key's last element.
+bool DeriveSoftNames(System& sys, char* configured, SoftNames& out) {
+    // A character cut short at the end would swallow the dot of ".lnk" as its trail byte.
+    DropCutLeadByte(sys, configured);
+    if (!configured[0] || !IsUsableSoftName(sys, configured)) return false;
     CopyStr(out.linkName, sizeof out.linkName, configured);
     if (!RenameExtension(sys, out.linkName, sizeof out.linkName, ".lnk")) out.linkName[0] = '\0';
     CopyStr(out.softwareName, sizeof out.softwareName, configured);
     RemoveExtension(sys, out.softwareName);
+    ProfileReadBackForm(out.softwareName);
+    const size_t n = std::strlen(out.softwareName);
+    return n > 0 && n <= kMaxKeyNameLength;
+}
+
+}  // namespace
+
+void ReadSoftNames(System& sys, const char* iniPath, SoftNames& out) {
+    char configured[kMaxPath] = {};
+    sys.ReadProfileString("OTHER", "SOFTNAME", "", configured, sizeof configured, iniPath);
+    configured[sizeof configured - 1] = '\0';
+    if (!DeriveSoftNames(sys, configured, out)) {
+        CopyStr(configured, sizeof configured, kDefaultSoftName);
+        DeriveSoftNames(sys, configured, out);
+    }
+}
+
+void ProfileReadBackForm(char* value) {
+    // The profile reader trims blanks and tabs around a value and then takes off one pair of
+    // matching quotes that enclose it. Applied until nothing changes, the result reads back as
+    // itself, so the key named after it is the one the uninstaller will look for.
+    for (;;) {
+        size_t n = std::strlen(value);
+        size_t start = 0;
+        while (start < n && (value[start] == ' ' || value[start] == '\t')) ++start;
+        while (n > start && (value[n - 1] == ' ' || value[n - 1] == '\t')) --n;
+        bool quoted = n - start >= 2 && (value[start] == '\'' || value[start] == '"') &&
+                      value[n - 1] == value[start];
+        if (quoted) {
+            ++start;
+            --n;
+        }
+        std::memmove(value, value + start, n - start);
+        value[n - start] = '\0';
+        if (!quoted && start == 0) return;
+    }
 }
 
 }  // namespace ql

@@ -42,8 +42,16 @@ struct SoftNames {
     char softwareName[260];  // configured name without its extension
 };
 
-// Reads OTHER SOFTNAME from iniPath and derives both names; an empty or unusable configured name
-// is replaced by "Quillet".
+// Reads OTHER SOFTNAME from iniPath and derives both names; an empty or unusable configured name,
+// or one whose software name would be empty or longer than a registry key name may be, is
+// replaced by "Quillet". The software name is in its profile read-back form (see below).
 void ReadSoftNames(System& sys, const char* iniPath, SoftNames& out);
+
+// The longest name of one registry key.
+constexpr size_t kMaxKeyNameLength = 255;
+
+// Cuts value to the string that the profile reader gives back after it was written: no blanks
+// or tabs around it and no pair of matching quotes enclosing it.
+void ProfileReadBackForm(char* value);
 
 }  // namespace ql

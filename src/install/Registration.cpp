@@ -1,6 +1,8 @@
 // Uninstall registration under HKEY_LOCAL_MACHINE.
 #include "install/Registration.h"
 
+#include <cstring>
+
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "platform/System.h"
@@ -23,6 +25,15 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
     if (!BuildUninstallCommand(reg.installExePath, command, sizeof command) ||
         !key.Append(reg.softwareName) ||
         !sys.WriteProfileString("INSTALL", "SOFTNAME", reg.softwareName, iniPath)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+        return 0;
+    }
+
+    // The uninstaller finds the key by the name it reads back; a key it could not find would
+    // stay in the list of installed programs for ever.
+    char readBack[kMaxPath] = {};
+    sys.ReadProfileString("INSTALL", "SOFTNAME", "", readBack, sizeof readBack, iniPath);
+    if (std::strcmp(readBack, reg.softwareName) != 0) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return 0;
     }

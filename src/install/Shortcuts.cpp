@@ -1,6 +1,7 @@
 // Shortcut files made through the platform's shell link objects.
 #include "install/Shortcuts.h"
 
+#include "base/MbText.h"
 #include "base/Str.h"
 #include "platform/System.h"
 
@@ -40,7 +41,8 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
     if (!sys.GetSpecialFolderLocationPath(ownerWindow, info.csidl, linkPath, sizeof linkPath))
         return false;
     linkPath[sizeof linkPath - 1] = '\0';
-    if (!linkPath[0] || !AppendStr(linkPath, sizeof linkPath, "\\") ||
+    // A folder at a drive root ("D:\\") already ends in its backslash.
+    if (!linkPath[0] || !AddBackslashMb(sys, linkPath, sizeof linkPath) ||
         !AppendStr(linkPath, sizeof linkPath, linkName))
         return false;
 

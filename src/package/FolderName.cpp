@@ -8,7 +8,10 @@
 
 namespace ql {
 
+// The characters the cleaning turns into blanks. Control characters are not allowed in a file
+// name either; a blank serves the user better than a folder that cannot be made.
 static bool IsForbiddenInName(char c) {
+    if (static_cast<unsigned char>(c) < 0x20) return true;
     switch (c) {
     case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
         return true;
@@ -43,10 +46,11 @@ bool CleanFolderName(System& sys, char* name) {
     ForEachSingleByte(sys, name, [](char& c) {
         if (c == '\\') c = ';';
     });
-    for (const char* p = name; *p; ++p) {
-        if (*p != '.' && *p != ' ' && *p != '\t') return true;
-    }
-    return false;
+    // Windows drops trailing blanks and dots from the last component of a path only: the folder
+    // would be made as "Quillet" while every path composed from "Quillet " kept the blank inside,
+    // and name nothing.
+    TrimTrailingMb(sys, name, " .");
+    return name[0] != '\0';
 }
 
 bool ComposeDefaultFolder(System& sys, const char* programFiles, char* name, char* folder,

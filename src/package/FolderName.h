@@ -6,11 +6,12 @@ namespace ql {
 
 class System;
 
-// Cleans name in place: each single-byte / : * ? " < > | becomes a space, then each single-byte
-// backslash becomes ';', so the result is one path component. Double-byte characters of the ANSI
-// code page (sys.IsDBCSLeadByte) are stepped over whole: a trail byte 0x5C or 0x7C is never
-// touched; a lead byte cut off at the end is dropped. Returns false when nothing usable is left: an empty name, or one made only of dots and
-// blanks, which would name the parent folder or one Windows cannot create.
+// Cleans name in place: each single-byte / : * ? " < > | and control character becomes a space,
+// then each single-byte backslash becomes ';', so the result is one path component; trailing
+// blanks and dots, which Windows would drop from the folder but not from paths through it, are
+// cut. Double-byte characters of the ANSI code page (sys.IsDBCSLeadByte) are stepped over whole:
+// a trail byte 0x5C or 0x7C is never touched; a lead byte cut off at the end is dropped. Returns
+// false when nothing is left (an empty name, or one made only of dots and blanks).
 bool CleanFolderName(System& sys, char* name);
 
 // folder = programFiles, a backslash unless it already ends in one, and the cleaned name.

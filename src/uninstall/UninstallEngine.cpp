@@ -26,15 +26,16 @@ bool JoinPath(System& sys, char (&out)[kMaxPath], const char* folder, const char
 }
 
 // A recorded shortcut is ours only when it is a ".lnk" file directly in the current user's
-// special folder of its kind; anything else (another folder, a way out with "..", another kind
-// of file) may be a file the user who edited Setup.ini wants gone.
+// special folder of its kind; anything else (another folder, another kind of file) may be a file
+// the user who edited Setup.ini wants gone. A name without a separator cannot leave the folder,
+// so dots inside it ("Quillet... Pro.lnk") are harmless.
 bool IsOwnShortcut(System& sys, const char* path, int csidl) {
     char szFolder[kMaxPath] = "";
     if (!sys.GetSpecialFolderPath(csidl, szFolder, sizeof szFolder) || szFolder[0] == '\0') return false;
     if (!AddBackslashMb(sys, szFolder, sizeof szFolder)) return false;
     if (!StartsWithNoCase(sys, path, szFolder)) return false;
     const char* name = path + std::strlen(szFolder);
-    if (name[0] == '\0' || std::strstr(name, "..") != nullptr) return false;
+    if (name[0] == '\0') return false;
     if (HasSingleByteChar(sys, name, '\\') || HasSingleByteChar(sys, name, '/') ||
         HasSingleByteChar(sys, name, ':')) {
         return false;

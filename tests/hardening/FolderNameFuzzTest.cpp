@@ -49,7 +49,7 @@ TEST(FolderNameFuzz, TrailBytesThatLookLikeSeparatorsStayWhileRealOnesAreReplace
     sys.SetLocale(0x0411, 932);
     char name[kMaxPath] = "\x83\x5C/\x95\x7C\\x|";
     ASSERT_TRUE(CleanFolderName(sys, name));
-    EXPECT_STREQ(name, "\x83\x5C \x95\x7C;x ");
+    EXPECT_STREQ(name, "\x83\x5C \x95\x7C;x");  // the bar at the end became a blank, then went
 }
 
 }  // namespace

@@ -406,6 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"ColonAndSlash", "[OTHER]\r\nFOLDERNAME=Quillet: Tools/2\r\n",
                    "C:\\Program Files\\Quillet  Tools 2"},
         FolderCase{"StarQuestionQuoteBar", "[OTHER]\r\nFOLDERNAME=*?\"|x\r\n", "C:\\Program Files\\    x"},
+        // A component never ends in what Windows would drop from the folder but not from paths.
+        FolderCase{"ReplacedAtTheEnd", "[OTHER]\r\nFOLDERNAME=Quillet?\r\n", "C:\\Program Files\\Quillet"},
+        FolderCase{"TrailingDotsAndTab", "[OTHER]\r\nFOLDERNAME=Qu\tillet. .\t\r\n", "C:\\Program Files\\Qu illet"},
         FolderCase{"LowerCaseNames", "[other]\r\nfoldername=Lower\r\n", "C:\\Program Files\\Lower"},
         // Would climb out of Program Files or name nothing: the bare folder instead.
         FolderCase{"DotDot", "[OTHER]\r\nFOLDERNAME=..\r\n", "C:\\Program Files"},
@@ -419,13 +422,13 @@ TEST_F(PackageLoaderTest, Cp932TrailBytesAreNotTakenForSeparators) {
     p.common[1] = "[OTHER]\r\nFOLDERNAME=" + name + ":\r\n";
     sys.SetLocale(0x0411, 932);
     ASSERT_TRUE(Load(p.Build()));
-    EXPECT_EQ(std::string(folder.c_str()), "C:\\Program Files\\" + name + " ");
+    EXPECT_EQ(std::string(folder.c_str()), "C:\\Program Files\\" + name);
 
     // The same bytes in a single-byte code page are a backslash and a bar.
     FakeSystem west;
     char buf[16] = "\x83\x5C\x83\x7C";
     EXPECT_TRUE(CleanFolderName(west, buf));
-    EXPECT_STREQ(buf, "\x83;\x83 ");
+    EXPECT_STREQ(buf, "\x83;\x83");
 }
 
 TEST_F(PackageLoaderTest, ProgramFilesFolderSource) {

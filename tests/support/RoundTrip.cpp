@@ -1,0 +1,316 @@
+// The install-then-uninstall round trip over generated cases. The case is read from bytes so that
+// a seeded generator and libFuzzer drive the same code.
+#include "RoundTrip.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "FakeSystem.h"
+#include "app/logic/CommandLine.h"
+#include "base/MbText.h"
+#include "install/InstallEngine.h"
+#include "package/PackageFormat.h"
+#include "package/PackageLoader.h"
+#include "uninstall/Relocation.h"
+#include "uninstall/UninstallEngine.h"
+
+namespace ql {
+
+namespace {
+
+class ByteSource {
+public:
+    ByteSource(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    size_t Below(size_t n) { return Byte() % n; }
+    template <class T, size_t N>
+    const T& Pick(const T (&items)[N]) { return items[Below(N)]; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+struct Locale {
+    uint32_t lcid, acp;
+    uint8_t leads[4];  // lead bytes of the code page (high single bytes for 1252)
+};
+const Locale kLocales[] = {
+    {0x0409, 1252, {0xE9, 0xFC, 0xA0, 0xC4}},
+    {0x0411, 932, {0x81, 0x83, 0x95, 0xFC}},
+    {0x0804, 936, {0x81, 0xB1, 0xD6, 0xFE}},
+    {0x0404, 950, {0x81, 0xA4, 0xB1, 0xF9}},
+};
+const uint8_t kTrailBytes[] = {0x40, 0x5C, 0x7C, 0x80, 0x9F, 0xA1, 0xFC};
+
+// A name from character classes: letters, blanks and dots anywhere, what the cleaning replaces,
+// backslashes, control characters, double-byte characters (trail bytes 0x5C and 0x7C among
+// them), a cut lead byte, and what the profile format gives a meaning; short or past the limits.
+std::string MakeName(ByteSource& src, const Locale& loc) {
+    static const char kLetters[] = "QuiletOx";
+    static const char kReplaced[] = "/:*?\"<>|";
+    static const char kControl[] = "\x01\t\x1f";
+    static const char kProfile[] = "'=;[]";
+    const bool dbcs = loc.acp != 1252;
+    size_t length = src.Below(16) == 0 ? 180 + src.Below(120) : src.Below(14);
+    std::string s;
+    while (s.size() < length) {
+        switch (src.Below(10)) {
+        case 3: s += ' '; break;
+        case 4: s += '.'; break;
+        case 5: s += kReplaced[src.Below(8)]; break;
+        case 6: s += src.Below(2) ? '\\' : kControl[src.Below(3)]; break;
+        case 7:
+            s += static_cast<char>(loc.leads[src.Below(4)]);
+            if (dbcs) s += static_cast<char>(src.Pick(kTrailBytes));
+            break;
+        case 8: s += kProfile[src.Below(5)]; break;
+        default: s += kLetters[src.Below(8)]; break;
+        }
+    }
+    switch (src.Below(4)) {
+    case 0: s += ".exe"; break;
+    case 1: if (dbcs) s += static_cast<char>(loc.leads[src.Below(4)]); break;  // cut short
+    default: break;
+    }
+    return s;
+}
+
+// Setup.ini with or without each key; a name never holds a line break.
+std::string MakeSetupIni(ByteSource& src, const Locale& loc, std::string& describe) {
+    std::string ini = "[OTHER]\r\n";
+    switch (src.Below(8)) {
+    case 0: describe += " SOFTNAME absent"; break;
+    default: {
+        std::string name = MakeName(src, loc);
+        ini += "SOFTNAME=" + name + "\r\n";
+        describe += " SOFTNAME=[" + name + "]";
+    }
+    }
+    switch (src.Below(8)) {
+    case 0: describe += " FOLDERNAME absent"; break;
+    case 1: ini += "FOLDERNAME=Other\r\n"; describe += " FOLDERNAME=Other"; break;
+    default: {
+        std::string name = MakeName(src, loc);
+        ini += "FOLDERNAME=" + name + "\r\n";
+        describe += " FOLDERNAME=[" + name + "]";
+    }
+    }
+    return ini;
+}
+
+void Append(std::string& out, const std::string& plain, uint8_t k, PayloadRef& ref) {
+    ref.offset = static_cast<uint32_t>(out.size());
+    ref.size = static_cast<uint32_t>(plain.size());
+    for (char c : plain) out += static_cast<char>(static_cast<uint8_t>(c) ^ k);
+}
+
+// A package of one fallback language entry around the given Setup.ini.
+std::string MakePackage(const std::string& setupIni) {
+    const uint8_t k = 0x5A;
+    const std::string common[kCommonPayloadCount] = {"MZ quillet", setupIni, "pax9x", "paxnt",
+                                                     "[BACKUP]\r\n"};
+    PackageHeader header;
+    header.scrambleWord = ScrambleWordFor(k);
+    header.languageCount = 1;
+    LanguageEntry entry;
+    entry.selector = 1;
+    entry.matchValue = kFallbackLanguageId;
+    std::string out(kPackageHeaderSize + kLanguageEntrySize, '\0');
+    for (int i = 0; i < kCommonPayloadCount; ++i) Append(out, common[i], k, header.payloads[i]);
+    Append(out, "lib", k, entry.library);
+    Append(out, "{\\rtf1 licence}", k, entry.licence);
+    SerializeHeader(header, *reinterpret_cast<uint8_t(*)[kPackageHeaderSize]>(&out[0]));
+    SerializeEntry(entry, *reinterpret_cast<uint8_t(*)[kLanguageEntrySize]>(&out[kPackageHeaderSize]));
+    return out;
+}
+
+// The C runtime's argument splitting, which the program's arguments go through: blanks separate
+// outside quotes, 2n backslashes before a quote give n and toggle quoting, 2n+1 give n and a
+// literal quote; a double-byte character is copied whole.
+std::vector<std::string> SplitCommandLine(System& sys, const std::string& line) {
+    std::vector<std::string> args;
+    size_t i = 0;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) return args;
+        std::string arg;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (sys.IsDBCSLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
+                arg += line.substr(i, 2);
+                i += 2;
+                continue;
+            }
+            size_t slashes = 0;
+            while (i < line.size() && line[i] == '\\') ++slashes, ++i;
+            if (i < line.size() && line[i] == '"') {
+                arg.append(slashes / 2, '\\');
+                if (slashes % 2) arg += '"'; else quoted = !quoted;
+                ++i;
+            } else {
+                arg.append(slashes, '\\');
+                if (slashes == 0) arg += line[i++];
+            }
+        }
+        args.push_back(arg);
+    }
+}
+
+struct Snapshot {
+    std::map<std::string, std::string> files;  // upper-case path -> bytes
+    std::set<std::string> folders;
+};
+
+std::string Upper(std::string s) {
+    for (char& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+Snapshot Take(const FakeSystem& sys) {
+    Snapshot shot;
+    for (const char* drive : {"C:\\", "D:\\"}) {
+        for (const std::string& path : sys.ListUnder(drive)) {
+            if (sys.FolderExists(path)) shot.folders.insert(Upper(path));
+            else shot.files[Upper(path)] = sys.FileBytes(path);
+        }
+    }
+    return shot;
+}
+
+const char kBystanderKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bystander";
+const char kBystanderCommand[] = "C:\\Program Files\\Bystander\\Install.exe -z";
+
+// What is left or touched after the uninstallation, against the state before the installation.
+std::string Compare(FakeSystem& sys, const Snapshot& before, const std::string& installFolder,
+                    const std::vector<std::string>& keysMade) {
+    std::string problems;
+    Snapshot after = Take(sys);
+    std::set<std::string> pending;
+    for (const std::string& p : sys.pendingDeletes) pending.insert(Upper(sys.FullPath(p)));
+    const std::string folderKey = Upper(sys.FullPath(installFolder));
+    for (const auto& kv : after.files) {
+        auto was = before.files.find(kv.first);
+        if (was == before.files.end()) {
+            if (!pending.count(kv.first)) problems += " left file " + kv.first + ";";
+        } else if (was->second != kv.second) {
+            problems += " changed " + kv.first + ";";
+        }
+    }
+    for (const auto& kv : before.files)
+        if (!after.files.count(kv.first)) problems += " deleted " + kv.first + ";";
+    for (const std::string& f : after.folders)
+        if (!before.folders.count(f) && f != folderKey) problems += " left folder " + f + ";";
+    for (const std::string& f : before.folders)
+        if (!after.folders.count(f)) problems += " deleted folder " + f + ";";
+    for (const std::string& key : keysMade)
+        if (sys.KeyExists(key)) problems += " left key " + key + ";";
+    const FakeSystem::RegValue* other = sys.Value(kBystanderKey, "UninstallString");
+    if (!other || other->bytes != std::string(kBystanderCommand, sizeof kBystanderCommand))
+        problems += " another program's entry changed;";
+    return problems;
+}
+
+std::string Escape(const std::string& s) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string RunRoundTripCase(const uint8_t* data, size_t size) {
+    ByteSource src(data, size);
+    FakeSystem sys;
+    const Locale& loc = src.Pick(kLocales);
+    sys.SetLocale(loc.lcid, loc.acp);
+    std::string describe = "code page " + std::to_string(loc.acp);
+
+    // The user's three special folders: nested, at a drive root, or ending in a double-byte
+    // character whose trail byte is a backslash.
+    static const int kKinds[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
+    static const char* const kKindNames[3] = {"Startup", "Programs", "Desktop"};
+    for (int i = 0; i < 3; ++i) {
+        std::string place = std::string("C:\\Users\\u\\") + kKindNames[i];
+        switch (src.Below(4)) {
+        case 1: place = "D:\\"; break;
+        case 2:
+            if (loc.acp != 1252) place += std::string("\\") + static_cast<char>(loc.leads[1]) + '\x5C';
+            break;
+        default: break;
+        }
+        sys.SetSpecialFolder(kKinds[i], place);
+        sys.AddFile(place + (place.back() == '\\' ? "" : "\\") + "Bystander.lnk", "link");
+        describe += std::string(" ") + kKindNames[i] + "=" + place;
+    }
+    sys.SetSpecialFolder(kCsidlProgramFiles, "C:\\Program Files");
+    sys.AddFile("C:\\Program Files\\Other\\keep.txt", "kept");
+    sys.AddFile("C:\\Setup\\Install.exe", "MZ installer");
+    sys.AddFolder("C:\\TEMP");
+    sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
+    const int choices = static_cast<int>(src.Below(8));
+    describe += " shortcuts " + std::to_string(choices);
+    sys.AddFile("C:\\Setup\\Install.cab", MakePackage(MakeSetupIni(src, loc, describe)));
+    describe = Escape(describe);
+
+    const Snapshot before = Take(sys);
+    PackagePayload payloads[kPayloadCount];
+    Str folder;
+    if (!LoadSetupPackage(sys, false, payloads, folder)) return describe + ": the package did not load";
+
+    const size_t logStart = sys.log.size();
+    const size_t messagesBefore = sys.messages.size();
+    InstallChoices run{folder.c_str(), choices & 1, (choices >> 1) & 1, (choices >> 2) & 1};
+    const int result = RunInstall(sys, run, payloads, nullptr);
+    std::vector<std::string> keysMade;
+    for (size_t i = logStart; i < sys.log.size(); ++i)
+        if (sys.log[i].compare(0, 12, "CreateKeyLM ") == 0) keysMade.push_back(sys.log[i].substr(12));
+
+    char dir[kMaxPath] = {};
+    if (result == 1) {
+        // The system starts the registered command: the relaunch, then the copy with "-u".
+        char command[kMaxPath + 8] = {};
+        if (keysMade.empty() || !sys.QueryStringLM(keysMade.back().c_str(), "UninstallString",
+                                                   command, sizeof command))
+            return describe + ": completed without an uninstall command";
+        std::vector<std::string> argv = SplitCommandLine(sys, command);
+        if (argv.size() != 2) return describe + ": uninstall command " + Escape(command);
+        sys.SetModuleFileName(argv[0]);
+        const char* args[2] = {argv[0].c_str(), argv[1].c_str()};
+        int relaunch = 0;
+        if (!ParseCommandLine(sys, 2, args, dir, relaunch) || !relaunch)
+            return describe + ": the uninstall command is no relaunch";
+        const size_t messagesBeforeUninstall = sys.messages.size();
+        Relaunch(sys);
+        if (sys.processes.empty() || !sys.processes.back().started)
+            return describe + ": the relaunch started nothing";
+        std::vector<std::string> copyArgv = SplitCommandLine(sys, sys.processes.back().commandLine);
+        if (copyArgv.size() != 2) return describe + ": copy command " + Escape(sys.processes.back().commandLine);
+        const char* copyArgs[2] = {copyArgv[0].c_str(), copyArgv[1].c_str()};
+        sys.SetModuleFileName(copyArgv[0]);
+        if (!ParseCommandLine(sys, 2, copyArgs, dir, relaunch) || relaunch || !dir[0])
+            return describe + ": the copy got no folder";
+        RunUninstall(sys, dir);
+        SelfDelete(sys, dir, false);
+        if (sys.messages.size() != messagesBeforeUninstall)
+            return describe + ": the uninstallation showed message " +
+                   std::to_string(sys.messages.back().id);
+    } else {
+        // A stop says why, and leaves nothing that the uninstaller in that folder cannot remove.
+        if (sys.messages.size() == messagesBefore) return describe + ": stopped without a message";
+        if (CopyStr(dir, sizeof dir, folder.c_str()) && AddBackslashMb(sys, dir, sizeof dir))
+            RunUninstall(sys, dir);
+    }
+    std::string problems = Compare(sys, before, folder.c_str(), keysMade);
+    if (problems.empty()) return "";
+    return describe + (result == 1 ? ": completed," : ": stopped,") + Escape(problems);
+}
+
+}  // namespace ql
