@@ -761,6 +761,36 @@ make_package() {
     --set "PAY=$(cabtool_path "$pay")" >"$logs/cabtool.log" 2>&1
 }
 
+# names_roundtrip <FOLDERNAME> <SOFTNAME> <folder> <link file> <entry> <scenario>:
+# a package whose Setup.ini holds names that Windows or the profile functions change on the way
+# is installed with every shortcut and uninstalled through the registered command; afterwards
+# the disk and the uninstall entries are as before, but for the folder, the temporary copy and
+# the .desktop files that Wine's menu builder makes beside every Desktop link.
+names_roundtrip() {
+  local pay=$work/payload-names
+  rm -rf "$pay"; cp -r "$work/payload" "$pay"
+  printf '[OTHER]\r\nFOLDERNAME=%s\r\nSOFTNAME=%s\r\n' "$1" "$2" >"$pay/Setup.ini"
+  "${cabtool[@]}" build "$(cabtool_path "$here/fixtures/package.manifest")" \
+    "$(cabtool_path "$c/setup/Install.cab")" --set "PAY=$(cabtool_path "$pay")" >>"$logs/$6.log" 2>&1 ||
+    { why="cabtool build failed"; return 1; }
+  snapshot "$work/before.snap"
+  QL_FOLDER="C:\\Program Files\\$3" drive "$6" "$here/scenarios/install-all.scn" || return 1
+  local f
+  for f in "$startup_dir/$4" "$programs_dir/$4" "$desktop_dir/$4" "$c/Program Files/$3/Install.exe"; do
+    [ -f "$f" ] || { why="$f was not made"; return 1; }
+  done
+  local cmd
+  cmd=$(reg_value "$uninstall_root\\$5" UninstallString)
+  [ -n "$cmd" ] || { why="no uninstall entry '$5'"; return 1; }
+  QL_UNINSTALL_CMD=$cmd drive "$6" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  snapshot "$work/after.snap"
+  local d
+  d=$(diff "$work/before.snap" "$work/after.snap" | grep '^[<>]' |
+      grep -v -e "^> \./Program Files/$3\$" -e '/Temp/QLT[^/]*\.tmp$' -e '/Desktop/[^/]*\.desktop$' |
+      head -5 | tr '\n' ' ')
+  [ -z "$d" ] || { why="left or removed: $d"; return 1; }
+}
+
 # ---- main --------------------------------------------------------------------------------------
 
 blocked=""
@@ -828,6 +858,13 @@ group fail-locked en
 scenario install-fail-locked-file    install_fail_locked
 group fail-disk en
 scenario install-fail-disk-full      install_fail_disk_full
+
+# Names that Windows or the profile functions change: a folder ending in a replaced character,
+# dots inside the link name, a blank before the extension.
+group names en
+scenario names-folder-ends-replaced  names_roundtrip 'Quillet?' 'Quillet.exe' 'Quillet' 'Quillet.lnk' 'Quillet'
+scenario names-dots-in-link-name     names_roundtrip 'Quillet Dots' 'Quillet... Pro.exe' 'Quillet Dots' 'Quillet... Pro.lnk' 'Quillet... Pro'
+scenario names-blank-before-ext      names_roundtrip 'Quillet Blank' 'Quillet .exe' 'Quillet Blank' 'Quillet .lnk' 'Quillet'
 
 # Every page and a message box in each language.
 for lang in en de fr it ja zh_CN zh_TW; do
