@@ -15,7 +15,7 @@
 
 #include "Build.h"
 #include "CabFile.h"
-#include "Inspect.h"
+#include "Findings.h"
 #include "package/Payload.h"
 
 using namespace cabtool;
@@ -199,7 +199,7 @@ int CmdVerify(int argc, char** argv) {
     for (const std::string& f : faults) std::fprintf(stderr, "%s: %s\n", argv[2], f.c_str());
     if (!faults.empty()) return kExitBad;
     Findings found;
-    if (!Inspect(pkg, acp, found, error)) return Fail(error);
+    if (!Examine(pkg, acp, found, error)) return Fail(error);
     bool fallback = false;
     for (const ql::LanguageEntry& e : pkg.entries) fallback = fallback || ql::MatchesFallback(e);
     std::printf("%s: ok, %" PRId32 " language entries, %" PRIu64 " bytes\n", argv[2],

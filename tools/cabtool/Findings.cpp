@@ -1,6 +1,6 @@
 // The installer's own name derivation, run on the package's Setup.ini, and header checks of the
 // payloads that the installer writes out without looking at them.
-#include "Inspect.h"
+#include "Findings.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -216,7 +216,7 @@ std::string PeProblem(const PayloadReader& read, bool wantDll) {
 
 }  // namespace
 
-bool Inspect(const Package& pkg, uint32_t acp, Findings& out, std::string& error) {
+bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error) {
     out = Findings();
     File in;
     if (!in.Open(pkg.path, "rb")) {

@@ -18,8 +18,8 @@ struct Findings {
     std::vector<std::string> warnings;  // without the "warning: " prefix
 };
 
-// Inspects a package that Check accepts, as an installer on a system of ANSI code page acp would
+// Examines a package that Check accepts, as an installer on a system of ANSI code page acp would
 // read it. False with error when the package file cannot be read again.
-bool Inspect(const Package& pkg, uint32_t acp, Findings& out, std::string& error);
+bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error);
 
 }  // namespace cabtool
