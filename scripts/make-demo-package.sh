@@ -32,4 +32,6 @@ fi
 
 # The package is named after the installer: Install.exe reads Install.cab.
 "$cabtool" build "$root/demo/package.manifest" "$out/Install.cab" --set "BIN=$(cd "$win/demo" && pwd)"
-"$cabtool" verify "$out/Install.cab"
+# --strict: the demo must give no warning, which also shows that verify accepts the real
+# executables and libraries that the win build makes.
+"$cabtool" verify "$out/Install.cab" --strict

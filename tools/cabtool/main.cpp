@@ -15,6 +15,7 @@
 
 #include "Build.h"
 #include "CabFile.h"
+#include "Findings.h"
 #include "package/Payload.h"
 
 using namespace cabtool;
@@ -24,7 +25,7 @@ namespace {
 const char kUsage[] =
     "usage: cabtool build <manifest> <out.cab> [--set NAME=VALUE]... [--scramble WORD]\n"
     "       cabtool list <cab> [--lcid N --acp N]\n"
-    "       cabtool verify <cab>\n"
+    "       cabtool verify <cab> [--acp N] [--strict]\n"
     "       cabtool extract <cab> <dir> [--lcid N --acp N]\n"
     "       cabtool --help\n"
     "\n"
@@ -34,12 +35,18 @@ const char kUsage[] =
     "         from the manifest's folder. --scramble overrides the manifest's scramble word.\n"
     "list     prints the header and language table; with --lcid and --acp also the entry the\n"
     "         installer would choose on such a system, and by which pass.\n"
-    "verify   makes every check the installer makes, for every language entry.\n"
+    "verify   makes every check the installer makes, for every language entry, and prints\n"
+    "         the default folder, link name and uninstall entry the installer derives from\n"
+    "         Setup.ini on a system of ANSI code page N (default 1252), with Program Files\n"
+    "         assumed at C:\\Program Files. Warns when FOLDERNAME or SOFTNAME is changed or\n"
+    "         replaced by a default, when a licence is not RTF, when quillet.exe is not a\n"
+    "         32-bit Windows program or a language library not a 32-bit Windows DLL.\n"
     "extract  writes the unscrambled payloads under their installed names, the licence as\n"
     "         licence.rtf. With --lcid/--acp the chosen entry's files go beside the common ones;\n"
     "         without, each entry goes into its own folder entryI-idN or entryI-cpN.\n"
     "\n"
-    "Exit status: 0 success, 1 damaged package or failed operation, 2 bad usage.\n";
+    "Exit status: 0 success (also with warnings), 1 damaged package, failed operation or,\n"
+    "with verify --strict, any warning, 2 bad usage.\n";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "cabtool: %s\n%s", why.c_str(), kUsage);
@@ -172,13 +179,27 @@ int CmdList(int argc, char** argv) {
 }
 
 int CmdVerify(int argc, char** argv) {
-    if (argc != 3) return Usage("verify takes one package");
+    if (argc < 3) return Usage("verify needs a package");
+    uint32_t acp = 1252;
+    bool strict = false;
+    for (int i = 3; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--strict") {
+            strict = true;
+        } else if (a == "--acp" && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], acp)) return Usage(std::string("bad --acp ") + argv[i]);
+        } else {
+            return Usage("unknown option or missing value: " + a);
+        }
+    }
     Package pkg;
     std::string error;
     if (!Load(argv[2], pkg, error)) return Fail(error);
     std::vector<std::string> faults = Check(pkg);
     for (const std::string& f : faults) std::fprintf(stderr, "%s: %s\n", argv[2], f.c_str());
     if (!faults.empty()) return kExitBad;
+    Findings found;
+    if (!Examine(pkg, acp, found, error)) return Fail(error);
     bool fallback = false;
     for (const ql::LanguageEntry& e : pkg.entries) fallback = fallback || ql::MatchesFallback(e);
     std::printf("%s: ok, %" PRId32 " language entries, %" PRIu64 " bytes\n", argv[2],
@@ -186,6 +207,14 @@ int CmdVerify(int argc, char** argv) {
     if (!fallback)
         std::printf("note: no English (langid 9) or code page 1200 entry; systems of other "
                     "languages get the last entry\n");
+    std::printf("as the installer derives them on a system of ANSI code page %" PRIu32 ":\n", acp);
+    for (const std::string& line : found.names) std::printf("%s\n", line.c_str());
+    for (const std::string& w : found.warnings) std::printf("warning: %s\n", w.c_str());
+    if (strict && !found.warnings.empty()) {
+        std::fprintf(stderr, "cabtool: %s: %zu warning(s), failing as --strict asks\n", argv[2],
+                     found.warnings.size());
+        return kExitBad;
+    }
     return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Round trip of the package builder: build -> verify -> extract gives back the input bytes, and
-# damaged packages, bad inputs and bad usage are refused with the documented exit codes.
+# damaged packages, bad inputs and bad usage are refused with the documented exit codes. Then
+# verify's report: the names the installer derives, and one warning per spoiled input.
 set -u
 tool=${1:?cabtool path}
 work=${2:?work folder}
@@ -18,15 +19,28 @@ expect_err() {  # expect_err <description> <text>
   grep -q -- "$2" cmd.err || { echo "FAIL: $1: stderr lacks '$2'"; cat cmd.err; fails=$((fails+1)); }
 }
 
+pe() {  # pe <machine> <optional header magic> <characteristics> <subsystem>: PE headers
+  python3 - "$@" <<'P'
+import struct, sys
+machine, magic, flags, subsystem = (int(x, 0) for x in sys.argv[1:5])
+dos = bytearray(64); dos[0:2] = b"MZ"; dos[0x3C:0x40] = struct.pack("<I", 64)
+opt = bytearray(224); opt[0:2] = struct.pack("<H", magic); opt[68:70] = struct.pack("<H", subsystem)
+sys.stdout.buffer.write(bytes(dos) + b"PE\0\0" +
+                        struct.pack("<HHIIIHH", machine, 1, 0, 0, 0, 224, flags) + bytes(opt))
+P
+}
+ini() { printf '[OTHER]\r\n'; for l; do printf '%s\r\n' "$l"; done; }  # ini <KEY=VALUE>...
+
 # Inputs: a payload larger than one 64 KiB chunk, all 256 byte values, a path with a blank,
-# and one file named by two languages (stored once).
-head -c 200000 /dev/urandom > in/app.exe
-printf '[OTHER]\r\nFOLDERNAME=Quillet\r\n' > in/Setup.ini
+# and one file named by two languages (stored once). The program, the language libraries, the
+# licences and Setup.ini are what verify accepts without a warning.
+{ pe 0x14C 0x10B 0x0102 2; head -c 200000 /dev/urandom; } > in/app.exe
+ini FOLDERNAME=Quillet SOFTNAME=Quillet.exe > in/Setup.ini
 for i in $(seq 0 255); do printf "\\x$(printf %02x "$i")"; done > "in/sub dir/9x.dll"
 printf 'nt' > in/nt.dll
 printf '[BACKUP]\r\n' > in/Backup.ini
-printf 'en-lib' > in/en.dll; printf '{\\rtf1 en}' > in/en.rtf
-printf 'cn-lib' > in/cn.dll; printf '{\\rtf1 cn}' > in/cn.rtf
+{ pe 0x14C 0x10B 0x2102 2; printf 'en-lib'; } > in/en.dll; printf '{\\rtf1 en}' > in/en.rtf
+{ pe 0x14C 0x10B 0x2102 2; printf 'cn-lib'; } > in/cn.dll; printf '{\\rtf1 cn}' > in/cn.rtf
 cat > in/pkg.manifest <<'M'
 # test package
 scramble = 0x12345678
@@ -60,8 +74,8 @@ cmp -s in/app.exe out/x/quillet.exe && cmp -s in/Setup.ini out/x/Setup.ini &&
   cmp -s in/en.dll out/x/entry0-id9/quillet.dll && cmp -s in/en.rtf out/x/entry0-id9/licence.rtf &&
   cmp -s in/cn.dll out/x/entry1-cp936/quillet.dll && cmp -s in/cn.rtf out/x/entry1-cp936/licence.rtf ||
   { echo "FAIL: extracted bytes differ from the inputs"; fails=$((fails+1)); }
-# Scrambled on disk: the random payload must not appear in plain.
-if cmp -s <(tail -c 200000 out/a.cab | head -c 64) <(head -c 64 in/app.exe); then
+# Scrambled on disk: the first payload, right after the header and three entries, is not plain.
+if cmp -s <(tail -c +121 out/a.cab | head -c 64) <(head -c 64 in/app.exe); then
   echo "FAIL: payload stored in plain"; fails=$((fails+1)); fi
 # The repeated file is stored once: 48 + 3*24 + the distinct inputs.
 want=$((48 + 72 + $(cat in/app.exe in/Setup.ini "in/sub dir/9x.dll" in/nt.dll in/Backup.ini in/en.dll in/en.rtf in/cn.dll in/cn.rtf | wc -c)))
@@ -96,11 +110,51 @@ sed 's#^Backup.ini = Backup.ini#Backup.ini = nothere.ini#' in/pkg.manifest > in/
 check "build with missing input" 1 "$tool" build in/missing.manifest out/e.cab --set "EXTRA=$work/in"
 expect_err "build with missing input" "nothere.ini"
 
+# Verify's report. The clean package: the names, no warning, also with --strict.
+check "verify --strict, clean" 0 "$tool" verify out/a.cab --strict
+for want in 'default folder: C:\Program Files\Quillet ' 'link name: Quillet.lnk' \
+            'uninstall entry: Quillet (HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillet)'; do
+  grep -qF -- "$want" cmd.out || { echo "FAIL: verify lacks '$want'"; cat cmd.out; fails=$((fails+1)); }
+done
+! grep -aq warning cmd.out || { echo "FAIL: clean package warned"; cat cmd.out; fails=$((fails+1)); }
+# Each case spoils one input (code page | input | its new content | the warning, none if empty):
+# the warning appears, exit 0; with --strict exit 1.
+cases=(
+  '1252|Setup.ini|ini "FOLDERNAME=Quillet: Tools/2" SOFTNAME=Quillet.exe|FOLDERNAME "Quillet: Tools/2" is cleaned to "Quillet  Tools 2"'
+  '1252|Setup.ini|ini SOFTNAME=Quillet.exe|FOLDERNAME is missing or empty'
+  '1252|Setup.ini|ini "FOLDERNAME= :?*." SOFTNAME=Quillet.exe|leaves no usable folder name'
+  '1252|Setup.ini|ini "FOLDERNAME=$(printf %0300d 0)" SOFTNAME=Quillet.exe|FOLDERNAME is longer than 259'
+  '1252|Setup.ini|ini FOLDERNAME=Quillet|SOFTNAME is missing or empty: the installer uses "Quillet"'
+  '1252|Setup.ini|ini FOLDERNAME=Quillet "SOFTNAME=a\b.exe"|SOFTNAME "a\b.exe" cannot name a file'
+  '932|Setup.ini|ini "$(printf "FOLDERNAME=Q\x95\x5c")" SOFTNAME=Quillet.exe|'
+  '1252|Setup.ini|ini "$(printf "FOLDERNAME=Q\x95\x5c")" SOFTNAME=Quillet.exe|is cleaned to "Q'
+  '1252|en.rtf|printf "plain text"|entry 0 (language id 9): the licence text is not RTF'
+  '1252|app.exe|head -c 5000 /dev/urandom|(quillet.exe) is not a 32-bit Windows program: no MZ header'
+  '1252|app.exe|pe 0x8664 0x20B 0x0022 2|machine 0x8664, not i386'
+  '1252|app.exe|pe 0x14C 0x20B 0x0102 2|not PE32'
+  '1252|app.exe|pe 0x14C 0x10B 0x2102 2|a DLL, not a program'
+  '1252|app.exe|pe 0x14C 0x10B 0x0102 1|subsystem 1, neither GUI'
+  '1252|cn.dll|pe 0x14C 0x10B 0x0102 2|entry 1 (code page 936): payload 6 (quillet.dll) is not a 32-bit Windows DLL: an executable'
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r acp file make want <<< "$c"
+  rm -rf v; cp -r in v; eval "$make" > "v/$file"
+  check "build for '$want'" 0 "$tool" build v/pkg.manifest out/v.cab --set "EXTRA=$work/v"
+  check "verify for '$want'" 0 "$tool" verify out/v.cab --acp "$acp"
+  if [ -z "$want" ]; then
+    ! grep -aq warning cmd.out || { echo "FAIL: $make (code page $acp) warned"; cat cmd.out; fails=$((fails+1)); }
+  else
+    grep -a '^warning: ' cmd.out | grep -aqF -- "$want" || { echo "FAIL: no warning '$want'"; cat cmd.out; fails=$((fails+1)); }
+  fi
+  check "verify --strict for '$want'" "$([ -z "$want" ] && echo 0 || echo 1)" "$tool" verify out/v.cab --acp "$acp" --strict
+done
+
 # Usage.
 check "no command" 2 "$tool"
 check "unknown command" 2 "$tool" frobnicate
 check "lcid without acp" 2 "$tool" list out/a.cab --lcid 9
 check "help" 0 "$tool" --help
+check "verify with a bad option" 2 "$tool" verify out/a.cab --acp
 
 if [ $fails -eq 0 ]; then echo "cabtool round trip: all checks passed"; exit 0; fi
 echo "cabtool round trip: $fails checks failed"; exit 1

@@ -1,0 +1,274 @@
+// The installer's own name derivation, run on the package's Setup.ini, and header checks of the
+// payloads that the installer writes out without looking at them.
+#include "Findings.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "base/Str.h"
+#include "install/InstallNames.h"
+#include "install/Registration.h"
+#include "package/FolderName.h"
+#include "package/Ini.h"
+#include "package/Payload.h"
+#include "platform/System.h"
+
+namespace cabtool {
+
+namespace {
+
+// Lead bytes of the double-byte ANSI code pages (Japanese, Simplified Chinese, Korean,
+// Traditional Chinese); every other code page is single-byte.
+bool IsLeadByteOf(uint32_t codePage, unsigned char b) {
+    switch (codePage) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+    }
+}
+
+// Just enough of a system for the name derivation: a code page and profile reads, all of which
+// are served from the package's Setup.ini whatever file they name. Nothing else exists.
+class PackageSystem : public ql::System {
+public:
+    PackageSystem(uint32_t acp, const std::string& ini) : acp_(acp), ini_(ini) {}
+
+    bool GetModuleFileName(char*, size_t) override { return false; }
+    ql::MutexResult CreateInstanceMutex(const char*) override { return ql::MutexResult::Failed; }
+    void ReleaseInstanceMutex() override {}
+    bool GetVersionEx(bool, ql::OsVersion&) override { return false; }
+    uint32_t GetSystemDefaultLCID() override { return 0; }
+    uint32_t GetACP() override { return acp_; }
+    bool IsDBCSLeadByte(unsigned char b) override { return IsLeadByteOf(acp_, b); }
+    bool CreateProcess(const char*, const char*, bool, uint32_t, int) override { return false; }
+    uint32_t GetFileAttributes(const char*) override { return ql::kInvalidFileAttributes; }
+    bool SetFileAttributes(const char*, uint32_t) override { return false; }
+    bool CreateDirectory(const char*) override { return false; }
+    bool SetCurrentDirectory(const char*) override { return false; }
+    uint32_t GetLastError() override { return ql::kErrorFileNotFound; }
+    bool FormatSystemMessage(uint32_t, char*, size_t) override { return false; }
+    std::unique_ptr<ql::ReadableFile> OpenForRead(const char*) override { return nullptr; }
+    std::unique_ptr<ql::WritableFile> CreateAlways(const char*) override { return nullptr; }
+    bool CopyFile(const char*, const char*) override { return false; }
+    bool DeleteFile(const char*) override { return false; }
+    bool MoveFileDelayUntilReboot(const char*) override { return false; }
+    bool GetTempPath(char*, size_t) override { return false; }
+    bool GetTempFileName(const char*, const char*, char*, size_t) override { return false; }
+    bool GetShortPathName(const char*, char*, size_t) override { return false; }
+    void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
+                           size_t cap, const char*) override {
+        ql::IniGetString(ini_.data(), ini_.size(), section, key, def, buffer, cap);
+    }
+    bool WriteProfileString(const char*, const char*, const char*, const char*) override {
+        return false;
+    }
+    bool GetSpecialFolderPath(int, char*, size_t) override { return false; }
+    bool GetSpecialFolderLocationPath(void*, int, char*, size_t) override { return false; }
+    std::unique_ptr<ql::ShellLink> CreateShellLink() override { return nullptr; }
+    std::unique_ptr<ql::RegistryKey> CreateKeyLM(const char*) override { return nullptr; }
+    bool DeleteKeyLM(const char*) override { return false; }
+    bool QueryStringLM(const char*, const char*, char*, size_t) override { return false; }
+    int MessageBoxById(unsigned, unsigned) override { return ql::kIdOk; }
+    int MessageBoxText(const char*, unsigned) override { return ql::kIdOk; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+
+private:
+    uint32_t acp_;
+    std::string ini_;
+};
+
+// The installer reads Setup.ini from a file of this name; any name serves here.
+const char kIniPath[] = "Setup.ini";
+
+std::string Quoted(const char* s) { return std::string("\"") + s + "\""; }
+
+// Reads [OTHER] key as the installer does, into a buffer of its size; a warning when the value is
+// longer than the installer's buffer and so reaches it cut.
+void ReadOther(ql::System& sys, const char* key, char (&raw)[ql::kMaxPath], Findings& out) {
+    sys.ReadProfileString("OTHER", key, "", raw, sizeof raw, kIniPath);
+    std::vector<char> whole(64 * 1024);
+    sys.ReadProfileString("OTHER", key, "", whole.data(), whole.size(), kIniPath);
+    if (std::strlen(whole.data()) >= sizeof raw)
+        out.warnings.push_back(std::string(key) + " is longer than " +
+                               std::to_string(sizeof raw - 1) + " characters: the installer reads "
+                               "only the first " + std::to_string(sizeof raw - 1));
+}
+
+// FOLDERNAME as the loader reads it, then the loader's composition under the assumed folder.
+void DeriveFolder(ql::System& sys, Findings& out) {
+    char raw[ql::kMaxPath] = {};
+    ReadOther(sys, "FOLDERNAME", raw, out);
+    char name[ql::kMaxPath];
+    std::memcpy(name, raw, sizeof name);
+    char folder[ql::kMaxPath] = {};
+    ql::ComposeDefaultFolder(sys, kAssumedProgramFiles, name, folder, sizeof folder);
+    out.names.push_back(std::string("default folder: ") + folder + " (Program Files assumed at " +
+                        kAssumedProgramFiles + ")");
+
+    const size_t base = std::strlen(kAssumedProgramFiles);
+    if (std::strcmp(folder, kAssumedProgramFiles) == 0) {
+        if (!raw[0]) {
+            out.warnings.push_back("[OTHER] FOLDERNAME is missing or empty: the default folder is "
+                                   "Program Files itself");
+            return;
+        }
+        char probe[ql::kMaxPath];
+        std::memcpy(probe, raw, sizeof probe);
+        out.warnings.push_back(
+            "FOLDERNAME " + Quoted(raw) +
+            (ql::CleanFolderName(sys, probe) ? " makes a path too long for the installer"
+                                             : " leaves no usable folder name") +
+            ": the default folder is Program Files itself");
+        return;
+    }
+    // What follows the assumed base and its backslash is the name the installer uses.
+    const char* used = folder + base + (folder[base] == '\\' ? 1 : 0);
+    if (std::strcmp(used, raw) != 0)
+        out.warnings.push_back("FOLDERNAME " + Quoted(raw) + " is cleaned to " + Quoted(used));
+}
+
+// The names derived from a configured SOFTNAME with no change to it: the extension replaced by
+// ".lnk" and removed, by the installer's own path functions.
+void Plain(ql::System& sys, const char* configured, std::string& link, std::string& software) {
+    char buf[ql::kMaxPath];
+    if (!ql::CopyStr(buf, sizeof buf, configured)) buf[0] = '\0';
+    char other[ql::kMaxPath];
+    std::memcpy(other, buf, sizeof other);
+    link = ql::RenameExtension(sys, buf, sizeof buf, ".lnk") ? buf : "";
+    ql::RemoveExtension(sys, other);
+    software = other;
+}
+
+// SOFTNAME through ReadSoftNames; a warning when the installer does not use the configured name
+// as it stands.
+void DeriveSoftNames(ql::System& sys, Findings& out) {
+    ql::SoftNames names;
+    ql::ReadSoftNames(sys, kIniPath, names);
+    out.names.push_back(std::string("link name: ") +
+                        (names.linkName[0] ? names.linkName : "(none: the name is too long)"));
+    out.names.push_back(std::string("uninstall entry: ") + names.softwareName + " (HKLM\\" +
+                        ql::kUninstallKeyParent + names.softwareName + ")");
+    if (!names.linkName[0])
+        out.warnings.push_back("the link name does not fit a path: no shortcut is made");
+
+    char raw[ql::kMaxPath] = {};
+    ReadOther(sys, "SOFTNAME", raw, out);
+    std::string link, software, defaultLink, defaultSoftware;
+    Plain(sys, raw, link, software);
+    Plain(sys, ql::kDefaultSoftName, defaultLink, defaultSoftware);
+    if (link == names.linkName && software == names.softwareName) return;
+    const bool isDefault = defaultLink == names.linkName && defaultSoftware == names.softwareName;
+    if (!raw[0])
+        out.warnings.push_back(std::string("[OTHER] SOFTNAME is missing or empty: the installer "
+                                           "uses ") + Quoted(ql::kDefaultSoftName));
+    else if (isDefault)
+        out.warnings.push_back("SOFTNAME " + Quoted(raw) + " cannot name a file and a registry "
+                               "key: the installer uses " + Quoted(ql::kDefaultSoftName));
+    else
+        out.warnings.push_back("SOFTNAME " + Quoted(raw) + " is changed: the installer uses " +
+                               Quoted(names.softwareName));
+}
+
+// Reads up to n bytes at position at of a payload, unscrambled; fewer at its end.
+using PayloadReader = std::function<size_t(uint32_t at, uint8_t* buf, size_t n)>;
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// Why a payload is not a 32-bit Windows executable (or, with wantDll, library); empty when it is.
+std::string PeProblem(const PayloadReader& read, bool wantDll) {
+    constexpr uint16_t kMachineI386 = 0x14C;
+    constexpr uint16_t kExecutableImage = 0x0002, kDll = 0x2000;
+    constexpr uint16_t kPe32Magic = 0x10B;
+    constexpr uint16_t kSubsystemGui = 2, kSubsystemConsole = 3;
+    uint8_t dos[64];
+    if (read(0, dos, sizeof dos) != sizeof dos || dos[0] != 'M' || dos[1] != 'Z')
+        return "no MZ header";
+    const uint32_t at = ql::ReadLE32(dos + 0x3C);
+    // Signature, file header (20 bytes) and the optional header up to its Subsystem field.
+    uint8_t nt[4 + 20 + 70];
+    if (read(at, nt, sizeof nt) != sizeof nt || std::memcmp(nt, "PE\0\0", 4) != 0)
+        return "no PE header";
+    char buf[96];
+    const uint16_t machine = Le16(nt + 4), flags = Le16(nt + 22), magic = Le16(nt + 24);
+    const uint16_t subsystem = Le16(nt + 24 + 68);
+    if (machine != kMachineI386) {
+        std::snprintf(buf, sizeof buf, "machine 0x%04X, not i386 (0x014C)", machine);
+        return buf;
+    }
+    if (magic != kPe32Magic) {
+        std::snprintf(buf, sizeof buf, "optional header magic 0x%04X, not PE32 (0x010B)", magic);
+        return buf;
+    }
+    if (!(flags & kExecutableImage)) return "not marked as an executable image";
+    if (wantDll) return (flags & kDll) ? "" : "an executable, not a DLL";
+    if (flags & kDll) return "a DLL, not a program";
+    if (subsystem != kSubsystemGui && subsystem != kSubsystemConsole) {
+        std::snprintf(buf, sizeof buf, "subsystem %u, neither GUI (2) nor console (3)", subsystem);
+        return buf;
+    }
+    return "";
+}
+
+}  // namespace
+
+bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error) {
+    out = Findings();
+    File in;
+    if (!in.Open(pkg.path, "rb")) {
+        error = pkg.path + ": cannot open";
+        return false;
+    }
+    const uint8_t k = ql::ScrambleByte(pkg.header.scrambleWord);
+    bool readFailed = false;
+    auto reader = [&](ql::PayloadRef ref) -> PayloadReader {
+        return [&in, &readFailed, ref, k](uint32_t at, uint8_t* buf, size_t n) -> size_t {
+            if (at >= ref.size) return 0;
+            if (n > ref.size - at) n = ref.size - at;
+            if (!in.Seek(static_cast<uint64_t>(ref.offset) + at) || in.Read(buf, n) != n) {
+                readFailed = true;
+                return 0;
+            }
+            ql::Unscramble(buf, n, k);
+            return n;
+        };
+    };
+
+    const ql::PayloadRef iniRef = pkg.header.payloads[1];
+    std::string ini(iniRef.size, '\0');
+    reader(iniRef)(0, reinterpret_cast<uint8_t*>(&ini[0]), ini.size());
+    PackageSystem sys(acp, ini);
+    DeriveFolder(sys, out);
+    DeriveSoftNames(sys, out);
+
+    std::string why = PeProblem(reader(pkg.header.payloads[0]), false);
+    if (!why.empty())
+        out.warnings.push_back(std::string("payload 1 (") + PayloadName(1) +
+                               ") is not a 32-bit Windows program: " + why);
+    for (size_t i = 0; i < pkg.entries.size(); ++i) {
+        const ql::LanguageEntry& e = pkg.entries[i];
+        char where[80];
+        std::snprintf(where, sizeof where, "entry %zu (%s %" PRIu32 "): ", i,
+                      e.selector ? "language id" : "code page", e.matchValue);
+        why = PeProblem(reader(e.library), true);
+        if (!why.empty())
+            out.warnings.push_back(where + std::string("payload 6 (") + PayloadName(6) +
+                                   ") is not a 32-bit Windows DLL: " + why);
+        uint8_t head[5];
+        if (reader(e.licence)(0, head, sizeof head) != sizeof head ||
+            std::memcmp(head, "{\\rtf", sizeof head) != 0)
+            out.warnings.push_back(std::string(where) + "the licence text is not RTF (it does not start with "
+                                           "{\\rtf)");
+    }
+    if (readFailed) {
+        error = pkg.path + ": read failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cabtool
