@@ -8,7 +8,10 @@ ql_wine_start
 # Start the prefix's services now, with no pipe of ours open: started from inside a test they
 # would inherit CTest's output pipe and CTest would wait for them for ever.
 wine cmd /c exit </dev/null >/dev/null 2>&1
-ctest --test-dir "$build/wintest" --output-on-failure
+# A second drive letter naming drive C:, as subst makes on Windows: the contract cases check
+# that a file reached through it is the same file.
+ln -sfn ../drive_c "$WINEPREFIX/dosdevices/s:"
+QL_ALIAS_OF_C=S: ctest --test-dir "$build/wintest" --output-on-failure
 rc=$?
 ql_wine_stop
 exit $rc

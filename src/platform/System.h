@@ -144,6 +144,10 @@ public:
     virtual bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) = 0;
     // GetShortPathNameA (8.3 form without blanks). False when the system gives none.
     virtual bool GetShortPathName(const char* path, char* buffer, size_t cap) = 0;
+    // True when both paths name the same existing file, by file identity (volume serial number
+    // and file index): a subst or mapped drive, a short 8.3 form or another letter case of the
+    // same file all count. False when either cannot be opened (missing, or a folder).
+    virtual bool SameFile(const char* a, const char* b) = 0;
 
     // --- Profile (INI) files, with the platform's documented semantics ---
     // GetPrivateProfileStringA: value or def, cut to cap - 1 characters.

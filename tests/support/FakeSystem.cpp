@@ -223,6 +223,10 @@ bool FakeSystem::CopyOut(const std::string& s, char* buffer, size_t cap) {
 }
 
 std::string FakeSystem::FullPath(const std::string& path) const {
+    return Canonical(Absolute(path));
+}
+
+std::string FakeSystem::Absolute(const std::string& path) const {
     std::string p = path;
     std::replace(p.begin(), p.end(), '/', '\\');
     std::string drive, rest;
@@ -274,12 +278,77 @@ std::string FakeSystem::Key(const char* path, size_t maxLen) {
             return "";
         }
     }
-    std::string full = FullPath(path);
+    std::string full = Absolute(path);
     if (std::strlen(path) >= maxLen || full.size() >= maxLen) {
         m_lastError = kErrorFilenameExcedRange;
         return "";
     }
-    return Upper(full);
+    return Upper(Canonical(full));
+}
+
+std::string FakeSystem::Canonical(const std::string& absolute) const {
+    std::string p = absolute;
+    // A path through a drive alias names the files of its folder.
+    auto alias = m_driveAliases.find(p[0]);
+    if (alias != m_driveAliases.end()) {
+        std::string rest = p.substr(3);
+        p = alias->second;
+        if (!rest.empty()) p += (p.back() == '\\' ? "" : "\\") + rest;
+    }
+    // Short forms given by SetShortPath, for the whole path or one of its folders.
+    std::string up = Upper(p);
+    for (const auto& kv : m_shortPaths) {
+        std::string s = Upper(kv.second);
+        if (up.compare(0, s.size(), s) == 0 && (up.size() == s.size() || up[s.size()] == '\\')) {
+            const Node* n = Find(kv.first);
+            p = (n ? n->path : kv.first) + p.substr(s.size());
+            break;
+        }
+    }
+    // A derived short element (NAME~1.EXT) stands for the existing name it was made from.
+    if (p.find('~') == std::string::npos) return p;
+    std::string out = p.substr(0, 3);
+    size_t i = 3;
+    while (i < p.size()) {
+        size_t j = p.find('\\', i);
+        if (j == std::string::npos) j = p.size();
+        std::string e = p.substr(i, j - i);
+        i = j + 1;
+        std::string cand = out + (out.back() == '\\' ? "" : "\\") + e;
+        if (e.find('~') != std::string::npos && !Find(Upper(cand))) {
+            std::string prefix = Upper(out);
+            if (prefix.back() != '\\') prefix += '\\';
+            for (auto it = m_nodes.lower_bound(prefix);
+                 it != m_nodes.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+                if (it->first.find('\\', prefix.size()) != std::string::npos) continue;
+                const std::string& long_ = it->second.path;
+                if (ShortElement(long_.substr(long_.rfind('\\') + 1)) == Upper(e)) {
+                    cand = long_;
+                    break;
+                }
+            }
+        }
+        out = cand;
+    }
+    return out;
+}
+
+std::string FakeSystem::ShortElement(const std::string& e) {
+    size_t dot = e.rfind('.');
+    std::string base = dot == std::string::npos ? e : e.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : e.substr(dot + 1);
+    if (e.find(' ') == std::string::npos && base.size() <= 8 && ext.size() <= 3 &&
+        base.find('.') == std::string::npos)
+        return e;
+    std::string b;
+    for (char c : base) {
+        if (c != ' ' && c != '.') b += c;
+    }
+    std::string x;
+    for (char c : ext) {
+        if (c != ' ') x += c;
+    }
+    return Upper(b.substr(0, 6)) + "~1" + (x.empty() ? "" : "." + Upper(x.substr(0, 3)));
 }
 
 std::string FakeSystem::ParentKey(const std::string& key) const {
@@ -373,6 +442,12 @@ std::vector<std::string> FakeSystem::ListUnder(const std::string& folder) const 
             r.push_back(kv.second.path);
     }
     return r;
+}
+
+void FakeSystem::AddDriveAlias(char letter, const std::string& folder) {
+    std::string target = FullPath(folder);
+    AddFolder(target);
+    m_driveAliases[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = target;
 }
 
 void FakeSystem::LockFile(const std::string& path) {
@@ -735,7 +810,7 @@ bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
     if (it != m_shortPaths.end()) {
         result = it->second;
     } else {
-        // Derived 8.3 form: every element with a blank or too long gets NAME~1.EXT.
+        // Derived 8.3 form: every element that is not one already gets NAME~1.EXT.
         std::string full = FullPath(path);
         result = full.substr(0, 3);
         std::string rest = full.substr(3);
@@ -744,21 +819,7 @@ bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
             size_t j = rest.find('\\', i);
             if (j == std::string::npos) j = rest.size();
             std::string e = rest.substr(i, j - i);
-            size_t dot = e.rfind('.');
-            std::string base = dot == std::string::npos ? e : e.substr(0, dot);
-            std::string ext = dot == std::string::npos ? "" : e.substr(dot + 1);
-            if (e.find(' ') != std::string::npos || base.size() > 8 || ext.size() > 3 ||
-                base.find('.') != std::string::npos) {
-                std::string b;
-                for (char c : base) {
-                    if (c != ' ' && c != '.') b += c;
-                }
-                std::string x;
-                for (char c : ext) {
-                    if (c != ' ') x += c;
-                }
-                e = Upper(b.substr(0, 6)) + "~1" + (x.empty() ? "" : "." + Upper(x.substr(0, 3)));
-            }
+            e = ShortElement(e);
             if (result.back() != '\\') result += '\\';
             result += e;
             i = j + 1;
@@ -766,6 +827,23 @@ bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
     }
     if (!CopyOut(result, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
     return true;
+}
+
+bool FakeSystem::SameFile(const char* a, const char* b) {
+    // Both are opened with no access and full sharing: locks do not matter, folders do not open.
+    std::string keys[2];
+    const char* paths[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        keys[i] = Key(paths[i]);
+        if (keys[i].empty()) return false;
+        const Node* n = Find(keys[i]);
+        if (!n) {
+            SetNotFound(keys[i]);
+            return false;
+        }
+        if (n->folder) return FailWith(kErrorAccessDenied);
+    }
+    return keys[0] == keys[1];
 }
 
 // ---------------------------------------------------------------- profile files

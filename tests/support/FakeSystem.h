@@ -118,8 +118,10 @@ public:
     void SetUnlimitedSpace() { m_limitSpace = false; }
     std::string CurrentDirectory() const { return m_cwd; }
     // Resolves path against the current directory: "C:\A\B" (no trailing backslash except a
-    // root), original letter case.
+    // root), original letter case, through drive aliases and short forms to the long path.
     std::string FullPath(const std::string& path) const;
+    // Like subst: paths on drive letter name the files under folder ("S:\x" is folder\x).
+    void AddDriveAlias(char letter, const std::string& folder);
 
     // ---------------- Test helpers: failures ----------------
     // Makes op fail the next `times` calls (kAlways: every call) with the error code. arg
@@ -212,6 +214,7 @@ public:
     bool GetTempPath(char* buffer, size_t cap) override;
     bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
     bool GetShortPathName(const char* path, char* buffer, size_t cap) override;
+    bool SameFile(const char* a, const char* b) override;
 
     void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
                            size_t cap, const char* file) override;
@@ -266,6 +269,12 @@ private:
     static bool CopyOut(const std::string& s, char* buffer, size_t cap);
     // Full upper-case key of a path, or "" when the path is malformed or too long (error set).
     std::string Key(const char* path, size_t maxLen = 260);
+    // The path against the current directory, as given (drive letter and names).
+    std::string Absolute(const std::string& path) const;
+    // The existing file an absolute path names: drive alias and short elements resolved.
+    std::string Canonical(const std::string& absolute) const;
+    // The 8.3 element GetShortPathName gives for a name (the name itself when it is one).
+    static std::string ShortElement(const std::string& name);
     std::string ParentKey(const std::string& key) const;
     Node* Find(const std::string& key);
     const Node* Find(const std::string& key) const;
@@ -300,6 +309,7 @@ private:
     std::string m_tempPath = "C:\\TEMP\\";
     unsigned m_tempCounter = 0;
     std::map<std::string, std::string> m_shortPaths;
+    std::map<char, std::string> m_driveAliases;  // upper-case letter -> folder
     std::map<uint32_t, std::string> m_systemMessages;
 
     std::map<std::string, RegKey> m_registry;  // by upper-case key path

@@ -3,8 +3,32 @@
 #include <gtest/gtest.h>
 
 #include "FakeSystem.h"
+#include "SystemContract.h"
 
 namespace ql {
+
+// The contract cases run against a fresh fake, in a folder of its drive C:.
+namespace {
+class FakeContractFixture : public ContractFixture {
+public:
+    FakeContractFixture() { m_fs.AddFolder(m_root); }
+    System& Sys() override { return m_fs; }
+    std::string Root() override { return m_root; }
+    std::string AliasOf(const std::string& folder) override {
+        m_fs.AddDriveAlias('S', folder);
+        return "S:\\";
+    }
+
+private:
+    FakeSystem m_fs;
+    std::string m_root = "C:\\ct";
+};
+}  // namespace
+
+std::unique_ptr<ContractFixture> MakeContractFixture(const std::string&) {
+    return std::make_unique<FakeContractFixture>();
+}
+
 namespace {
 
 TEST(FakeSystem, PathsAndFolders) {

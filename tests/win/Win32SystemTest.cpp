@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/win32/Win32System.h"
+// After the Win32 header, so that its names are renamed by the same macros.
+#include "SystemContract.h"
 
 #include <objidl.h>
 #include <shlobj.h>
@@ -50,6 +52,49 @@ void RemoveTree(const std::string& dir) {
     }
     RemoveDirectoryA(dir.c_str());
 }
+
+}  // namespace
+
+// The contract cases run against the real platform, each in a fresh folder under the
+// temporary folder. QL_ALIAS_OF_C names a drive that the run script made as a second name of
+// drive C: (a link in the prefix's dosdevices, as subst would make on Windows).
+namespace {
+class Win32ContractFixture : public ContractFixture {
+public:
+    explicit Win32ContractFixture(const std::string& test) {
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof tmp, tmp);
+        m_root = std::string(tmp) + "ql-contract-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 test;
+        RemoveTree(m_root);
+        CreateDirectoryA(m_root.c_str(), nullptr);
+    }
+    ~Win32ContractFixture() override {
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof tmp, tmp);
+        SetCurrentDirectoryA(tmp);
+        RemoveTree(m_root);
+    }
+    System& Sys() override { return m_sys; }
+    std::string Root() override { return m_root; }
+    std::string AliasOf(const std::string& folder) override {
+        const char* drive = std::getenv("QL_ALIAS_OF_C");
+        if (!drive || !*drive || folder.size() < 2 || toupper(folder[0]) != 'C' || folder[1] != ':')
+            return "";
+        return std::string(drive) + folder.substr(2);
+    }
+
+private:
+    Win32System m_sys;
+    std::string m_root;
+};
+}  // namespace
+
+std::unique_ptr<ContractFixture> MakeContractFixture(const std::string& testName) {
+    return std::unique_ptr<ContractFixture>(new Win32ContractFixture(testName));
+}
+
+namespace {
 
 // Each test gets a fresh folder under the temporary folder.
 class Win32SystemTest : public ::testing::Test {

@@ -392,6 +392,33 @@ bool Win32System::GetShortPathName(const char* path, char* buffer, size_t cap) {
     return true;
 }
 
+namespace {
+// Opens a file only to ask what it is: no access, sharing everything, so a file held open by
+// anyone (a running program included) still opens. Windows 98 refuses FILE_SHARE_DELETE with
+// ERROR_INVALID_PARAMETER, so the open is tried again without it there.
+HANDLE OpenForIdentity(const char* path) {
+    HANDLE h = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_INVALID_PARAMETER)
+        h = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                          nullptr);
+    return h;
+}
+}  // namespace
+
+bool Win32System::SameFile(const char* a, const char* b) {
+    // Both stay open while they are compared, so neither can be replaced in between.
+    Handle ha(OpenForIdentity(a));
+    if (!ha.valid()) return false;
+    Handle hb(OpenForIdentity(b));
+    if (!hb.valid()) return false;
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (!::GetFileInformationByHandle(ha.get(), &ia) || !::GetFileInformationByHandle(hb.get(), &ib))
+        return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 // ---------------------------------------------------------------- profile files
 
 void Win32System::ReadProfileString(const char* section, const char* key, const char* def,

@@ -53,6 +53,7 @@ public:
     bool GetTempPath(char* buffer, size_t cap) override;
     bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
     bool GetShortPathName(const char* path, char* buffer, size_t cap) override;
+    bool SameFile(const char* a, const char* b) override;
 
     void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
                            size_t cap, const char* file) override;

@@ -1,0 +1,27 @@
+// The same cases run against every ql::System: natively against the in-memory fake and under
+// Wine against the Win32 one, so the fake cannot quietly differ from the platform.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/System.h"
+
+namespace ql {
+
+// What a contract run needs beyond the System itself.
+class ContractFixture {
+public:
+    virtual ~ContractFixture() = default;
+    virtual System& Sys() = 0;
+    // An existing empty folder for this test alone, without a trailing backslash. The fixture
+    // removes it, and whatever the test left in it, afterwards.
+    virtual std::string Root() = 0;
+    // The path of folder through another drive letter (as subst makes), or "" when this run
+    // has no such drive.
+    virtual std::string AliasOf(const std::string& folder) = 0;
+};
+
+// Made once per test; each test program defines it for its own System.
+std::unique_ptr<ContractFixture> MakeContractFixture(const std::string& testName);
+
+}  // namespace ql
