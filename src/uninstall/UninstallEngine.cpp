@@ -50,8 +50,8 @@ bool IsOwnShortcut(System& sys, const char* path, int csidl) {
     return i == len - 4 && EqualNoCase(sys, name + i, ".lnk");
 }
 
-// The entry is this installation's when its UninstallString starts this folder's Install.exe;
-// another installation registered under the same name keeps its entry.
+// The entry is this installation's when its UninstallString starts this folder's Install.exe, by
+// whatever path; another installation registered under the same name keeps its entry.
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDir) {
     char szExpected[kMaxPath];
     if (!JoinPath(sys, szExpected, szUninstallDir, "Install.exe")) return false;
@@ -61,13 +61,9 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDi
     if (len >= 3 && std::strcmp(szCommand + len - 3, " -z") == 0) szCommand[len - 3] = '\0';
     UnquoteInPlace(sys, szCommand);
     if (EqualNoCase(sys, szCommand, szExpected)) return true;
-    // The same file may be named once in its long and once in its short form; Install.exe
-    // still exists at this point, so both forms can be resolved.
-    char szShortCommand[kMaxPath];
-    char szShortExpected[kMaxPath];
-    return sys.GetShortPathName(szCommand, szShortCommand, sizeof szShortCommand) &&
-           sys.GetShortPathName(szExpected, szShortExpected, sizeof szShortExpected) &&
-           EqualNoCase(sys, szShortCommand, szShortExpected);
+    // The same file may be named by another path: its short form, a subst or mapped drive.
+    // Install.exe still exists at this point, so the two can be compared as files.
+    return sys.SameFile(szCommand, szExpected);
 }
 
 }  // namespace

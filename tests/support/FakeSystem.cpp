@@ -333,7 +333,19 @@ std::string FakeSystem::Canonical(const std::string& absolute) const {
     return out;
 }
 
-std::string FakeSystem::ShortElement(const std::string& e) {
+// The first n bytes of s, less a lead byte whose trail byte would be cut off: the system never
+// makes a short name that ends in half a character.
+std::string FakeSystem::CutChars(const std::string& s, size_t n) const {
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t len = IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+        if (i + len > n) break;
+        i += len;
+    }
+    return s.substr(0, i);
+}
+
+std::string FakeSystem::ShortElement(const std::string& e) const {
     size_t dot = e.rfind('.');
     std::string base = dot == std::string::npos ? e : e.substr(0, dot);
     std::string ext = dot == std::string::npos ? "" : e.substr(dot + 1);
@@ -348,7 +360,7 @@ std::string FakeSystem::ShortElement(const std::string& e) {
     for (char c : ext) {
         if (c != ' ') x += c;
     }
-    return Upper(b.substr(0, 6)) + "~1" + (x.empty() ? "" : "." + Upper(x.substr(0, 3)));
+    return Upper(CutChars(b, 6)) + "~1" + (x.empty() ? "" : "." + Upper(CutChars(x, 3)));
 }
 
 std::string FakeSystem::ParentKey(const std::string& key) const {
@@ -559,7 +571,9 @@ bool FakeSystem::GetVersionEx(bool extended, OsVersion& out) {
     return true;
 }
 
-bool FakeSystem::IsDBCSLeadByte(unsigned char b) {
+bool FakeSystem::IsDBCSLeadByte(unsigned char b) { return IsLead(b); }
+
+bool FakeSystem::IsLead(unsigned char b) const {
     switch (m_acp) {
     case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case 936:
@@ -810,8 +824,9 @@ bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
     if (it != m_shortPaths.end()) {
         result = it->second;
     } else {
-        // Derived 8.3 form: every element that is not one already gets NAME~1.EXT.
-        std::string full = FullPath(path);
+        // Derived 8.3 form: every element that is not one already gets NAME~1.EXT. The drive
+        // stays the one the path names, as on Windows: a subst drive is not resolved.
+        std::string full = Absolute(path);
         result = full.substr(0, 3);
         std::string rest = full.substr(3);
         size_t i = 0;

@@ -274,7 +274,9 @@ private:
     // The existing file an absolute path names: drive alias and short elements resolved.
     std::string Canonical(const std::string& absolute) const;
     // The 8.3 element GetShortPathName gives for a name (the name itself when it is one).
-    static std::string ShortElement(const std::string& name);
+    std::string ShortElement(const std::string& name) const;
+    std::string CutChars(const std::string& s, size_t n) const;
+    bool IsLead(unsigned char byte) const;
     std::string ParentKey(const std::string& key) const;
     Node* Find(const std::string& key);
     const Node* Find(const std::string& key) const;

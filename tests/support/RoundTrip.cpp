@@ -255,6 +255,11 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     sys.AddFile("C:\\Setup\\Install.exe", "MZ installer");
     sys.AddFolder("C:\\TEMP");
     sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
+    // The system may start the registered program by another path to the same file.
+    static const char* const kStartedAs[3] = {"as registered", "through drive S:", "short"};
+    const int startedAs = static_cast<int>(src.Below(2));
+    sys.AddDriveAlias('S', "C:\\Program Files");
+    describe += std::string(" started ") + kStartedAs[startedAs];
     const int choices = static_cast<int>(src.Below(8));
     describe += " shortcuts " + std::to_string(choices);
     sys.AddFile("C:\\Setup\\Install.cab", MakePackage(MakeSetupIni(src, loc, describe)));
@@ -282,6 +287,12 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
             return describe + ": completed without an uninstall command";
         std::vector<std::string> argv = SplitCommandLine(sys, command);
         if (argv.size() != 2) return describe + ": uninstall command " + Escape(command);
+        const std::string programFiles = "C:\\Program Files\\";
+        char shortForm[kMaxPath];
+        if (startedAs == 1 && Upper(argv[0].substr(0, programFiles.size())) == Upper(programFiles))
+            argv[0] = "S:\\" + argv[0].substr(programFiles.size());
+        else if (startedAs == 2 && sys.GetShortPathName(argv[0].c_str(), shortForm, sizeof shortForm))
+            argv[0] = shortForm;
         sys.SetModuleFileName(argv[0]);
         const char* args[2] = {argv[0].c_str(), argv[1].c_str()};
         int relaunch = 0;

@@ -59,6 +59,7 @@ public:
     bool GetTempPath(char*, size_t) override { return false; }
     bool GetTempFileName(const char*, const char*, char*, size_t) override { return false; }
     bool GetShortPathName(const char*, char*, size_t) override { return false; }
+    bool SameFile(const char*, const char*) override { return false; }
     void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
                            size_t cap, const char*) override {
         ql::IniGetString(ini_.data(), ini_.size(), section, key, def, buffer, cap);
