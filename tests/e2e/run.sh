@@ -791,6 +791,26 @@ names_roundtrip() {
   [ -z "$d" ] || { why="left or removed: $d"; return 1; }
 }
 
+# The install-then-uninstall round trip through the registered command in one Windows version.
+# On Windows 98 SE the copy deletes itself through command.com, which Wine does not have: there
+# the temporary copy must not be marked for deletion, which also shows that the mode took.
+version_roundtrip() {  # version_roundtrip <wine version> <scenario>
+  set_version "$1"
+  drive "$2" "$here/scenarios/install-all.scn" || return 1
+  check_installed all || return 1
+  local cmd
+  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
+  [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
+  QL_UNINSTALL_CMD=$cmd drive "$2" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  check_uninstalled || return 1
+  case $1:$(pending_deletes) in
+    win98:*QLT*) why="the copy took the deletion road of Windows NT"; return 1 ;;
+    win98:*) ;;
+    *QLT*) ;;
+    *) why="the temporary copy is not marked for deletion"; return 1 ;;
+  esac
+}
+
 # ---- main --------------------------------------------------------------------------------------
 
 blocked=""
@@ -865,6 +885,12 @@ group names en
 scenario names-folder-ends-replaced  names_roundtrip 'Quillet?' 'Quillet.exe' 'Quillet' 'Quillet.lnk' 'Quillet'
 scenario names-dots-in-link-name     names_roundtrip 'Quillet Dots' 'Quillet... Pro.exe' 'Quillet Dots' 'Quillet... Pro.lnk' 'Quillet... Pro'
 scenario names-blank-before-ext      names_roundtrip 'Quillet Blank' 'Quillet .exe' 'Quillet Blank' 'Quillet .lnk' 'Quillet'
+
+# The round trip in each Windows version that Wine offers and the installer supports.
+for version in win98 win2k winxp win7 win10; do
+  group "version-$version" en
+  scenario "roundtrip-$version"        version_roundtrip "$version"
+done
 
 # Every page and a message box in each language.
 for lang in en de fr it ja zh_CN zh_TW; do
