@@ -574,12 +574,15 @@ TEST_F(SystemContract, ProfileWriteThenRead) {
         {"INSTALL", "SQ", " ' x ' ", "INSTALL", "SQ", " x "},
         {"INSTALL", " Spaced ", "v", "INSTALL", "spaced", "v"},
         {" Other ", "K", "w", "OTHER", "K", "w"},
-        {"INSTALL", "BREAK", "a\r\n[Keep]\r\nK=evil", "INSTALL", "BREAK", "a"},
+        {"INSTALL", "BREAK", "a\r\n[Evil]\r\nK=planted", "INSTALL", "BREAK", "a"},
+        {"INSTALL", "BREAK", "a\n[Evil]\nK=planted", "Evil", "K", "DEF"},
         {"INSTALL", "SOFTNAME", "Again", "INSTALL", "SOFTNAME", "Again"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(Sys().WriteProfileString(c.section, c.key, c.value, ini.c_str())) << c.key;
         char v[64];
+        Sys().ReadProfileString("Evil", "K", "DEF", v, sizeof v, ini.c_str());
+        EXPECT_STREQ(v, "DEF") << "a line break in the value of " << c.key;
         Sys().ReadProfileString(c.readSection, c.readKey, "DEF", v, sizeof v, ini.c_str());
         EXPECT_STREQ(v, c.want) << "[" << c.readSection << "] " << c.readKey;
     }
