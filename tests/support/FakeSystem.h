@@ -3,7 +3,10 @@
 // every mutating call recorded in order, and failures that a test can inject.
 //
 // Error codes follow Windows: 2 file not found, 3 path not found, 5 access denied, 32 sharing
-// violation, 112 disk full, 183 already exists, 206 name too long, 267 not a folder.
+// violation, 112 disk full, 123 bad name, 161 bad registry path, 183 already exists, 206 name
+// too long, 267 not a folder. Where the installer's correctness depends on a rule (how names
+// are resolved, what a profile read gives, which error comes back), the same cases run
+// against this fake and against the platform under Wine: see tests/contract.
 #pragma once
 #include <cstdint>
 #include <deque>
