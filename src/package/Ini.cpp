@@ -6,8 +6,12 @@
 namespace ql {
 namespace {
 
-// A stray carriage return counts as a blank, so that names and values never end in one.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// The profile functions take the C locale's white space and the DOS end-of-file mark (^Z) as
+// blanks; a stray carriage return is one too, so that names and values never end in one. None
+// of these bytes can be the second byte of a double-byte character.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
+}
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -17,7 +21,9 @@ struct Span {
     size_t end = 0;
 };
 
-enum class LineKind { Blank, Comment, Section, Entry, Other };
+// There is no comment syntax: a line starting with ";" is an entry like any other when it
+// holds "=" (its key then starts with ";"), which no lookup of an ordinary key matches.
+enum class LineKind { Blank, Section, Entry, Other };
 
 // One line: [begin, end) is its content without the line break, next is where the following
 // line starts.
@@ -51,14 +57,14 @@ Line ReadLine(const char* t, size_t size, size_t pos) {
     Span c = Trim(t, pos, e);
     if (c.begin == c.end) {
         l.kind = LineKind::Blank;
-    } else if (t[c.begin] == ';') {
-        l.kind = LineKind::Comment;
     } else if (t[c.begin] == '[') {
+        // The name ends at the last "]"; a header without one is skipped, and the lines after
+        // it stay in the section before.
         size_t close = c.end;
         for (size_t i = c.end; i > c.begin + 1; --i) {
             if (t[i - 1] == ']') { close = i - 1; break; }
         }
-        l.kind = LineKind::Section;
+        l.kind = close == c.end ? LineKind::Other : LineKind::Section;
         l.name = Trim(t, c.begin + 1, close);
     } else {
         const void* eq = std::memchr(t + c.begin, '=', c.end - c.begin);
@@ -94,6 +100,9 @@ struct SectionPos {
 
 SectionPos FindSection(const char* t, size_t size, const char* section) {
     SectionPos s;
+    // A blank name is the one of the entries before the first header.
+    Span given = Trim(section, 0, std::strlen(section));
+    if (given.begin == given.end) s.found = true;  // header.next == 0: the body starts at once
     for (size_t pos = 0; pos < size;) {
         Line l = ReadLine(t, size, pos);
         if (l.kind == LineKind::Section) {
@@ -131,6 +140,18 @@ void CopyCut(const char* src, size_t n, char* buffer, size_t cap) {
     buffer[n] = '\0';
 }
 
+// Copies a value without one pair of matching quotes around it, cut to the buffer. The
+// platform copies the text with its closing quote, cut, and then drops the last character:
+// when the text alone fills the buffer exactly, that is its own last character.
+void CopyValue(const char* v, size_t n, char* buffer, size_t cap) {
+    if (n >= 2 && (v[0] == '"' || v[0] == '\'') && v[n - 1] == v[0]) {
+        ++v;
+        n -= 2;
+        if (cap == n + 1 && n > 0) --n;
+    }
+    CopyCut(v, n, buffer, cap);
+}
+
 // Length of value up to its first line break: a value never starts a new line of the file.
 size_t OneLineLength(const char* value) {
     size_t n = 0;
@@ -139,13 +160,12 @@ size_t OneLineLength(const char* value) {
 }
 
 // A name that could not be found again once written is refused: empty or blank, with a line
-// break, "]" in a section name, "=" in a key, or a key that would read as a section header or
-// a comment.
+// break, "]" in a section name, "=" in a key, or a key that would read as a section header.
 bool IsValidName(const char* name, bool isSection) {
     if (!name) return false;
     Span s = Trim(name, 0, std::strlen(name));
     if (s.begin == s.end) return false;
-    if (!isSection && (name[s.begin] == '[' || name[s.begin] == ';')) return false;
+    if (!isSection && name[s.begin] == '[') return false;
     for (const char* p = name; *p; ++p) {
         if (*p == '\r' || *p == '\n') return false;
         if (isSection && *p == ']') return false;
@@ -169,20 +189,17 @@ bool IniGetString(const char* text, size_t size, const char* section, const char
             Line l = ReadLine(text, size, pos);
             if (l.kind == LineKind::Entry && NameIs(text, l.name, key)) {
                 Span v = Trim(text, l.eq + 1, l.end);
-                size_t n = v.end - v.begin;
-                if (n >= 2 && (text[v.begin] == '"' || text[v.begin] == '\'') &&
-                    text[v.end - 1] == text[v.begin]) {
-                    ++v.begin;
-                    --v.end;
-                    n -= 2;
-                }
-                CopyCut(text + v.begin, n, buffer, cap);
+                CopyValue(text + v.begin, v.end - v.begin, buffer, cap);
                 return true;
             }
             pos = l.next;
         }
     }
-    CopyCut(def, std::strlen(def), buffer, cap);
+    // Blanks that end the default are dropped, all but a first character; then it is copied
+    // as a value is.
+    size_t n = std::strlen(def);
+    while (n > 1 && def[n - 1] == ' ') --n;
+    CopyValue(def, n, buffer, cap);
     return false;
 }
 

@@ -10,8 +10,10 @@ namespace ql {
 
 // Looks up section/key in text[0..size). Copies the value, or def (null counts as ""), into
 // buffer[cap], cut to cap - 1 characters and always terminated when cap > 0. Surrounding blanks
-// of the value are dropped, as is one pair of matching quotes around it. Returns true when the
-// key was found. A line without "=" is no entry; lines starting with ";" are comments.
+// of the value (trailing ones of def) are dropped, then one pair of matching quotes around it;
+// a quoted value that exactly fills the buffer loses one more character, as with the platform. Returns true when the key was found. A line without "=" is no entry; there is no
+// comment syntax (";K=v" is the key ";K"); a header without "]" is skipped; the first of
+// repeated sections and keys wins; a blank section name finds the entries before any header.
 bool IniGetString(const char* text, size_t size, const char* section, const char* key,
                   const char* def, char* buffer, size_t cap);
 

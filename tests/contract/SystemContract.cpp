@@ -73,6 +73,7 @@ TEST_F(SystemContract, SameFileByIdentity) {
     EXPECT_FALSE(Sys().SameFile(module, f.c_str()));
 }
 
+// A drive that names a folder (subst, a mapped drive) reaches the same files.
 TEST_F(SystemContract, SameFileThroughAnotherDrive) {
     std::string alias = fx->AliasOf(root);
     if (alias.empty()) GTEST_SKIP() << "this run has no drive alias";
@@ -83,6 +84,519 @@ TEST_F(SystemContract, SameFileThroughAnotherDrive) {
     EXPECT_TRUE(Sys().SameFile(through.c_str(), f.c_str())) << through;
     ASSERT_TRUE(Make(P("other.ini")));
     EXPECT_FALSE(Sys().SameFile(through.c_str(), P("other.ini").c_str()));
+}
+
+// The platform drops the blanks and dots that end the last name of a path: the folder, the file,
+// the current folder made or reached through "Quillet " are those of "Quillet".
+TEST_F(SystemContract, TrailingBlanksAndDotsOfTheLastNameAreDropped) {
+    const char* endings[] = {" ", ".", "  ", ". ", " .", "..", " . .  "};
+    int i = 0;
+    for (const char* end : endings) {
+        SCOPED_TRACE(std::string("ending \"") + end + "\"");
+        const std::string name = "Quillet" + std::to_string(i++), plain = P(name),
+                          spelled = P(name + end);
+        ASSERT_TRUE(Sys().CreateDirectory(spelled.c_str()));
+        EXPECT_EQ(Sys().GetFileAttributes(plain.c_str()), kAttrDirectory);
+        EXPECT_EQ(Sys().GetFileAttributes(spelled.c_str()), kAttrDirectory);
+        EXPECT_FALSE(Sys().CreateDirectory(plain.c_str()));
+        EXPECT_EQ(Error(), kErrorAlreadyExists);
+        EXPECT_FALSE(Sys().CreateDirectory(spelled.c_str()));
+        EXPECT_EQ(Error(), kErrorAlreadyExists);
+
+        ASSERT_TRUE(Sys().SetCurrentDirectory(spelled.c_str()));
+        ASSERT_TRUE(Make("rel.txt", "r"));  // relative to the current folder
+        EXPECT_NE(Sys().GetFileAttributes((plain + "\\rel.txt").c_str()), kInvalidFileAttributes);
+        ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
+
+        const std::string ini = plain + "\\Setup.ini";
+        ASSERT_TRUE(Make(ini + end, "[S]\r\nK=v\r\n"));
+        EXPECT_TRUE(Sys().SameFile(ini.c_str(), (ini + end).c_str()));
+        char v[16];
+        Sys().ReadProfileString("S", "K", "", v, sizeof v, (ini + end).c_str());
+        EXPECT_STREQ(v, "v");
+        EXPECT_TRUE(Sys().DeleteFile((ini + end).c_str()));
+        EXPECT_EQ(Sys().GetFileAttributes(ini.c_str()), kInvalidFileAttributes);
+        EXPECT_EQ(Error(), kErrorFileNotFound);
+    }
+}
+
+// Blanks that end any other name stay part of it, and so does every dot but one: a path through
+// "Quillet \" does not reach the folder "Quillet". A name followed by a separator is such a name.
+TEST_F(SystemContract, TrailingBlanksOfAMiddleNameAreKept) {
+    const std::string folder = P("Quillet"), ini = folder + "\\Setup.ini";
+    ASSERT_TRUE(Sys().CreateDirectory(folder.c_str()));
+    ASSERT_TRUE(Make(ini, "[S]\r\nK=v\r\n"));
+    // One dot alone is dropped.
+    EXPECT_EQ(Sys().GetFileAttributes(P("Quillet.\\Setup.ini").c_str()),
+              Sys().GetFileAttributes(ini.c_str()));
+    EXPECT_TRUE(Sys().SameFile(P("Quillet.\\Setup.ini").c_str(), ini.c_str()));
+    EXPECT_EQ(Sys().GetFileAttributes(P("Quillet.\\").c_str()), kAttrDirectory);
+
+    for (const char* end : {" ", "  ", "..", ". ", " ."}) {
+        SCOPED_TRACE(std::string("ending \"") + end + "\"");
+        const std::string through = P(std::string("Quillet") + end);
+        EXPECT_EQ(Sys().GetFileAttributes((through + "\\Setup.ini").c_str()), kInvalidFileAttributes);
+        EXPECT_EQ(Error(), 3u);
+        EXPECT_EQ(Sys().OpenForRead((through + "\\Setup.ini").c_str()), nullptr);
+        EXPECT_EQ(Error(), 3u);
+        EXPECT_FALSE(Sys().DeleteFile((through + "\\Setup.ini").c_str()));
+        EXPECT_EQ(Error(), 3u);
+        EXPECT_EQ(Sys().CreateAlways((through + "\\new.txt").c_str()), nullptr);
+        EXPECT_EQ(Error(), 3u);
+        EXPECT_FALSE(Sys().CreateDirectory((through + "\\new").c_str()));
+        EXPECT_EQ(Error(), 3u);
+        // The profile functions make the name a full path before they open it, so the path
+        // is resolved twice: a name ending in ".." loses both dots there.
+        char v[16];
+        Sys().ReadProfileString("S", "K", "none", v, sizeof v, (through + "\\Setup.ini").c_str());
+        EXPECT_STREQ(v, std::string(end) == ".." ? "v" : "none");
+        // The last name, when a separator follows it.
+        EXPECT_EQ(Sys().GetFileAttributes((through + "\\").c_str()), kInvalidFileAttributes);
+        EXPECT_EQ(Error(), kErrorFileNotFound);
+        EXPECT_FALSE(Sys().SetCurrentDirectory((through + "\\").c_str()));
+        EXPECT_EQ(Error(), kErrorFileNotFound);
+    }
+    EXPECT_TRUE(Sys().DeleteFile(ini.c_str()));
+}
+
+// A folder made through "Spaced \" keeps the blank in its name; "Spaced" is then another name
+// that does not exist, and the folder is reached only with a separator after the blank.
+TEST_F(SystemContract, AFolderMadeWithASeparatorAfterTheBlankKeepsIt) {
+    ASSERT_TRUE(Sys().CreateDirectory(P("Spaced \\").c_str()));
+    EXPECT_EQ(Sys().GetFileAttributes(P("Spaced \\").c_str()), kAttrDirectory);
+    EXPECT_EQ(Sys().GetFileAttributes(P("Spaced").c_str()), kInvalidFileAttributes);
+    EXPECT_EQ(Sys().GetFileAttributes(P("Spaced ").c_str()), kInvalidFileAttributes);
+    ASSERT_TRUE(Make(P("Spaced \\f.txt")));
+    EXPECT_FALSE(Sys().SetCurrentDirectory(P("Spaced").c_str()));
+    EXPECT_TRUE(Sys().SetCurrentDirectory(P("Spaced \\").c_str()));
+    EXPECT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
+    EXPECT_TRUE(Sys().DeleteFile(P("Spaced \\f.txt").c_str()));
+}
+
+// Every file operation on every kind of path: what succeeds, and the error code of what
+// fails. Each cell runs in a fresh folder holding a folder "Dir", a file "file.txt" and a
+// read-only file "ro.txt".
+TEST_F(SystemContract, OperationsOnEachKindOfPath) {
+    // kSkip: not asserted. Writing over a read-only file is refused on Windows, but Wine run
+    // as root (as here) does it.
+    constexpr uint32_t kOk = 0, kSkip = 1;
+    constexpr uint32_t kNoFile = kErrorFileNotFound, kNoPath = 3, kDenied = kErrorAccessDenied,
+                       kExists = kErrorAlreadyExists, kBadName = 123, kNotFolder = 267,
+                       kShared = kErrorSharingViolation;
+    const char* ops[] = {"GetFileAttributes", "OpenForRead", "CreateAlways", "DeleteFile",
+                         "CopyFile from", "CopyFile to", "CreateDirectory",
+                         "SetCurrentDirectory", "GetShortPathName", "SetFileAttributes",
+                         "SameFile"};
+    struct Row {
+        const char* path;
+        uint32_t want[11];  // per operation, in the order above
+    } rows[] = {
+        {"none.txt", {kNoFile, kNoFile, kOk, kNoFile, kNoFile, kOk, kOk, kNoFile, kNoFile, kNoFile, kNoFile}},
+        {"nodir\\f", {kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoFile, kNoPath, kNoPath}},
+        {"Dir", {kOk, kDenied, kDenied, kDenied, kDenied, kDenied, kExists, kOk, kOk, kOk, kDenied}},
+        {"dir\\", {kOk, kDenied, kDenied, kDenied, kDenied, kDenied, kExists, kOk, kOk, kOk, kDenied}},
+        {"FILE.TXT", {kOk, kOk, kOk, kOk, kOk, kShared, kExists, kNotFolder, kOk, kOk, kOk}},
+        {"ro.txt", {kOk, kOk, kSkip, kDenied, kOk, kSkip, kExists, kNotFolder, kOk, kOk, kOk}},
+        {"file.txt\\", {kNoPath, kBadName, kBadName, kBadName, kBadName, kBadName, kExists, kBadName, kOk, kBadName, kBadName}},
+        {"file.txt\\x", {kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoFile, kNoPath, kNoPath}},
+        {"a?b", {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName}},
+        {"a*b", {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName}},
+        {"a<b>", {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kNoFile, kBadName, kBadName}},
+    };
+    int cell = 0;
+    for (const Row& row : rows) {
+        for (size_t op = 0; op < sizeof ops / sizeof *ops; ++op) {
+            if (row.want[op] == kSkip) continue;
+            const std::string dir = P("c" + std::to_string(cell++));
+            ASSERT_TRUE(Sys().CreateDirectory(dir.c_str()));
+            ASSERT_TRUE(Sys().CreateDirectory((dir + "\\Dir").c_str()));
+            ASSERT_TRUE(Make(dir + "\\file.txt", "f"));
+            ASSERT_TRUE(Make(dir + "\\ro.txt", "r"));
+            ASSERT_TRUE(Sys().SetFileAttributes((dir + "\\ro.txt").c_str(), kAttrReadOnly));
+            const std::string path = dir + "\\" + row.path, other = dir + "\\file.txt";
+            const char* p = path.c_str();
+            char buf[260];
+            bool ok = false;
+            switch (op) {
+            case 0: ok = Sys().GetFileAttributes(p) != kInvalidFileAttributes; break;
+            case 1: ok = Sys().OpenForRead(p) != nullptr; break;
+            case 2: ok = Sys().CreateAlways(p) != nullptr; break;
+            case 3: ok = Sys().DeleteFile(p); break;
+            case 4: ok = Sys().CopyFile(p, (dir + "\\copy").c_str()); break;
+            case 5: ok = Sys().CopyFile(other.c_str(), p); break;
+            case 6: ok = Sys().CreateDirectory(p); break;
+            case 7: ok = Sys().SetCurrentDirectory(p); break;
+            case 8: ok = Sys().GetShortPathName(p, buf, sizeof buf); break;
+            case 9: ok = Sys().SetFileAttributes(p, kAttrNormal); break;
+            case 10: ok = Sys().SameFile(p, p); break;
+            }
+            uint32_t got = ok ? kOk : Error();
+            EXPECT_EQ(got, row.want[op]) << ops[op] << " of \"" << row.path << "\"";
+            ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
+        }
+    }
+}
+
+// Making a folder where one exists fails with 183, a drive's root included.
+TEST_F(SystemContract, CreatingAFolderThatExists) {
+    for (const std::string& again : {root, root + "\\", root.substr(0, 3)}) {
+        EXPECT_FALSE(Sys().CreateDirectory(again.c_str())) << again;
+        EXPECT_EQ(Error(), kErrorAlreadyExists) << again;
+    }
+    // One level at a time, and relative to the current folder.
+    EXPECT_FALSE(Sys().CreateDirectory(P("a\\b").c_str()));
+    ASSERT_TRUE(Sys().CreateDirectory(P("a").c_str()));
+    ASSERT_TRUE(Sys().SetCurrentDirectory(P("a").c_str()));
+    EXPECT_TRUE(Sys().CreateDirectory("b"));
+    EXPECT_FALSE(Sys().CreateDirectory("B"));
+    EXPECT_EQ(Error(), kErrorAlreadyExists);
+    EXPECT_EQ(Sys().GetFileAttributes(P("A\\B").c_str()), kAttrDirectory);
+    ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
+}
+
+// Names of files and registry keys match in any letter case; the first spelling stays.
+TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
+    ASSERT_TRUE(Make(P("MiXed.TXT"), "old"));
+    EXPECT_NE(Sys().GetFileAttributes(P("mixed.txt").c_str()), kInvalidFileAttributes);
+    ASSERT_TRUE(Make(P("MIXED.txt"), "new"));  // the same file, rewritten
+    auto r = Sys().OpenForRead(P("mixed.TXT").c_str());
+    ASSERT_NE(r, nullptr);
+    char buf[8];
+    uint32_t got = 0;
+    EXPECT_TRUE(r->Read(buf, sizeof buf, got));
+    EXPECT_EQ(std::string(buf, got), "new");
+    r.reset();
+    ASSERT_TRUE(Make(P("Copy.txt"), "older"));
+    EXPECT_TRUE(Sys().CopyFile(P("mixed.txt").c_str(), P("COPY.txt").c_str()));  // overwrites
+    r = Sys().OpenForRead(P("copy.TXT").c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->Read(buf, sizeof buf, got));
+    EXPECT_EQ(std::string(buf, got), "new");
+    r.reset();
+    EXPECT_FALSE(Sys().CopyFile(P("MIXED.TXT").c_str(), P("mixed.txt").c_str()));  // onto itself
+    EXPECT_TRUE(Sys().DeleteFile(P("mIxEd.TxT").c_str()));
+    EXPECT_EQ(Sys().GetFileAttributes(P("MiXed.TXT").c_str()), kInvalidFileAttributes);
+
+    const char* key = "SOFTWARE\\QuilletContract\\Uninstall\\Quillet";
+    {
+        auto k = Sys().CreateKeyLM(key);
+        ASSERT_NE(k, nullptr);
+        EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
+    }
+    {
+        auto k = Sys().CreateKeyLM("software\\quilletcontract\\UNINSTALL\\quillet");  // opens it
+        ASSERT_NE(k, nullptr);
+        EXPECT_TRUE(k->SetString("DISPLAYNAME", "Other"));
+    }
+    char v[16];
+    EXPECT_TRUE(Sys().QueryStringLM("SOFTWARE\\QUILLETCONTRACT\\uninstall\\QUILLET", "displayname",
+                                    v, sizeof v));
+    EXPECT_STREQ(v, "Other");
+    // A key with a subkey is not deleted; a separator at the end is ignored, one at the start
+    // is a bad path.
+    EXPECT_FALSE(Sys().DeleteKeyLM("software\\QuilletContract\\Uninstall"));
+    EXPECT_EQ(Error(), kErrorAccessDenied);
+    EXPECT_EQ(Sys().CreateKeyLM("\\SOFTWARE\\QuilletContract\\Other"), nullptr);
+    EXPECT_EQ(Error(), 161u);  // ERROR_BAD_PATHNAME
+    EXPECT_FALSE(Sys().QueryStringLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet",
+                                     "DisplayName", v, sizeof v));
+    EXPECT_EQ(Error(), 161u);
+    EXPECT_FALSE(Sys().DeleteKeyLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet"));
+    EXPECT_EQ(Error(), 161u);
+    EXPECT_TRUE(Sys().DeleteKeyLM("software\\quilletcontract\\uninstall\\QUILLET\\"));
+    EXPECT_FALSE(Sys().QueryStringLM(key, "DisplayName", v, sizeof v));
+    EXPECT_FALSE(Sys().DeleteKeyLM(key));
+    EXPECT_EQ(Error(), kErrorFileNotFound);
+    // A blank that ends a key name is part of it.
+    EXPECT_FALSE(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet ",
+                                     "DisplayName", v, sizeof v));
+    EXPECT_NE(Sys().CreateKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "), nullptr);
+    EXPECT_FALSE(Sys().DeleteKeyLM(key));
+    EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "));
+    EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall"));
+    EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract"));
+}
+
+// Paths up to 247 characters make folders and up to 259 files everywhere; 261 and more fail
+// with 206 everywhere. In between the platforms differ (Windows documents 248 for folders and
+// 260 for files as limits; Wine accepts up to 260 for both): only "made, or refused with 206"
+// is certain there.
+TEST_F(SystemContract, LengthLimits) {
+    for (size_t len = 240; len <= 264; ++len) {
+        SCOPED_TRACE("length " + std::to_string(len));
+        std::string path = root + "\\";
+        ASSERT_LT(path.size() + 1, 240u);
+        path += std::string(len - path.size(), 'n');
+        ASSERT_EQ(Sys().GetFileAttributes(path.c_str()), kInvalidFileAttributes);
+        bool made = Sys().CreateDirectory(path.c_str());
+        uint32_t error = made ? 0 : Error();
+        if (len <= 247) {
+            EXPECT_TRUE(made) << error;
+        } else if (len >= 261) {
+            EXPECT_FALSE(made);
+        }
+        if (!made) {
+            EXPECT_EQ(error, kErrorFilenameExcedRange);
+        }
+        EXPECT_EQ(Sys().GetFileAttributes(path.c_str()) != kInvalidFileAttributes, made);
+
+        bool created = Make(path + "x");
+        error = created ? 0 : Error();
+        if (len + 1 <= 259) {
+            EXPECT_TRUE(created) << error;
+        } else if (len + 1 >= 261) {
+            EXPECT_FALSE(created);
+        }
+        if (!created) {
+            EXPECT_EQ(error, kErrorFilenameExcedRange);
+        } else {
+            EXPECT_TRUE(Sys().DeleteFile((path + "x").c_str()));
+        }
+    }
+}
+
+// A file held open without sharing is neither deleted nor replaced (32); the running program
+// is not deleted (5) nor overwritten (32), but it can be read and copied.
+TEST_F(SystemContract, OpenFilesAndTheRunningProgram) {
+    const std::string f = P("held.bin");
+    ASSERT_TRUE(Make(f, "[S]\r\nK=held\r\n"));
+    ASSERT_TRUE(Make(P("other.bin"), "other"));
+    {
+        auto held = Sys().OpenForRead(f.c_str());
+        ASSERT_NE(held, nullptr);
+        EXPECT_FALSE(Sys().DeleteFile(f.c_str()));
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_EQ(Sys().CreateAlways(f.c_str()), nullptr);
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_EQ(Sys().OpenForRead(f.c_str()), nullptr);
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_FALSE(Sys().CopyFile(P("other.bin").c_str(), f.c_str()));
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_FALSE(Sys().CopyFile(f.c_str(), P("copy.bin").c_str()));
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_FALSE(Sys().WriteProfileString("S", "K", "v", f.c_str()));
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+        char v[8];
+        Sys().ReadProfileString("S", "K", "unread", v, sizeof v, f.c_str());
+        EXPECT_STREQ(v, "unread");
+    }
+    EXPECT_TRUE(Sys().DeleteFile(f.c_str()));
+
+    char module[260];
+    ASSERT_TRUE(Sys().GetModuleFileName(module, sizeof module));
+    EXPECT_FALSE(Sys().DeleteFile(module));
+    EXPECT_EQ(Error(), kErrorAccessDenied);
+    EXPECT_EQ(Sys().CreateAlways(module), nullptr);
+    EXPECT_EQ(Error(), kErrorSharingViolation);
+    EXPECT_NE(Sys().OpenForRead(module), nullptr);
+    EXPECT_TRUE(Sys().CopyFile(module, P("copy.exe").c_str()));
+    EXPECT_FALSE(Sys().CopyFile(P("other.bin").c_str(), module));
+    EXPECT_EQ(Error(), kErrorSharingViolation);
+    EXPECT_NE(Sys().GetFileAttributes(module), kInvalidFileAttributes);
+}
+
+// Each element of a short form is an 8.3 name without blanks, and the short form names the
+// same file as the long one; asking again gives it unchanged.
+TEST_F(SystemContract, ShortAndLongForms) {
+    ASSERT_TRUE(Sys().CreateDirectory(P("Program Files").c_str()));
+    ASSERT_TRUE(Sys().CreateDirectory(P("Program Files\\My App").c_str()));
+    const std::string f = P("Program Files\\My App\\setup file.exe");
+    ASSERT_TRUE(Make(f, "MZ"));
+    char s[260], again[260];
+    ASSERT_TRUE(Sys().GetShortPathName(f.c_str(), s, sizeof s));
+    std::string shortForm = s;
+    for (size_t i = 3, j; i < shortForm.size(); i = j + 1) {
+        j = shortForm.find('\\', i);
+        if (j == std::string::npos) j = shortForm.size();
+        std::string e = shortForm.substr(i, j - i);
+        size_t dot = e.find('.');
+        EXPECT_EQ(e.find(' '), std::string::npos) << shortForm;
+        EXPECT_LE(dot == std::string::npos ? e.size() : dot, 8u) << shortForm;
+        if (dot != std::string::npos) {
+            EXPECT_LE(e.size() - dot - 1, 3u) << shortForm;
+        }
+    }
+    EXPECT_EQ(Sys().GetFileAttributes(s), Sys().GetFileAttributes(f.c_str()));
+    EXPECT_TRUE(Sys().SameFile(s, f.c_str()));
+    ASSERT_TRUE(Sys().GetShortPathName(s, again, sizeof again));
+    EXPECT_STREQ(again, s);
+    std::string lower = f;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    ASSERT_TRUE(Sys().GetShortPathName(lower.c_str(), again, sizeof again));
+    EXPECT_EQ(Upper(again), Upper(s));
+    // The short form of the folder leads to the files in it.
+    ASSERT_TRUE(Sys().GetShortPathName(P("Program Files\\My App").c_str(), s, sizeof s));
+    EXPECT_NE(Sys().GetFileAttributes((std::string(s) + "\\setup file.exe").c_str()),
+              kInvalidFileAttributes);
+    ASSERT_TRUE(Sys().SetCurrentDirectory(s));
+    EXPECT_NE(Sys().GetFileAttributes("setup file.exe"), kInvalidFileAttributes);
+    ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
+
+    EXPECT_FALSE(Sys().GetShortPathName(P("missing").c_str(), s, sizeof s));
+    EXPECT_EQ(Error(), kErrorFileNotFound);
+    EXPECT_FALSE(Sys().GetShortPathName(P("none\\missing").c_str(), s, sizeof s));
+    EXPECT_EQ(Error(), kErrorFileNotFound);  // whichever element is missing
+}
+
+// What a profile read gives for the lines of a file: names match in any case and without
+// their blanks, the value loses its blanks and then one pair of matching quotes, the first
+// section and the first key of a name win.
+TEST_F(SystemContract, ProfileReadingRules) {
+    const std::string ini = P("Setup.ini");
+    ASSERT_TRUE(Make(ini,
+                     "Top=before any section\r\n"
+                     "[S]\r\n"
+                     "plain=Quillet\r\n"
+                     "  Blanks  =   Talvenor Quillet  \r\n"
+                     "Tabs=\t\tv\t \r\n"
+                     "Controls=\v\f\x1a v \x1a\r\n"
+                     "Nbsp=\xA0v\xA0\r\n"
+                     "Dq=\"quoted\"\r\n"
+                     "Sq=  'quoted'  \r\n"
+                     "Inner=\" in \"\r\n"
+                     "Once=\"\"x\"\"\r\n"
+                     "Mixed=\"x'\r\n"
+                     "Lone=\"\r\n"
+                     "Pair=''\r\n"
+                     "Empty=\r\n"
+                     "Twice=1\r\n"
+                     "Twice=2\r\n"
+                     ";Comment=1\r\n"
+                     "NoEquals\r\n"
+                     "Eq=a=b\r\n"
+                     "[S]\r\n"
+                     "Second=in the repeated section\r\n"
+                     "[a]b]\r\n"
+                     "K=brackets\r\n"
+                     "[Unclosed\r\n"
+                     "AfterUnclosed=in a]b\r\n"
+                     "  [ Spaced ]  \r\n"
+                     "K=spaced\r\n"
+                     "[Bare]\n"
+                     "K=bare line feeds"));  // and no line break at the end
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* want;  // "DEF": the default came back
+    } cases[] = {
+        {"S", "plain", "Quillet"},
+        {"s", "PLAIN", "Quillet"},
+        {" S ", " plain ", "Quillet"},
+        {"S", "Blanks", "Talvenor Quillet"},
+        {"S", "Tabs", "v"},
+        {"S", "Controls", "v"},
+        {"S", "Nbsp", "\xA0v\xA0"},
+        {"S", "Dq", "quoted"},
+        {"S", "Sq", "quoted"},
+        {"S", "Inner", " in "},
+        {"S", "Once", "\"x\""},
+        {"S", "Mixed", "\"x'"},
+        {"S", "Lone", "\""},
+        {"S", "Pair", ""},
+        {"S", "Empty", ""},
+        {"S", "Twice", "1"},
+        {"S", "Comment", "DEF"},
+        {"S", ";Comment", "1"},  // no comment syntax: an entry like any other
+        {"S", "NoEquals", "DEF"},
+        {"S", "Eq", "a=b"},
+        {"S", "Second", "DEF"},
+        {"S", "Top", "DEF"},
+        {"", "Top", "before any section"},
+        {"a]b", "K", "brackets"},
+        {"a", "K", "DEF"},
+        {"Unclosed", "AfterUnclosed", "DEF"},
+        {"a]b", "AfterUnclosed", "in a]b"},
+        {"Spaced", "K", "spaced"},
+        {"Bare", "K", "bare line feeds"},
+        {"Bare", "plain", "DEF"},  // a key of another section
+        {"None", "K", "DEF"},
+    };
+    for (const Case& c : cases) {
+        char v[64];
+        Sys().ReadProfileString(c.section, c.key, "DEF", v, sizeof v, ini.c_str());
+        EXPECT_STREQ(v, c.want) << "[" << c.section << "] " << c.key;
+    }
+    // The default comes back without the blanks that end it and one pair of quotes.
+    struct Default {
+        const char* given;
+        const char* want;
+    } defaults[] = {{nullptr, ""}, {"dflt  ", "dflt"}, {"  lead", "  lead"}, {"'q'", "q"},
+                    {"\"q\"  ", "q"}, {"\tt\t", "\tt\t"}};
+    char v[16];
+    for (const Default& d : defaults) {
+        Sys().ReadProfileString("S", "none", d.given, v, sizeof v, ini.c_str());
+        EXPECT_STREQ(v, d.want) << (d.given ? d.given : "(null)");
+    }
+    Sys().ReadProfileString("S", "plain", "DEF", v, sizeof v, P("missing.ini").c_str());
+    EXPECT_STREQ(v, "DEF");
+}
+
+// A value is cut to the buffer, cap - 1 characters. A quoted value that fills the buffer
+// exactly loses one more character (its closing quote is counted, then dropped).
+TEST_F(SystemContract, ProfileValuesAreCutToTheBuffer) {
+    const std::string ini = P("Cut.ini");
+    ASSERT_TRUE(Make(ini, "[S]\r\nPlain=  x y  \r\nQuoted='abc'\r\nDefault=\r\n"));
+    struct Case {
+        const char* key;
+        const char* want[7];  // for caps 1 to 7
+    } cases[] = {
+        {"Plain", {"", "x", "x ", "x y", "x y", "x y", "x y"}},
+        {"Quoted", {"", "a", "ab", "ab", "abc", "abc", "abc"}},
+        {"Missing", {"", "d", "de", "def", "defa", "defau", "defaul"}},
+    };
+    for (const Case& c : cases) {
+        for (size_t cap = 1; cap <= 7; ++cap) {
+            char v[16];
+            std::memset(v, 'Z', sizeof v);
+            Sys().ReadProfileString("S", c.key, "default", v, cap, ini.c_str());
+            EXPECT_STREQ(v, c.want[cap - 1]) << c.key << " cap " << cap;
+        }
+    }
+}
+
+// Written values come back without their outer blanks and one pair of matching quotes, names
+// in any case and with blanks; a value never spans lines; other entries stay.
+TEST_F(SystemContract, ProfileWriteThenRead) {
+    const std::string ini = P("Round.ini");
+    ASSERT_TRUE(Make(ini, "; authored\r\n[Keep]\r\nK=kept\r\n"));
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* readSection;
+        const char* readKey;
+        const char* want;
+    } cases[] = {
+        {"INSTALL", "SOFTNAME", "Quillet", "install", "softname", "Quillet"},
+        {"INSTALL", "FOLDER", "Quillet ", "INSTALL", "FOLDER", "Quillet"},
+        {"INSTALL", "LEAD", "  \tlead", "INSTALL", "LEAD", "lead"},
+        {"INSTALL", "DQ", "\"C:\\Program Files\\Q\"", "INSTALL", "DQ", "C:\\Program Files\\Q"},
+        {"INSTALL", "SQ", " ' x ' ", "INSTALL", "SQ", " x "},
+        {"INSTALL", " Spaced ", "v", "INSTALL", "spaced", "v"},
+        {" Other ", "K", "w", "OTHER", "K", "w"},
+        {"INSTALL", "BREAK", "a\r\n[Evil]\r\nK=planted", "INSTALL", "BREAK", "a"},
+        {"INSTALL", "BREAK", "a\n[Evil]\nK=planted", "Evil", "K", "DEF"},
+        {"INSTALL", "SOFTNAME", "Again", "INSTALL", "SOFTNAME", "Again"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Sys().WriteProfileString(c.section, c.key, c.value, ini.c_str())) << c.key;
+        char v[64];
+        Sys().ReadProfileString("Evil", "K", "DEF", v, sizeof v, ini.c_str());
+        EXPECT_STREQ(v, "DEF") << "a line break in the value of " << c.key;
+        Sys().ReadProfileString(c.readSection, c.readKey, "DEF", v, sizeof v, ini.c_str());
+        EXPECT_STREQ(v, c.want) << "[" << c.readSection << "] " << c.readKey;
+    }
+    char v[16];
+    Sys().ReadProfileString("Keep", "K", "DEF", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "kept");
+    Sys().ReadProfileString("INSTALL", "FOLDER", "DEF", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "Quillet");
+    // A missing file is made; a missing folder is not.
+    EXPECT_TRUE(Sys().WriteProfileString("S", "K", "v", P("fresh.ini").c_str()));
+    Sys().ReadProfileString("S", "K", "DEF", v, sizeof v, P("fresh.ini").c_str());
+    EXPECT_STREQ(v, "v");
+    EXPECT_FALSE(Sys().WriteProfileString("S", "K", "v", P("none\\x.ini").c_str()));
+    EXPECT_EQ(Error(), 3u);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ constexpr uint32_t kErrorMoreData = 234;
 constexpr uint32_t kErrorInvalidData = 13;
 constexpr uint32_t kErrorKeyDeleted = 1018;
 constexpr uint32_t kErrorMrMidNotFound = 317;
+constexpr uint32_t kErrorBadPathname = 161;
+
+// A key path is relative to its root: one that starts with a separator is refused.
+bool RootedKey(const char* subkey) { return subkey && subkey[0] == '\\'; }
 
 std::string S(const char* p) { return p ? p : ""; }
 
@@ -251,14 +255,20 @@ std::string FakeSystem::Absolute(const std::string& path) const {
         size_t j = rest.find('\\', i);
         if (j == std::string::npos) j = rest.size();
         std::string e = rest.substr(i, j - i);
+        bool last = j == rest.size();  // no separator follows
         i = j + 1;
         if (e.empty() || e == ".") continue;
         if (e == "..") {
             if (!parts.empty()) parts.pop_back();
             continue;
         }
-        // The platform ignores trailing blanks and dots of a name.
-        while (!e.empty() && (e.back() == ' ' || e.back() == '.')) e.pop_back();
+        // The platform drops every blank and dot that ends the last name, but of any other
+        // name (one a separator follows) only a single dot: "Quillet \x" is not in "Quillet".
+        if (last) {
+            while (!e.empty() && (e.back() == ' ' || e.back() == '.')) e.pop_back();
+        } else if (e.back() == '.') {
+            e.pop_back();
+        }
         if (!e.empty()) parts.push_back(e);
     }
     std::string r = drive + "\\";
@@ -266,7 +276,7 @@ std::string FakeSystem::Absolute(const std::string& path) const {
     return r;
 }
 
-std::string FakeSystem::Key(const char* path, size_t maxLen) {
+std::string FakeSystem::Key(const char* path, size_t maxLen, uint32_t fileAsFolder) {
     if (!path || !*path) {
         m_lastError = kErrorPathNotFound;
         return "";
@@ -283,7 +293,16 @@ std::string FakeSystem::Key(const char* path, size_t maxLen) {
         m_lastError = kErrorFilenameExcedRange;
         return "";
     }
-    return Upper(Canonical(full));
+    std::string key = Upper(Canonical(full));
+    // A separator at the end makes the name a folder's: a file of that name is no such thing
+    // (123 on opening it, 3 for its attributes, 183 for a folder to be made there).
+    char end = path[std::strlen(path) - 1];
+    const Node* n = (end == '\\' || end == '/') && key.size() > 3 ? Find(key) : nullptr;
+    if (n && !n->folder && fileAsFolder) {
+        m_lastError = fileAsFolder;
+        return "";
+    }
+    return key;
 }
 
 std::string FakeSystem::Canonical(const std::string& absolute) const {
@@ -377,6 +396,10 @@ FakeSystem::Node* FakeSystem::Find(const std::string& key) {
 const FakeSystem::Node* FakeSystem::Find(const std::string& key) const {
     auto it = m_nodes.find(key);
     return it == m_nodes.end() ? nullptr : &it->second;
+}
+
+bool FakeSystem::IsRunningProgram(const std::string& key) const {
+    return !m_modulePath.empty() && key == Upper(FullPath(m_modulePath));
 }
 
 void FakeSystem::SetNotFound(const std::string& key) {
@@ -601,7 +624,7 @@ bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, boo
 // ---------------------------------------------------------------- files and folders
 
 uint32_t FakeSystem::GetFileAttributes(const char* path) {
-    std::string key = Key(path);
+    std::string key = Key(path, 260, kErrorPathNotFound);
     if (key.empty()) return kInvalidFileAttributes;
     const Node* n = Find(key);
     if (!n) {
@@ -631,7 +654,7 @@ bool FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
 bool FakeSystem::CreateDirectory(const char* path) {
     Log("CreateDirectory " + S(path));
     if (Failing(Op::CreateDirectory)) return false;
-    std::string key = Key(path, 248);
+    std::string key = Key(path, 248, kErrorAlreadyExists);
     if (key.empty()) return false;
     if (Find(key)) return FailWith(kErrorAlreadyExists);
     const Node* parent = Find(ParentKey(key));
@@ -699,7 +722,7 @@ std::unique_ptr<WritableFile> FakeSystem::CreateAlways(const char* path) {
             m_lastError = kErrorAccessDenied;
             return nullptr;
         }
-        if (n->locked || n->openCount) {
+        if (n->locked || n->openCount || IsRunningProgram(key)) {
             m_lastError = kErrorSharingViolation;
             return nullptr;
         }
@@ -737,7 +760,8 @@ bool FakeSystem::CopyFile(const char* from, const char* to) {
     if (d) {
         if (d->folder || (d->attributes & (kAttrReadOnly | kAttrHidden)))
             return FailWith(kErrorAccessDenied);
-        if (d->locked || d->openCount) return FailWith(kErrorSharingViolation);
+        if (d->locked || d->openCount || IsRunningProgram(dst))
+            return FailWith(kErrorSharingViolation);
     } else {
         const Node* parent = Find(ParentKey(dst));
         if (!parent || !parent->folder) return FailWith(kErrorPathNotFound);
@@ -766,7 +790,9 @@ bool FakeSystem::DeleteFile(const char* path) {
         SetNotFound(key);
         return false;
     }
-    if (n->folder || (n->attributes & kAttrReadOnly)) return FailWith(kErrorAccessDenied);
+    // The running program's image is mapped: its file cannot go while it runs.
+    if (n->folder || (n->attributes & kAttrReadOnly) || IsRunningProgram(key))
+        return FailWith(kErrorAccessDenied);
     if (n->locked || n->openCount) return FailWith(kErrorSharingViolation);
     if (m_limitSpace) m_freeSpace += n->bytes.size();
     m_nodes.erase(key);
@@ -813,12 +839,12 @@ bool FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buff
 
 bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
     if (Failing(Op::GetShortPathName)) return false;
-    std::string key = Key(path);
+    // Only wildcards make a bad name here; other forbidden characters name no file.
+    if (path && !std::strpbrk(path, "*?") && std::strpbrk(path, "\"<>|"))
+        return FailWith(kErrorFileNotFound);
+    std::string key = Key(path, 260, 0);
     if (key.empty()) return false;
-    if (!Find(key)) {
-        SetNotFound(key);
-        return false;
-    }
+    if (!Find(key)) return FailWith(kErrorFileNotFound);  // whichever element is missing
     std::string result;
     auto it = m_shortPaths.find(key);
     if (it != m_shortPaths.end()) {
@@ -865,6 +891,8 @@ bool FakeSystem::SameFile(const char* a, const char* b) {
 
 namespace {
 // A profile file named without a folder lives in the Windows folder, as with the platform.
+// The platform makes the name a full path before opening it, and the open resolves it again:
+// so the name is resolved twice here too (a middle name ending in ".." loses both dots).
 std::string ProfilePath(const char* file) {
     std::string f = S(file);
     if (f.find('\\') == std::string::npos && f.find('/') == std::string::npos &&
@@ -876,10 +904,10 @@ std::string ProfilePath(const char* file) {
 
 void FakeSystem::ReadProfileString(const char* section, const char* key, const char* def,
                                    char* buffer, size_t cap, const char* file) {
-    std::string k = Key(ProfilePath(file).c_str());
+    std::string k = Key(Absolute(ProfilePath(file)).c_str());
     const Node* n = k.empty() ? nullptr : Find(k);
     std::string text;
-    if (n && !n->folder && !n->locked) text = n->bytes;
+    if (n && !n->folder && !n->locked && !n->openCount) text = n->bytes;
     IniGetString(text.data(), text.size(), section, key, def, buffer, cap);
 }
 
@@ -888,7 +916,7 @@ bool FakeSystem::WriteProfileString(const char* section, const char* key, const 
     std::string path = ProfilePath(file);
     Log("WriteProfileString " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
     if (Failing(Op::WriteProfileString)) return false;
-    std::string k = Key(path.c_str());
+    std::string k = Key(Absolute(path).c_str());
     if (k.empty()) return false;
     Node* n = Find(k);
     if (n) {
@@ -958,6 +986,10 @@ std::string FakeSystem::RegKeyName(const char* subkey) {
 std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
     Log("CreateKeyLM " + S(subkey));
     if (Failing(Op::CreateKeyLM)) return nullptr;
+    if (RootedKey(subkey)) {
+        m_lastError = kErrorBadPathname;
+        return nullptr;
+    }
     std::string path = RegKeyName(subkey);
     if (path.empty()) {
         m_lastError = kErrorInvalidParameter;
@@ -976,6 +1008,7 @@ std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
 bool FakeSystem::DeleteKeyLM(const char* subkey) {
     Log("DeleteKeyLM " + S(subkey));
     if (Failing(Op::DeleteKeyLM)) return false;
+    if (RootedKey(subkey)) return FailWith(kErrorBadPathname);
     std::string key = Upper(RegKeyName(subkey));
     auto it = m_registry.find(key);
     if (key.empty() || it == m_registry.end()) return FailWith(kErrorFileNotFound);
@@ -991,6 +1024,7 @@ bool FakeSystem::DeleteKeyLM(const char* subkey) {
 
 bool FakeSystem::QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) {
     if (Failing(Op::QueryStringLM)) return false;
+    if (RootedKey(subkey)) return FailWith(kErrorBadPathname);
     const RegValue* v = Value(S(subkey), S(name));
     if (!v) return FailWith(kErrorFileNotFound);
     if (v->type != 1) return FailWith(kErrorInvalidData);

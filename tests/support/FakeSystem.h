@@ -3,7 +3,10 @@
 // every mutating call recorded in order, and failures that a test can inject.
 //
 // Error codes follow Windows: 2 file not found, 3 path not found, 5 access denied, 32 sharing
-// violation, 112 disk full, 183 already exists, 206 name too long, 267 not a folder.
+// violation, 112 disk full, 123 bad name, 161 bad registry path, 183 already exists, 206 name
+// too long, 267 not a folder. Where the installer's correctness depends on a rule (how names
+// are resolved, what a profile read gives, which error comes back), the same cases run
+// against this fake and against the platform under Wine: see tests/contract.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -134,6 +137,8 @@ public:
     void FailReadAt(uint64_t offset, const std::string& path = "") { m_readFaults.push_back({path, offset, true}); }
 
     // ---------------- Test helpers: process, version, locale ----------------
+    // The running program: GetModuleFileName gives it, and its file (when there is one) can
+    // be read but neither deleted (5) nor written (32), as the platform keeps it mapped.
     void SetModuleFileName(const std::string& path) { m_modulePath = path; }
     void SetVersion(uint32_t platformId, uint32_t major, uint32_t minor, const std::string& csd,
                     uint32_t build = 0);
@@ -268,7 +273,8 @@ private:
     static std::string Upper(const std::string& s);
     static bool CopyOut(const std::string& s, char* buffer, size_t cap);
     // Full upper-case key of a path, or "" when the path is malformed or too long (error set).
-    std::string Key(const char* path, size_t maxLen = 260);
+    // A file named with a separator after it fails with fileAsFolder (0: it is found).
+    std::string Key(const char* path, size_t maxLen = 260, uint32_t fileAsFolder = 123);
     // The path against the current directory, as given (drive letter and names).
     std::string Absolute(const std::string& path) const;
     // The existing file an absolute path names: drive alias and short elements resolved.
@@ -280,6 +286,9 @@ private:
     std::string ParentKey(const std::string& key) const;
     Node* Find(const std::string& key);
     const Node* Find(const std::string& key) const;
+    // The file of the running program (SetModuleFileName): read and copied, never deleted or
+    // written while it runs.
+    bool IsRunningProgram(const std::string& key) const;
     // Sets the error for a missing path: 3 when its folder is missing too, else 2.
     void SetNotFound(const std::string& key);
     bool Failing(Op op, int arg = kAnyArg);

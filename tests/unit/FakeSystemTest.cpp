@@ -31,57 +31,34 @@ std::unique_ptr<ContractFixture> MakeContractFixture(const std::string&) {
 
 namespace {
 
-TEST(FakeSystem, PathsAndFolders) {
+// Paths, folders, error codes, locks and letter case are stated for the fake and the platform
+// alike in tests/contract; what follows is the fake's own: its helpers and injected faults.
+
+TEST(FakeSystem, HelpersResolveLikeTheSystem) {
     FakeSystem fs;
-    EXPECT_EQ(fs.GetFileAttributes("c:\\"), kAttrDirectory);
-    EXPECT_EQ(fs.GetFileAttributes("C:\\NoSuch\\x"), kInvalidFileAttributes);
-    EXPECT_EQ(fs.GetLastError(), 3u);
-    EXPECT_EQ(fs.GetFileAttributes("C:\\x"), kInvalidFileAttributes);
-    EXPECT_EQ(fs.GetLastError(), 2u);
-
-    EXPECT_FALSE(fs.CreateDirectory("C:\\A\\B"));
-    EXPECT_EQ(fs.GetLastError(), 3u);
-    EXPECT_TRUE(fs.CreateDirectory("C:\\A"));
-    EXPECT_FALSE(fs.CreateDirectory("c:\\a\\"));
-    EXPECT_EQ(fs.GetLastError(), 183u);
+    EXPECT_EQ(fs.FullPath("..\\b\\.\\c"), "C:\\b\\c");
+    ASSERT_TRUE(fs.CreateDirectory("C:\\A"));
     fs.AddFile("C:\\A\\f.txt", "x");
-    EXPECT_FALSE(fs.CreateDirectory("C:\\A\\F.TXT"));
-    EXPECT_EQ(fs.GetLastError(), 183u);
-    EXPECT_FALSE(fs.CreateDirectory("C:\\A\\F.TXT\\sub"));
-    EXPECT_EQ(fs.GetLastError(), 3u);
-    EXPECT_FALSE(fs.CreateDirectory(("C:\\" + std::string(250, 'n')).c_str()));
-    EXPECT_EQ(fs.GetLastError(), kErrorFilenameExcedRange);
-    EXPECT_FALSE(fs.CreateDirectory("C:\\a?b"));
-    EXPECT_EQ(fs.GetLastError(), 123u);
-
     EXPECT_FALSE(fs.SetCurrentDirectory("C:\\Missing"));
-    EXPECT_FALSE(fs.SetCurrentDirectory("C:\\A\\f.txt"));
     EXPECT_EQ(fs.CurrentDirectory(), "C:\\");
     EXPECT_TRUE(fs.SetCurrentDirectory("c:\\a"));
+    EXPECT_EQ(fs.FileBytes("f.txt"), "x");
     EXPECT_TRUE(fs.CreateDirectory("Rel"));
     EXPECT_TRUE(fs.FolderExists("C:\\A\\REL"));
-    EXPECT_EQ(fs.FileBytes("f.txt"), "x");
-    EXPECT_EQ(fs.FullPath("..\\b\\.\\c"), "C:\\b\\c");
+    // A drive alias and the derived short forms lead to the same nodes.
+    fs.AddDriveAlias('s', "C:\\A");
+    EXPECT_EQ(fs.FullPath("S:\\F.TXT"), "C:\\A\\F.TXT");
+    EXPECT_EQ(fs.FileBytes("s:\\f.txt"), "x");
+    fs.AddFile("C:\\Program Files\\My App\\setup file.exe");
+    char a[260];
+    ASSERT_TRUE(fs.GetShortPathName("c:\\program files\\My App\\setup file.exe", a, sizeof a));
+    EXPECT_STREQ(a, "C:\\PROGRA~1\\MYAPP~1\\SETUPF~1.EXE");
+    EXPECT_EQ(fs.FullPath(a), "C:\\Program Files\\My App\\setup file.exe");
+    EXPECT_TRUE(fs.FileExists("C:\\progra~1\\myapp~1\\setupf~1.exe"));
 }
 
-TEST(FakeSystem, FilesLocksAndFullDisk) {
+TEST(FakeSystem, LocksReadOnlyAndFullDisk) {
     FakeSystem fs;
-    EXPECT_EQ(fs.CreateAlways("C:\\Missing\\f"), nullptr);
-    EXPECT_EQ(fs.GetLastError(), 3u);
-    {
-        auto w = fs.CreateAlways("C:\\f.bin");
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(fs.OpenForRead("C:\\F.BIN"), nullptr);  // no sharing
-        EXPECT_EQ(fs.GetLastError(), 32u);
-        EXPECT_FALSE(fs.DeleteFile("C:\\f.bin"));
-        EXPECT_EQ(fs.GetLastError(), 32u);
-        uint32_t written = 0;
-        EXPECT_TRUE(w->Write("hello", 5, written));
-        EXPECT_EQ(written, 5u);
-        EXPECT_TRUE(w->Close());
-    }
-    EXPECT_EQ(fs.FileBytes("c:\\F.bin"), "hello");
-
     fs.SetFreeSpace(3);
     auto w = fs.CreateAlways("C:\\g.bin");
     uint32_t written = 0;
@@ -91,22 +68,19 @@ TEST(FakeSystem, FilesLocksAndFullDisk) {
     EXPECT_EQ(fs.GetLastError(), 112u);
     w.reset();
     EXPECT_EQ(fs.FileBytes("C:\\g.bin"), "abc");
+    fs.SetUnlimitedSpace();
 
+    // (Wine run as root overwrites a read-only file, so this is the fake's word alone.)
     fs.AddFile("C:\\ro", "r", kAttrReadOnly);
     EXPECT_EQ(fs.CreateAlways("C:\\ro"), nullptr);
     EXPECT_EQ(fs.GetLastError(), 5u);
-    EXPECT_FALSE(fs.DeleteFile("C:\\ro"));
-    EXPECT_EQ(fs.GetLastError(), 5u);
-    EXPECT_FALSE(fs.DeleteFile("C:\\none"));
-    EXPECT_EQ(fs.GetLastError(), 2u);
+    fs.AddFile("C:\\f.bin", "f");
     fs.LockFile("C:\\f.bin");
     EXPECT_FALSE(fs.DeleteFile("C:\\f.bin"));
     EXPECT_EQ(fs.GetLastError(), 32u);
     EXPECT_FALSE(fs.CopyFile("C:\\f.bin", "C:\\h.bin"));
     fs.UnlockFile("C:\\f.bin");
     EXPECT_TRUE(fs.DeleteFile("C:\\f.bin"));
-    EXPECT_EQ(fs.CreateAlways("C:\\TEMP"), nullptr);
-    EXPECT_EQ(fs.GetLastError(), 5u);
 }
 
 TEST(FakeSystem, ReadsWithInjectedFaults) {
@@ -160,7 +134,7 @@ TEST(FakeSystem, InjectedFailuresCountDownOrStay) {
     EXPECT_EQ(v.major, 5u);
 }
 
-TEST(FakeSystem, TempFilesShortNamesLocale) {
+TEST(FakeSystem, TempFilesAndLocale) {
     FakeSystem fs;
     char tmp[260], a[260], b[260];
     ASSERT_TRUE(fs.GetTempPath(tmp, sizeof tmp));
@@ -173,10 +147,6 @@ TEST(FakeSystem, TempFilesShortNamesLocale) {
     EXPECT_EQ(fs.FileBytes(a), "");
     EXPECT_FALSE(fs.GetTempFileName("C:\\nodir", "QLT", a, sizeof a));
 
-    fs.AddFile("C:\\Program Files\\My App\\setup file.exe");
-    ASSERT_TRUE(fs.GetShortPathName("c:\\program files\\My App\\setup file.exe", a, sizeof a));
-    EXPECT_STREQ(a, "C:\\PROGRA~1\\MYAPP~1\\SETUPF~1.EXE");
-    EXPECT_FALSE(fs.GetShortPathName("C:\\none here", a, sizeof a));
 
     fs.SetLocale(0x411, 932);
     EXPECT_TRUE(fs.IsDBCSLeadByte(0x81));
@@ -195,11 +165,9 @@ TEST(FakeSystem, ProfileFilesThroughTheIniEngine) {
     EXPECT_TRUE(fs.WriteProfileString("INSTALL", "SOFTNAME", "Quillet", "C:\\App\\Setup.ini"));
     EXPECT_EQ(fs.FileBytes("C:\\App\\Setup.ini"), "[INSTALL]\r\nSOFTNAME=Quillet\r\n");
     char v[260];
-    fs.ReadProfileString("install", "softname", "", v, sizeof v, "c:\\app\\setup.ini");
-    EXPECT_STREQ(v, "Quillet");
-    fs.ReadProfileString("install", "none", "d", v, sizeof v, "C:\\missing.ini");
-    EXPECT_STREQ(v, "d");
-    EXPECT_FALSE(fs.WriteProfileString("S", "K", "v", "C:\\nodir\\x.ini"));
+    EXPECT_TRUE(fs.WriteProfileString("S", "K", "win", "win.ini"));  // in the Windows folder
+    fs.ReadProfileString("S", "K", "", v, sizeof v, "C:\\WINDOWS\\WIN.INI");
+    EXPECT_STREQ(v, "win");
     fs.AddFile("C:\\App\\ro.ini", "", kAttrReadOnly);
     EXPECT_FALSE(fs.WriteProfileString("S", "K", "v", "C:\\App\\ro.ini"));
     EXPECT_EQ(fs.GetLastError(), 5u);
@@ -222,10 +190,8 @@ TEST(FakeSystem, RegistryLinksProcessesMessages) {
     char buf[8];
     EXPECT_TRUE(fs.QueryStringLM(key, "DisplayName", buf, 8));
     EXPECT_FALSE(fs.QueryStringLM(key, "DisplayName", buf, 7));
-    EXPECT_FALSE(fs.DeleteKeyLM("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
     EXPECT_TRUE(fs.DeleteKeyLM(key));
     EXPECT_FALSE(fs.KeyExists(key));
-    EXPECT_FALSE(fs.DeleteKeyLM(key));
 
     {
         auto link = fs.CreateShellLink();

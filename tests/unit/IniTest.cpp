@@ -31,25 +31,8 @@ const char kSetup[] =
     "[INSTALL]\r\n"
     "STARTUP=C:\\Start\\Quillet.lnk\r\n";
 
-TEST(Ini, ReadsIgnoringCaseAndBlanks) {
-    EXPECT_EQ(Get(kSetup, "OTHER", "FOLDERNAME"), "Talvenor Quillet");
-    EXPECT_EQ(Get(kSetup, "other", "foldername"), "Talvenor Quillet");
-    EXPECT_EQ(Get(kSetup, "OTHER", "SOFTNAME"), "Quillet.exe");  // quotes dropped
-    EXPECT_EQ(Get(kSetup, "install", "startup"), "C:\\Start\\Quillet.lnk");
-    // Key of another section, missing key, missing section: the default.
-    EXPECT_EQ(Get(kSetup, "INSTALL", "FOLDERNAME", "dflt"), "dflt");
-    EXPECT_EQ(Get(kSetup, "OTHER", "DESKTOP", "dflt"), "dflt");
-    EXPECT_EQ(Get(kSetup, "NONE", "SOFTNAME"), "");
-    EXPECT_EQ(Get(kSetup, "OTHER", "SOFTNAME", nullptr), "Quillet.exe");
-    EXPECT_EQ(Get("", "OTHER", "SOFTNAME", nullptr), "");
-    // A comment or a line without "=" is no entry; keys before any section belong to none.
-    EXPECT_EQ(Get("A=1\n[S]\n;B=2\nC\n", "S", "B", "d"), "d");
-    EXPECT_EQ(Get("A=1\n[S]\n;B=2\nC\n", "S", "C", "d"), "d");
-    EXPECT_EQ(Get("A=1\n[S]\n", "S", "A", "d"), "d");
-    // The first of repeated keys and sections wins; bare "\n" and a missing last break work.
-    EXPECT_EQ(Get("[S]\nK=1\nK=2\n[S]\nK=3", "S", "K"), "1");
-    EXPECT_EQ(Get("[T]\nK=1\n[S]\nK=3", "S", "K"), "3");
-}
+// How values are read (names, blanks, quotes, repeated keys and sections, defaults) is stated
+// for the platform and this engine alike in tests/contract (ProfileReadingRules).
 
 TEST(Ini, ValueIsCutToTheBuffer) {
     std::string longValue(400, 'v');
@@ -101,10 +84,11 @@ TEST(Ini, AValueCannotStartANewLineAndBadNamesAreRefused) {
     EXPECT_FALSE(IniSetString("", 0, "S", "K=", "v", out));
     EXPECT_FALSE(IniSetString("", 0, "", "K", "v", out));
     EXPECT_FALSE(IniSetString("", 0, nullptr, "K", "v", out));
-    // Keys that would come back as a section header or a comment.
+    // A key that would come back as a section header; a blank one.
     EXPECT_FALSE(IniSetString("", 0, "S", "[INSTALL", "v", out));
-    EXPECT_FALSE(IniSetString("", 0, "S", " ;K", "v", out));
     EXPECT_FALSE(IniSetString("", 0, "S", "  ", "v", out));
+    // ";" starts no comment: such a key is written and found again.
+    EXPECT_EQ(Get(Set("", "S", ";K", "v"), "S", ";K"), "v");
     // A name given with blanks around it is the same name.
     EXPECT_EQ(Set("[S]\nK=1\n", " s ", " k", "2"), "[S]\nK=2\n");
     // A last line ending in a lone carriage return is completed, not doubled.
@@ -125,8 +109,9 @@ TEST(Ini, GarbageNeverCrashes) {
         EXPECT_TRUE(IniSetString(s.data(), s.size(), "S", "K", "v", out));
         EXPECT_EQ(Get(std::string(out.c_str(), out.size()), "S", "K"), "v") << s;
     }
-    // Section name holding the rest of an unclosed line, and brackets inside names.
-    EXPECT_EQ(Get("[S\nK=1\n", "S", "K", "d"), "1");
+    // A header without "]" is skipped; brackets inside names.
+    EXPECT_EQ(Get("[T]\n[S\nK=1\n", "S", "K", "d"), "d");
+    EXPECT_EQ(Get("[T]\n[S\nK=1\n", "T", "K", "d"), "1");
     EXPECT_EQ(Get("[a]b]\nK=1\n", "a]b", "K", "d"), "1");
     char buf[4];
     IniGetString(nullptr, 5, "S", "K", "d", buf, sizeof buf);

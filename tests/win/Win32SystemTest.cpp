@@ -50,7 +50,8 @@ void RemoveTree(const std::string& dir) {
         } while (FindNextFileA(f, &fd));
         FindClose(f);
     }
-    RemoveDirectoryA(dir.c_str());
+    // A name ending in a blank is reached only with a separator after it.
+    if (!RemoveDirectoryA(dir.c_str())) RemoveDirectoryA((dir + "\\").c_str());
 }
 
 }  // namespace
@@ -156,15 +157,9 @@ TEST_F(Win32SystemTest, WritingIsExclusiveAndReadsBack) {
     EXPECT_EQ(ReadAll(path), "");
 }
 
-TEST_F(Win32SystemTest, FileErrorsCarryTheSystemsCodes) {
-    EXPECT_EQ(sys.OpenForRead(P("none").c_str()), nullptr);
-    EXPECT_EQ(sys.GetLastError(), kErrorFileNotFound);
-    EXPECT_EQ(sys.CreateAlways(P("nodir\\f").c_str()), nullptr);
-    EXPECT_EQ(sys.GetLastError(), 3u);
-    EXPECT_FALSE(sys.DeleteFile(P("none").c_str()));
-    EXPECT_EQ(sys.GetLastError(), kErrorFileNotFound);
-
-    // Held open by someone who does not share deletion: the delete is refused with 32.
+// Error codes of each operation on each kind of path are in the contract cases; here what the
+// fake does not model: a holder that shares reading and writing but not deletion.
+TEST_F(Win32SystemTest, HeldWithoutSharingDeletionAndMessages) {
     std::string held = P("held.txt");
     WriteAll(held, "x");
     HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -176,52 +171,13 @@ TEST_F(Win32SystemTest, FileErrorsCarryTheSystemsCodes) {
     EXPECT_TRUE(sys.DeleteFile(held.c_str()));
     EXPECT_EQ(sys.GetFileAttributes(held.c_str()), kInvalidFileAttributes);
 
-    std::string ro = P("ro.txt");
-    WriteAll(ro, "r");
-    ASSERT_TRUE(sys.SetFileAttributes(ro.c_str(), kAttrReadOnly));
-    EXPECT_EQ(sys.GetFileAttributes(ro.c_str()) & kAttrReadOnly, kAttrReadOnly);
-    EXPECT_FALSE(sys.DeleteFile(ro.c_str()));
-    EXPECT_EQ(sys.GetLastError(), kErrorAccessDenied);
-    // (Writing over it is not checked here: Wine run as root may truncate a read-only file.)
-    EXPECT_FALSE(sys.CopyFile(P("none").c_str(), P("copy").c_str()));
-    EXPECT_EQ(sys.GetLastError(), kErrorFileNotFound);
-
-    // A full path longer than the platform allows.
-    std::string deep = dir + "\\" + std::string(300, 'n');
-    EXPECT_FALSE(sys.CreateDirectory(deep.c_str()));
-    EXPECT_EQ(sys.GetLastError(), kErrorFilenameExcedRange);
-    EXPECT_EQ(sys.CreateAlways(deep.c_str()), nullptr);
-    EXPECT_EQ(sys.GetLastError(), kErrorFilenameExcedRange);
-
     char text[260];
     EXPECT_TRUE(sys.FormatSystemMessage(kErrorAccessDenied, text, sizeof text));
     EXPECT_GT(std::strlen(text), 3u);
     EXPECT_FALSE(sys.FormatSystemMessage(0x2FFFFFFF, text, sizeof text));
 }
 
-TEST_F(Win32SystemTest, FoldersOneLevelAndCurrentDirectory) {
-    EXPECT_FALSE(sys.CreateDirectory(P("a\\b").c_str()));
-    EXPECT_EQ(sys.GetLastError(), 3u);
-    EXPECT_TRUE(sys.CreateDirectory(P("a").c_str()));
-    EXPECT_FALSE(sys.CreateDirectory(P("a").c_str()));
-    EXPECT_EQ(sys.GetLastError(), kErrorAlreadyExists);
-    WriteAll(P("file"), "");
-    EXPECT_FALSE(sys.CreateDirectory(P("file").c_str()));
-    EXPECT_EQ(sys.GetLastError(), kErrorAlreadyExists);
-    EXPECT_EQ(sys.GetFileAttributes(P("A").c_str()) & kAttrDirectory, kAttrDirectory);
-
-    EXPECT_FALSE(sys.SetCurrentDirectory(P("missing").c_str()));
-    ASSERT_TRUE(sys.SetCurrentDirectory(P("a").c_str()));
-    EXPECT_TRUE(sys.CreateDirectory("rel"));
-    EXPECT_NE(sys.GetFileAttributes(P("a\\rel").c_str()), kInvalidFileAttributes);
-
-    WriteAll(P("src"), "new");
-    WriteAll(P("dst"), "old");
-    EXPECT_TRUE(sys.CopyFile(P("src").c_str(), P("dst").c_str()));  // overwrites
-    EXPECT_EQ(ReadAll(P("dst")), "new");
-}
-
-TEST_F(Win32SystemTest, TempFilesAndShortNames) {
+TEST_F(Win32SystemTest, TempFilesAndModuleName) {
     char tmp[MAX_PATH], name[MAX_PATH];
     ASSERT_TRUE(sys.GetTempPath(tmp, sizeof tmp));
     EXPECT_EQ(tmp[std::strlen(tmp) - 1], '\\');
@@ -235,57 +191,22 @@ TEST_F(Win32SystemTest, TempFilesAndShortNames) {
     char small[8];
     EXPECT_FALSE(sys.GetTempFileName(dir.c_str(), "QLT", small, sizeof small));
 
-    ASSERT_TRUE(CreateDirectoryA(P("with blanks in it").c_str(), nullptr));
-    char shortPath[MAX_PATH];
-    ASSERT_TRUE(sys.GetShortPathName(P("with blanks in it").c_str(), shortPath, sizeof shortPath));
-    std::string s = shortPath;
-    EXPECT_EQ(s.substr(s.rfind('\\')).find(' '), std::string::npos) << s;
-    EXPECT_NE(sys.GetFileAttributes(shortPath), kInvalidFileAttributes);
-    EXPECT_FALSE(sys.GetShortPathName(P("missing").c_str(), shortPath, sizeof shortPath));
-
     char module[MAX_PATH];
     ASSERT_TRUE(sys.GetModuleFileName(module, sizeof module));
     EXPECT_NE(std::string(module).find("win_tests"), std::string::npos);
     EXPECT_FALSE(sys.GetModuleFileName(module, 4));
 }
 
-TEST_F(Win32SystemTest, ProfileFileSemantics) {
+// What is read back is in the contract cases; here, that writing keeps the rest of the file.
+TEST_F(Win32SystemTest, ProfileWritesKeepTheRestOfTheFile) {
     std::string ini = P("Setup.ini");
-    const std::string original =
-        "; authored\r\n[Other]\r\nFolderName=Talvenor Quillet\r\nSOFTNAME=Quillet.exe\r\n";
-    WriteAll(ini, original);
-    char v[260];
-    sys.ReadProfileString("OTHER", "foldername", "", v, sizeof v, ini.c_str());
-    EXPECT_STREQ(v, "Talvenor Quillet");
-    sys.ReadProfileString("other", "SoftName", "", v, 5, ini.c_str());
-    EXPECT_STREQ(v, "Quil");  // cut to the buffer
-    sys.ReadProfileString("INSTALL", "STARTUP", "", v, sizeof v, ini.c_str());
-    EXPECT_STREQ(v, "");
-    sys.ReadProfileString("OTHER", "NONE", nullptr, v, sizeof v, ini.c_str());
-    EXPECT_STREQ(v, "");
-
+    WriteAll(ini, "; authored\r\n[Other]\r\nFolderName=Talvenor Quillet\r\nSOFTNAME=Quillet.exe\r\n");
     ASSERT_TRUE(sys.WriteProfileString("other", "SOFTNAME", "Other.exe", ini.c_str()));
     ASSERT_TRUE(sys.WriteProfileString("INSTALL", "STARTUP", "C:\\s.lnk", ini.c_str()));
-    ASSERT_TRUE(sys.WriteProfileString("INSTALL", "SOFTNAME", "Quillet", ini.c_str()));
-    // A value with a line break stays on its line.
-    ASSERT_TRUE(sys.WriteProfileString("INSTALL", "DESKTOP", "d\r\n[X]\r\nK=1", ini.c_str()));
-    sys.ReadProfileString("OTHER", "SOFTNAME", "", v, sizeof v, ini.c_str());
-    EXPECT_STREQ(v, "Other.exe");
-    sys.ReadProfileString("install", "startup", "", v, sizeof v, ini.c_str());
-    EXPECT_STREQ(v, "C:\\s.lnk");
-    sys.ReadProfileString("INSTALL", "DESKTOP", "", v, sizeof v, ini.c_str());
-    EXPECT_STREQ(v, "d");
-    sys.ReadProfileString("X", "K", "none", v, sizeof v, ini.c_str());
-    EXPECT_STREQ(v, "none");
     std::string now = ReadAll(ini);
     EXPECT_NE(now.find("; authored"), std::string::npos);
     EXPECT_NE(now.find("FolderName=Talvenor Quillet"), std::string::npos);
-
-    // Writing to a missing file makes it.
-    std::string fresh = P("fresh.ini");
-    ASSERT_TRUE(sys.WriteProfileString("INSTALL", "SOFTNAME", "Quillet", fresh.c_str()));
-    sys.ReadProfileString("INSTALL", "SOFTNAME", "", v, sizeof v, fresh.c_str());
-    EXPECT_STREQ(v, "Quillet");
+    EXPECT_EQ(now.find("Quillet.exe"), std::string::npos);
 }
 
 TEST_F(Win32SystemTest, RegistryRoundTrip) {
