@@ -28,6 +28,10 @@ TEST(UiNewFolderName, LastExtensionOfTheLastComponentIsDropped) {
     // The drive's colon ends the drive, not the name.
     EXPECT_EQ(Result(sys, "D:Tools.x"), "D:Tools");
     EXPECT_EQ(Result(sys, "\\\\server\\share\\New.Folder"), "\\\\server\\share\\New");
+    // Trailing blanks and dots go, as Windows drops them from the folder it makes.
+    EXPECT_EQ(Result(sys, "C:\\Apps\\Tools ."), "C:\\Apps\\Tools");
+    EXPECT_EQ(Result(sys, "C:\\Apps\\My .Tools"), "C:\\Apps\\My");
+    EXPECT_EQ(Result(sys, "C:\\Apps\\. ."), "C:\\Old");
 }
 
 TEST(UiNewFolderName, EmptyOrOverlongPathChangesNothing) {

@@ -32,6 +32,12 @@ bool NewFolderFromDialogPath(System& sys, const char* path, Str& out) {
         ++i;
     }
     size_t keep = lastDot < len && lastDot >= componentStart ? lastDot : len;
+    // Windows makes "Tools " as "Tools", while every path composed from the name would keep the
+    // blank inside: the name loses its trailing blanks and dots here, and one made only of them
+    // is no name. No trail byte is a blank or a dot.
+    const size_t named = keep;
+    while (keep > componentStart && (path[keep - 1] == ' ' || path[keep - 1] == '.')) --keep;
+    if (keep == componentStart && keep != named) return false;
     return out.Assign(path, keep);
 }
 
