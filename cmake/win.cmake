@@ -2,7 +2,8 @@
 set(QL_SIZE_FLAGS -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
 add_compile_options(-Wall -Wextra ${QL_SIZE_FLAGS})
-add_link_options(-static -s -Wl,--gc-sections)
+# No time stamp in the PE header: two builds of one commit are byte for byte the same.
+add_link_options(-static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} --codepage=65001")
 
 add_library(qlcore STATIC ${QL_CORE_SOURCES})

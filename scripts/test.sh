@@ -51,6 +51,7 @@ step() {  # step <name> <command...>
 
 step "layers" bash "$root/tests/check_layers.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
+step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
 step "native unit tests" ctest --test-dir "$build/native" --output-on-failure -j "$(nproc)"
 if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
