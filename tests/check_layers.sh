@@ -7,4 +7,9 @@ bad=$(grep -rlniE '#\s*include\s*[<"](windows|winbase|winuser|windef|shlobj|shlw
 if [ -n "$bad" ]; then
   echo "Windows headers in platform-free code:"; echo "$bad"; exit 1
 fi
-echo "platform-free layers include no Windows header"
+# The base helpers sit below the platform interface: they ask only for the code page.
+up=$(grep -rlnE '#\s*include\s*"(platform|package|install|uninstall|app|framework|pages)/' "$root/src/base" 2>/dev/null)
+if [ -n "$up" ]; then
+  echo "src/base includes a layer above it:"; echo "$up"; exit 1
+fi
+echo "platform-free layers include no Windows header; src/base includes nothing above it"

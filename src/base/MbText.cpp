@@ -10,7 +10,7 @@ namespace ql {
 namespace {
 
 // Length in bytes of the character at s (1 or 2); never steps over the terminating NUL.
-size_t CharLen(System& sys, const char* s) {
+size_t CharLen(CodePage& sys, const char* s) {
     return (sys.IsDBCSLeadByte(static_cast<unsigned char>(s[0])) && s[1] != '\0') ? 2 : 1;
 }
 
@@ -18,7 +18,7 @@ unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cas
 
 }  // namespace
 
-bool AddBackslashMb(System& sys, char* path, size_t cap) {
+bool AddBackslashMb(CodePage& sys, char* path, size_t cap) {
     long last = LastCharOffset(sys, path);
     if (last < 0) return true;
     // A single-byte backslash only: a trail byte 0x5C belongs to its character.
@@ -26,13 +26,13 @@ bool AddBackslashMb(System& sys, char* path, size_t cap) {
     return AppendStr(path, cap, "\\");
 }
 
-long LastCharOffset(System& sys, const char* s) {
+long LastCharOffset(CodePage& sys, const char* s) {
     long last = -1;
     for (size_t i = 0; s[i] != '\0'; i += CharLen(sys, s + i)) last = static_cast<long>(i);
     return last;
 }
 
-void TrimTrailingMb(System& sys, char* s, const char* chars) {
+void TrimTrailingMb(CodePage& sys, char* s, const char* chars) {
     size_t keep = 0;
     for (size_t i = 0; s[i] != '\0';) {
         size_t n = CharLen(sys, s + i);
@@ -42,13 +42,13 @@ void TrimTrailingMb(System& sys, char* s, const char* chars) {
     s[keep] = '\0';
 }
 
-void DropCutLeadByte(System& sys, char* s) {
+void DropCutLeadByte(CodePage& sys, char* s) {
     long last = LastCharOffset(sys, s);
     if (last >= 0 && s[last + 1] == '\0' && sys.IsDBCSLeadByte(static_cast<unsigned char>(s[last])))
         s[last] = '\0';
 }
 
-bool HasSingleByteChar(System& sys, const char* s, char c) {
+bool HasSingleByteChar(CodePage& sys, const char* s, char c) {
     for (size_t i = 0; s[i] != '\0';) {
         size_t n = CharLen(sys, s + i);
         if (n == 1 && s[i] == c) return true;
@@ -57,7 +57,7 @@ bool HasSingleByteChar(System& sys, const char* s, char c) {
     return false;
 }
 
-bool StartsWithNoCase(System& sys, const char* s, const char* prefix) {
+bool StartsWithNoCase(CodePage& sys, const char* s, const char* prefix) {
     size_t i = 0;
     while (prefix[i] != '\0') {
         if (s[i] == '\0') return false;
@@ -72,11 +72,11 @@ bool StartsWithNoCase(System& sys, const char* s, const char* prefix) {
     return true;
 }
 
-bool EqualNoCase(System& sys, const char* a, const char* b) {
+bool EqualNoCase(CodePage& sys, const char* a, const char* b) {
     return std::strlen(a) == std::strlen(b) && StartsWithNoCase(sys, a, b);
 }
 
-void UnquoteInPlace(System& sys, char* s) {
+void UnquoteInPlace(CodePage& sys, char* s) {
     if (s[0] != '"') return;
     long last = LastCharOffset(sys, s);
     if (last < 1 || s[last] != '"') return;  // a lone quote encloses nothing

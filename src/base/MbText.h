@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "platform/System.h"
+#include "base/CodePage.h"
 
 namespace ql {
 
@@ -11,30 +11,30 @@ namespace ql {
 // is 0x5C does not count as a backslash. An empty path stays empty. False (path unchanged) when
 // the backslash does not fit in cap.
 // (PathAddBackslashA.) Every folder path of the installer goes through this one.
-bool AddBackslashMb(System& sys, char* path, size_t cap);
+bool AddBackslashMb(CodePage& sys, char* path, size_t cap);
 
 // Offset of the last character of s, or -1 when s is empty. A lead byte followed by the NUL
 // counts as a character of its own, as the platform's CharNext steps it.
-long LastCharOffset(System& sys, const char* s);
+long LastCharOffset(CodePage& sys, const char* s);
 
 // Cuts single-byte characters found in chars off the end of s; a trail byte never counts.
-void TrimTrailingMb(System& sys, char* s, const char* chars);
+void TrimTrailingMb(CodePage& sys, char* s, const char* chars);
 
 // Drops a lead byte that ends s without its trail byte (a character cut short), which would
 // otherwise take whatever is appended next as its trail byte.
-void DropCutLeadByte(System& sys, char* s);
+void DropCutLeadByte(CodePage& sys, char* s);
 
 // True when the single-byte character c occurs in s (trail bytes never match).
-bool HasSingleByteChar(System& sys, const char* s, char c);
+bool HasSingleByteChar(CodePage& sys, const char* s, char c);
 
 // True when s begins with prefix, ASCII letters compared without regard to case and the two
 // bytes of a double-byte character exactly; the prefix must end on a character boundary of s.
-bool StartsWithNoCase(System& sys, const char* s, const char* prefix);
+bool StartsWithNoCase(CodePage& sys, const char* s, const char* prefix);
 // Equality under the same rules.
-bool EqualNoCase(System& sys, const char* a, const char* b);
+bool EqualNoCase(CodePage& sys, const char* a, const char* b);
 
 // Removes a pair of double quotes that encloses the whole string (PathUnquoteSpacesA); a
 // closing quote must be a character of its own, not a trail byte.
-void UnquoteInPlace(System& sys, char* s);
+void UnquoteInPlace(CodePage& sys, char* s);
 
 }  // namespace ql

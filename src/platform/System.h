@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/CodePage.h"
+
 namespace ql {
 
 // Values of the platform that the logic compares against.
@@ -95,9 +97,8 @@ public:
     virtual bool SetDword(const char* name, uint32_t value) = 0;      // REG_DWORD
 };
 
-class System {
+class System : public CodePage {
 public:
-    virtual ~System() = default;
 
     // --- Process, version, locale ---
     // Full path of the running executable (GetModuleFileNameA). False on failure or when it does
@@ -115,8 +116,6 @@ public:
     virtual bool GetVersionEx(bool extended, OsVersion& out) = 0;
     virtual uint32_t GetSystemDefaultLCID() = 0;
     virtual uint32_t GetACP() = 0;
-    // IsDBCSLeadByte in the ANSI code page.
-    virtual bool IsDBCSLeadByte(unsigned char byte) = 0;
     // CreateProcessA; the process and thread handles are closed at once. appName may be null.
     virtual bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
                                uint32_t creationFlags, int showWindow) = 0;
