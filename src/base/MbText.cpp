@@ -7,12 +7,30 @@
 
 namespace ql {
 
-namespace {
-
-// Length in bytes of the character at s (1 or 2); never steps over the terminating NUL.
 size_t CharLen(CodePage& sys, const char* s) {
     return (sys.IsDBCSLeadByte(static_cast<unsigned char>(s[0])) && s[1] != '\0') ? 2 : 1;
 }
+
+const char* FindLastOf(CodePage& sys, const char* s, const char* set) {
+    const char* last = nullptr;
+    for (const char* p = s; *p; p += CharLen(sys, p))
+        if (CharLen(sys, p) == 1 && std::strchr(set, *p) != nullptr) last = p;
+    return last;
+}
+
+bool IsForbiddenInFileName(unsigned char c) {
+    return c < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr;
+}
+
+bool EndsWithNoCase(CodePage& sys, const char* s, const char* suffix) {
+    const size_t len = std::strlen(s), n = std::strlen(suffix);
+    if (n > len) return false;
+    size_t i = 0;
+    while (i < len - n) i += CharLen(sys, s + i);
+    return i == len - n && EqualNoCase(sys, s + i, suffix);
+}
+
+namespace {
 
 unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 

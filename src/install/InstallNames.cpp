@@ -10,21 +10,6 @@
 
 namespace ql {
 
-namespace {
-
-// The next character of an ANSI string (CharNextA).
-const char* NextChar(System& sys, const char* p) {
-    if (sys.IsDBCSLeadByte(static_cast<unsigned char>(*p)) && p[1]) return p + 2;
-    return p + 1;
-}
-
-bool IsForbiddenInName(unsigned char c) {
-    if (c < 0x20) return true;
-    return std::strchr("\\/:*?\"<>|", c) != nullptr;
-}
-
-}  // namespace
-
 bool ComposeInFolder(System& sys, const char* folder, const char* name, char* out, size_t cap) {
     if (!CopyStr(out, cap, folder) || !AddBackslashMb(sys, out, cap) ||
         !AppendStr(out, cap, name)) {
@@ -35,15 +20,12 @@ bool ComposeInFolder(System& sys, const char* folder, const char* name, char* ou
 }
 
 const char* FindExtension(System& sys, const char* path) {
-    const char* dot = nullptr;
-    const char* p = path;
-    for (; *p; p = NextChar(sys, p)) {
-        if (*p == '\\' || *p == ' ')
-            dot = nullptr;  // a new component, or a blank that makes the dot part no extension
-        else if (*p == '.')
-            dot = p;
-    }
-    return dot ? dot : p;
+    // The last dot after the last separator, with no blank after it (a blank makes the dot part
+    // no extension).
+    const char* end = path + std::strlen(path);
+    const char* dot = FindLastOf(sys, path, ".\\");
+    if (!dot || *dot != '.' || HasSingleByteChar(sys, dot, ' ')) return end;
+    return dot;
 }
 
 void RemoveExtension(System& sys, char* path) {
@@ -70,10 +52,8 @@ bool QuoteSpaces(char* path, size_t cap) {
 }
 
 bool IsUsableSoftName(System& sys, const char* name) {
-    for (const char* p = name; *p; p = NextChar(sys, p)) {
-        if (sys.IsDBCSLeadByte(static_cast<unsigned char>(*p)) && p[1]) continue;
-        if (IsForbiddenInName(static_cast<unsigned char>(*p))) return false;
-    }
+    for (const char* p = name; *p; p += CharLen(sys, p))
+        if (CharLen(sys, p) == 1 && IsForbiddenInFileName(static_cast<unsigned char>(*p))) return false;
     // "..", " " or ".lnk" would name the special folder itself, its parent, or the parent key of
     // every program's uninstall entry.
     char stem[kMaxPath];

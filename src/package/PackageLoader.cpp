@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/MbText.h"
 #include "package/FolderName.h"
 #include "package/PackageFormat.h"
 #include "platform/System.h"
@@ -102,24 +103,10 @@ void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kM
 
 bool MakePackagePath(System& sys, const char* exePath, char* out, size_t cap) {
     // Position after the last folder separator, then the last dot of the file name part.
-    size_t nameStart = 0;
-    for (size_t i = 0; exePath[i]; ++i) {
-        unsigned char c = static_cast<unsigned char>(exePath[i]);
-        if (sys.IsDBCSLeadByte(c) && exePath[i + 1]) {
-            ++i;
-            continue;
-        }
-        if (c == '\\' || c == '/' || c == ':') nameStart = i + 1;
-    }
-    size_t end = std::strlen(exePath);
-    for (size_t i = nameStart; exePath[i]; ++i) {
-        unsigned char c = static_cast<unsigned char>(exePath[i]);
-        if (sys.IsDBCSLeadByte(c) && exePath[i + 1]) {
-            ++i;
-            continue;
-        }
-        if (c == '.') end = i;
-    }
+    const char* separator = FindLastOf(sys, exePath, "\\/:");
+    const char* name = separator ? separator + 1 : exePath;
+    const char* dot = FindLastOf(sys, name, ".");
+    size_t end = dot ? static_cast<size_t>(dot - exePath) : std::strlen(exePath);
     if (end >= cap) return false;
     std::memcpy(out, exePath, end);
     out[end] = '\0';

@@ -1,9 +1,9 @@
 // Relocation to a temporary copy and self-deletion of that copy.
 #include "uninstall/Relocation.h"
 
+#include "base/MbText.h"
 #include "base/Str.h"
 #include "resource.h"
-#include "base/MbText.h"
 
 namespace ql {
 
@@ -23,15 +23,12 @@ bool AppendQuotedIfBlank(char* dst, size_t cap, const char* s) {
 // The drive and directory of a full file path, that is everything up to and including its last
 // separator (the C runtime's _splitpath joined again). False when there is no separator.
 bool FolderOf(System& sys, const char* path, char* folder, size_t cap) {
-    long end = -1;
-    for (size_t i = 0; path[i] != '\0';) {
-        const bool lead = sys.IsDBCSLeadByte(static_cast<unsigned char>(path[i])) && path[i + 1] != '\0';
-        if (!lead && (path[i] == '\\' || path[i] == '/')) end = static_cast<long>(i);
-        i += lead ? 2 : 1;
-    }
-    if (end < 0 || static_cast<size_t>(end) + 1 >= cap) return false;
-    std::memcpy(folder, path, static_cast<size_t>(end) + 1);
-    folder[end + 1] = '\0';
+    const char* last = FindLastOf(sys, path, "\\/");
+    if (!last) return false;
+    const size_t n = static_cast<size_t>(last - path) + 1;
+    if (n >= cap) return false;
+    std::memcpy(folder, path, n);
+    folder[n] = '\0';
     return true;
 }
 

@@ -1,10 +1,10 @@
 // The uninstallation run behind the uninstall page's EXECUTE button.
 #include "uninstall/UninstallEngine.h"
 
+#include "base/MbText.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "resource.h"
-#include "base/MbText.h"
 
 namespace ql {
 
@@ -36,18 +36,8 @@ bool IsOwnShortcut(System& sys, const char* path, int csidl) {
     if (!StartsWithNoCase(sys, path, szFolder)) return false;
     const char* name = path + std::strlen(szFolder);
     if (name[0] == '\0') return false;
-    if (HasSingleByteChar(sys, name, '\\') || HasSingleByteChar(sys, name, '/') ||
-        HasSingleByteChar(sys, name, ':')) {
-        return false;
-    }
     // ".lnk" must be four characters of their own, not the end of a double-byte character.
-    const size_t len = std::strlen(name);
-    if (len < 4) return false;
-    size_t i = 0;
-    while (i < len - 4) {
-        i += (sys.IsDBCSLeadByte(static_cast<unsigned char>(name[i])) && name[i + 1] != '\0') ? 2 : 1;
-    }
-    return i == len - 4 && EqualNoCase(sys, name + i, ".lnk");
+    return !FindLastOf(sys, name, "\\/:") && EndsWithNoCase(sys, name, ".lnk");
 }
 
 // The entry is this installation's when its UninstallString starts this folder's Install.exe, by

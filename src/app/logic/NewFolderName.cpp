@@ -13,25 +13,13 @@ bool NewFolderFromDialogPath(System& sys, const char* path, Str& out) {
     size_t len = std::strlen(path);
     if (len >= kMaxPath) return false;
 
-    // One forward walk finds where the last component starts and its last dot, character by
-    // character so that the second byte of a double-byte character is skipped.
-    size_t componentStart = 0;
-    size_t lastDot = len;  // none
-    for (size_t i = 0; i < len;) {
-        unsigned char c = static_cast<unsigned char>(path[i]);
-        if (sys.IsDBCSLeadByte(c) && path[i + 1] != '\0') {
-            i += 2;
-            continue;
-        }
-        if (c == '\\' || c == '/' || (c == ':' && componentStart == 0 && i == 1)) {
-            componentStart = i + 1;
-            lastDot = len;
-        } else if (c == '.') {
-            lastDot = i;
-        }
-        ++i;
-    }
-    size_t keep = lastDot < len && lastDot >= componentStart ? lastDot : len;
+    // The last component starts after the last separator, or after the drive's colon; its last
+    // dot starts the extension.
+    const char* separator = FindLastOf(sys, path, "\\/");
+    size_t componentStart = separator ? static_cast<size_t>(separator - path) + 1
+                            : (CharLen(sys, path) == 1 && path[1] == ':') ? 2 : 0;
+    const char* dot = FindLastOf(sys, path + componentStart, ".");
+    size_t keep = dot ? static_cast<size_t>(dot - path) : len;
     // Windows makes "Tools " as "Tools", while every path composed from the name would keep the
     // blank inside: the name loses its trailing blanks and dots here, and one made only of them
     // is no name. No trail byte is a blank or a dot.
