@@ -13,10 +13,6 @@ namespace ql {
 
 namespace {
 
-constexpr int kInstalledPayloads = 6;  // payload 7, the licence text, is only shown
-constexpr char kAppFileName[] = "quillet.exe";
-constexpr char kConfigFileName[] = "Setup.ini";
-constexpr char kInstallerFileName[] = "Install.exe";
 
 // A folder step failed: the system's own words for the error, or string 1031 when it has none.
 void ShowFolderError(System& sys, uint32_t code) {
@@ -43,10 +39,10 @@ bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
     // full name has to fit as well.
     char probe[kMaxPath];
     for (int i = 0; i < kInstalledPayloads; ++i)
-        if (!ComposeInFolder(sys, folder, kPayloadFileNames[i], probe, sizeof probe)) return false;
-    return ComposeInFolder(sys, folder, kConfigFileName, out.iniPath, sizeof out.iniPath) &&
-           ComposeInFolder(sys, folder, kAppFileName, out.appPath, sizeof out.appPath) &&
-           ComposeInFolder(sys, folder, kInstallerFileName, out.installerPath,
+        if (!ComposeInFolder(sys, folder, kInstalledFiles[i], probe, sizeof probe)) return false;
+    return ComposeInFolder(sys, folder, kInstalledFiles[kFileSetupIni], out.iniPath, sizeof out.iniPath) &&
+           ComposeInFolder(sys, folder, kInstalledFiles[kFileApp], out.appPath, sizeof out.appPath) &&
+           ComposeInFolder(sys, folder, kInstalledFiles[kFileInstaller], out.installerPath,
                            sizeof out.installerPath) &&
            BuildUninstallCommand(out.installerPath, out.uninstallCommand,
                                  sizeof out.uninstallCommand);
@@ -110,13 +106,13 @@ int RunInstall(System& sys, const InstallChoices& choices,
     // the installer's own copy and is replaced without asking.
     bool anyExists = false;
     for (int i = 0; i < kInstalledPayloads; ++i)
-        if (sys.GetFileAttributes(kPayloadFileNames[i]) != kInvalidFileAttributes)
+        if (sys.GetFileAttributes(kInstalledFiles[i]) != kInvalidFileAttributes)
             anyExists = true;
     if (anyExists && sys.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion) != kIdYes) return 0;
 
     // 4. The payload files, in installation order.
     for (int i = 0; i < kInstalledPayloads; ++i)
-        if (!WritePayloadFile(sys, kPayloadFileNames[i], payloads[i])) return 0;
+        if (!WritePayloadFile(sys, kInstalledFiles[i], payloads[i])) return 0;
 
     // 5. Names from the Setup.ini just written.
     SoftNames names;

@@ -1,8 +1,8 @@
-// Installed file names of the payloads.
+// The installed files: one table for the installation, the uninstallation and the package builder.
 #include "package/Payload.h"
 
 namespace ql {
-const char* const kPayloadFileNames[6] = {
-    "quillet.exe", "Setup.ini", "paxlib9x.dll", "paxlibnt.dll", "Backup.ini", "quillet.dll",
+const char* const kInstalledFiles[kInstalledFileCount] = {
+    "quillet.exe", "Setup.ini", "paxlib9x.dll", "paxlibnt.dll", "Backup.ini", "quillet.dll", "Install.exe",
 };
 }  // namespace ql

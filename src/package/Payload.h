@@ -19,7 +19,19 @@ struct PackagePayload {
     void Release() { std::free(pData); pData = nullptr; nSize = 0; }
 };
 
-// Installed names of payloads 1 to 6, in the order the installation writes them.
-extern const char* const kPayloadFileNames[6];
+// The installed files, in the order the installation writes them and the uninstallation deletes
+// them: payloads 1 to 6 under their installed names, then the installer's own copy.
+enum InstalledFile {
+    kFileApp,        // quillet.exe, the target of every shortcut
+    kFileSetupIni,   // Setup.ini, which also records what the installation made
+    kFilePax9x,
+    kFilePaxNt,
+    kFileBackupIni,
+    kFileLibrary,    // quillet.dll, per language
+    kFileInstaller,  // Install.exe, which the uninstall entry starts
+    kInstalledFileCount
+};
+constexpr int kInstalledPayloads = kFileInstaller;  // payload 7, the licence, is only shown
+extern const char* const kInstalledFiles[kInstalledFileCount];
 
 }  // namespace ql

@@ -4,15 +4,13 @@
 #include "base/MbText.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
+#include "package/Payload.h"
 #include "resource.h"
 
 namespace ql {
 
 const char kUninstallRootKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-const char* const kInstalledFiles[7] = {
-    "quillet.exe", "Setup.ini", "paxlib9x.dll", "paxlibnt.dll", "Backup.ini", "quillet.dll", "Install.exe",
-};
 
 namespace {
 
@@ -44,7 +42,7 @@ bool IsOwnShortcut(System& sys, const char* path, int csidl) {
 // whatever path; another installation registered under the same name keeps its entry.
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDir) {
     char szExpected[kMaxPath];
-    if (!JoinPath(sys, szExpected, szUninstallDir, "Install.exe")) return false;
+    if (!JoinPath(sys, szExpected, szUninstallDir, kInstalledFiles[kFileInstaller])) return false;
     char szCommand[kMaxPath + 8] = "";  // a quoted path of 259 characters and " -z"
     if (!sys.QueryStringLM(key, "UninstallString", szCommand, sizeof szCommand)) return false;
     const size_t len = std::strlen(szCommand);
@@ -64,7 +62,7 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
     const bool haveFolder = szUninstallDir[0] != '\0';
 
     char szConfig[kMaxPath] = "";
-    const bool haveConfig = haveFolder && JoinPath(sys, szConfig, szUninstallDir, "Setup.ini");
+    const bool haveConfig = haveFolder && JoinPath(sys, szConfig, szUninstallDir, kInstalledFiles[kFileSetupIni]);
 
     // Shortcuts, silently: a missing or undeletable one is nobody's concern now.
     static const char* const kShortcutKeys[3] = {"STARTUP", "PROGRAM", "DESKTOP"};

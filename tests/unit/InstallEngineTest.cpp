@@ -78,7 +78,7 @@ TEST_F(InstallRun, CompleteRunInExactOrder) {
     const std::string f = folder, ini = In("Setup.ini"), lnk = "\\Quillet.lnk";
     std::vector<std::string> expected = {"CreateDirectory " + f, "SetCurrentDirectory " + f};
     for (int i = 0; i < 6; ++i) {
-        std::string name = kPayloadFileNames[i], full = In(name);
+        std::string name = kInstalledFiles[i], full = In(name);
         expected.insert(expected.end(), {"CreateAlways " + name,
                                          "Write " + full + " " + std::to_string(std::strlen(kContents[i])),
                                          "Close " + full});
@@ -96,7 +96,7 @@ TEST_F(InstallRun, CompleteRunInExactOrder) {
     EXPECT_TRUE(Shown().empty());
 
     for (int i = 0; i < 6; ++i)  // Setup.ini starts as payload 2 and then gains the record
-        EXPECT_EQ(fs.FileBytes(In(kPayloadFileNames[i])).find(kContents[i]), 0u) << i;
+        EXPECT_EQ(fs.FileBytes(In(kInstalledFiles[i])).find(kContents[i]), 0u) << i;
     EXPECT_EQ(fs.ListUnder(folder).size(), 7u);  // no file from the licence payload
     EXPECT_EQ(fs.FileBytes(In("Install.exe")), image);
     ASSERT_EQ(fs.links.size(), 3u);

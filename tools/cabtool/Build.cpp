@@ -131,7 +131,7 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
             }
             int slot = -1;
             for (int i = 0; i < 5; ++i)
-                if (EqNoCase(key, ql::kPayloadFileNames[i])) slot = i;
+                if (EqNoCase(key, ql::kInstalledFiles[i])) slot = i;
             if (slot < 0) {
                 error = where + "unknown key " + key +
                         " (expected scramble, quillet.exe, Setup.ini, paxlib9x.dll, paxlibnt.dll or Backup.ini)";
@@ -155,7 +155,7 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
     }
     for (int i = 0; i < 5; ++i) {
         if (out.common[i].empty()) {
-            error = manifestPath + ": no " + ql::kPayloadFileNames[i] + " given";
+            error = manifestPath + ": no " + ql::kInstalledFiles[i] + " given";
             return false;
         }
     }

@@ -44,7 +44,7 @@ bool File::Length(uint64_t& len) {
 }
 
 const char* PayloadName(int n) {
-    if (n >= 1 && n <= 6) return ql::kPayloadFileNames[n - 1];
+    if (n >= 1 && n <= 6) return ql::kInstalledFiles[n - 1];
     return n == 7 ? "licence text" : "?";
 }
 
