@@ -2,6 +2,7 @@
 // can simply be repeated, and the overwrite question then covers what it left.
 #include "install/InstallEngine.h"
 
+#include "base/Path.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "install/Registration.h"
@@ -28,23 +29,22 @@ void ShowFolderError(System& sys, uint32_t code) {
 // Every path the run derives from the folder, composed before anything is touched so that a
 // folder too long for one of them is refused whole instead of half installed.
 struct RunPaths {
-    char iniPath[kMaxPath];
-    char appPath[kMaxPath];
-    char installerPath[kMaxPath];
+    Path iniPath;
+    Path appPath;
+    Path installerPath;
     char uninstallCommand[kMaxPath];
 };
 
 bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
     // The payloads are written by bare name, which the system resolves against the folder: each
     // full name has to fit as well.
-    char probe[kMaxPath];
+    Path probe;
     for (int i = 0; i < kInstalledPayloads; ++i)
-        if (!ComposeInFolder(sys, folder, kInstalledFiles[i], probe, sizeof probe)) return false;
-    return ComposeInFolder(sys, folder, kInstalledFiles[kFileSetupIni], out.iniPath, sizeof out.iniPath) &&
-           ComposeInFolder(sys, folder, kInstalledFiles[kFileApp], out.appPath, sizeof out.appPath) &&
-           ComposeInFolder(sys, folder, kInstalledFiles[kFileInstaller], out.installerPath,
-                           sizeof out.installerPath) &&
-           BuildUninstallCommand(out.installerPath, out.uninstallCommand,
+        if (!probe.Join(sys, folder, kInstalledFiles[i])) return false;
+    return out.iniPath.Join(sys, folder, kInstalledFiles[kFileSetupIni]) &&
+           out.appPath.Join(sys, folder, kInstalledFiles[kFileApp]) &&
+           out.installerPath.Join(sys, folder, kInstalledFiles[kFileInstaller]) &&
+           BuildUninstallCommand(out.installerPath.c_str(), out.uninstallCommand,
                                  sizeof out.uninstallCommand);
 }
 
@@ -116,17 +116,17 @@ int RunInstall(System& sys, const InstallChoices& choices,
 
     // 5. Names from the Setup.ini just written.
     SoftNames names;
-    ReadSoftNames(sys, paths.iniPath, names);
+    ReadSoftNames(sys, paths.iniPath.c_str(), names);
 
     // 6. Shortcuts never stop the run.
-    MakeShortcuts(sys, choices.bStartup, choices.bProgramsMenu, choices.bDesktop, paths.appPath,
-                  names.linkName, paths.iniPath, ownerWindow);
+    MakeShortcuts(sys, choices.bStartup, choices.bProgramsMenu, choices.bDesktop,
+                  paths.appPath.c_str(), names.linkName, paths.iniPath.c_str(), ownerWindow);
 
     // 7. The installer's own copy, which the uninstall entry starts.
-    char self[kMaxPath] = {};
-    if (!sys.GetModuleFileName(self, sizeof self) ||
-        !sys.CopyFile(self, paths.installerPath) ||
-        !sys.SetFileAttributes(paths.installerPath, kAttrNormal)) {
+    Path self;
+    if (!sys.GetModuleFileName(self.buffer(), Path::capacity()) ||
+        !sys.CopyFile(self.c_str(), paths.installerPath.c_str()) ||
+        !sys.SetFileAttributes(paths.installerPath.c_str(), kAttrNormal)) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return 0;
     }
@@ -135,10 +135,10 @@ int RunInstall(System& sys, const InstallChoices& choices,
     Registration reg;
     reg.softwareName = names.softwareName;
     reg.installFolder = folder;
-    reg.installExePath = paths.installerPath;
-    reg.appPath = paths.appPath;
-    reg.estimatedSizeKb = EstimateInstalledSizeKb(sys, payloads, paths.installerPath);
-    return RegisterUninstall(sys, reg, paths.iniPath);
+    reg.installExePath = paths.installerPath.c_str();
+    reg.appPath = paths.appPath.c_str();
+    reg.estimatedSizeKb = EstimateInstalledSizeKb(sys, payloads, paths.installerPath.c_str());
+    return RegisterUninstall(sys, reg, paths.iniPath.c_str());
 }
 
 }  // namespace ql

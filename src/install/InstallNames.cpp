@@ -10,15 +10,6 @@
 
 namespace ql {
 
-bool ComposeInFolder(System& sys, const char* folder, const char* name, char* out, size_t cap) {
-    if (!CopyStr(out, cap, folder) || !AddBackslashMb(sys, out, cap) ||
-        !AppendStr(out, cap, name)) {
-        if (cap) out[0] = '\0';
-        return false;
-    }
-    return true;
-}
-
 const char* FindExtension(System& sys, const char* path) {
     // The last dot after the last separator, with no blank after it (a blank makes the dot part
     // no extension).

@@ -10,10 +10,6 @@ class System;
 // The name used when Setup.ini configures none, or one that cannot be used safely.
 constexpr const char kDefaultSoftName[] = "Quillet";
 
-// out = folder, a backslash unless folder ends in one, name. False (out empty) when it does not
-// fit in cap: callers refuse instead of using a cut path.
-bool ComposeInFolder(System& sys, const char* folder, const char* name, char* out, size_t cap);
-
 // Start of the extension of the last path component: its last dot, provided that no blank follows
 // that dot (the shell does not count a "dot part" with a blank as an extension). Points at the
 // terminating NUL when there is no extension.

@@ -1,8 +1,7 @@
 // Shortcut files made through the platform's shell link objects.
 #include "install/Shortcuts.h"
 
-#include "base/MbText.h"
-#include "base/Str.h"
+#include "base/Path.h"
 #include "platform/System.h"
 
 namespace ql {
@@ -37,18 +36,17 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
 
     // An unresolved folder would otherwise put the link into the root of the current drive, and
     // a cut path would put it somewhere the uninstaller is never told about.
-    char linkPath[kMaxPath] = {};
-    if (!sys.GetSpecialFolderLocationPath(ownerWindow, info.csidl, linkPath, sizeof linkPath))
+    Path folder;
+    if (!sys.GetSpecialFolderLocationPath(ownerWindow, info.csidl, folder.buffer(), Path::capacity()))
         return false;
-    linkPath[sizeof linkPath - 1] = '\0';
+    folder.buffer()[Path::capacity() - 1] = '\0';
     // A folder at a drive root ("D:\\") already ends in its backslash.
-    if (!linkPath[0] || !AddBackslashMb(sys, linkPath, sizeof linkPath) ||
-        !AppendStr(linkPath, sizeof linkPath, linkName))
-        return false;
+    Path linkPath;
+    if (folder.empty() || !linkPath.Join(sys, folder.c_str(), linkName)) return false;
 
     // A failed save is not reported: the uninstaller's deletion of a missing link is harmless.
-    link->Save(linkPath, target, target, 0, info.arguments, "");
-    sys.WriteProfileString("INSTALL", info.iniKey, linkPath, iniPath);
+    link->Save(linkPath.c_str(), target, target, 0, info.arguments, "");
+    sys.WriteProfileString("INSTALL", info.iniKey, linkPath.c_str(), iniPath);
     return true;
 }
 

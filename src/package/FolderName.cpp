@@ -2,7 +2,7 @@
 #include "package/FolderName.h"
 #include "base/MbText.h"
 
-#include "base/Str.h"
+#include "base/Path.h"
 #include "platform/System.h"
 
 namespace ql {
@@ -28,11 +28,9 @@ bool ComposeDefaultFolder(System& sys, const char* programFiles, char* name, cha
                           size_t cap) {
     if (!CopyStr(folder, cap, programFiles)) return false;
     if (!CleanFolderName(sys, name)) return true;
-    char composed[kMaxPath * 2];
-    if (!CopyStr(composed, sizeof composed, folder) || !AddBackslashMb(sys, composed, sizeof composed) ||
-        !AppendStr(composed, sizeof composed, name))
-        return true;
-    if (!CopyStr(folder, cap, composed)) return CopyStr(folder, cap, programFiles);
+    Path composed;
+    if (!composed.Join(sys, programFiles, name) || !CopyStr(folder, cap, composed.c_str()))
+        return CopyStr(folder, cap, programFiles);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "uninstall/UninstallEngine.h"
 
 #include "base/MbText.h"
+#include "base/Path.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "package/Payload.h"
@@ -15,13 +16,6 @@ const char kUninstallRootKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\
 namespace {
 
 const char kSection[] = "INSTALL";
-
-// folder, a backslash unless it ends in one, then name. False (and no path) when it does not fit:
-// a cut path could name another file.
-bool JoinPath(System& sys, char (&out)[kMaxPath], const char* folder, const char* name) {
-    return CopyStr(out, kMaxPath, folder) && AddBackslashMb(sys, out, kMaxPath) &&
-           AppendStr(out, kMaxPath, name);
-}
 
 // A recorded shortcut is ours only when it is a ".lnk" file directly in the current user's
 // special folder of its kind; anything else (another folder, another kind of file) may be a file
@@ -41,17 +35,17 @@ bool IsOwnShortcut(System& sys, const char* path, int csidl) {
 // The entry is this installation's when its UninstallString starts this folder's Install.exe, by
 // whatever path; another installation registered under the same name keeps its entry.
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDir) {
-    char szExpected[kMaxPath];
-    if (!JoinPath(sys, szExpected, szUninstallDir, kInstalledFiles[kFileInstaller])) return false;
+    Path expected;
+    if (!expected.Join(sys, szUninstallDir, kInstalledFiles[kFileInstaller])) return false;
     char szCommand[kMaxPath + 8] = "";  // a quoted path of 259 characters and " -z"
     if (!sys.QueryStringLM(key, "UninstallString", szCommand, sizeof szCommand)) return false;
     const size_t len = std::strlen(szCommand);
     if (len >= 3 && std::strcmp(szCommand + len - 3, " -z") == 0) szCommand[len - 3] = '\0';
     UnquoteInPlace(sys, szCommand);
-    if (EqualNoCase(sys, szCommand, szExpected)) return true;
+    if (EqualNoCase(sys, szCommand, expected.c_str())) return true;
     // The same file may be named by another path: its short form, a subst or mapped drive.
     // Install.exe still exists at this point, so the two can be compared as files.
-    return sys.SameFile(szCommand, szExpected);
+    return sys.SameFile(szCommand, expected.c_str());
 }
 
 }  // namespace
@@ -61,15 +55,15 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
     // Without a folder every name below would be relative to the current directory.
     const bool haveFolder = szUninstallDir[0] != '\0';
 
-    char szConfig[kMaxPath] = "";
-    const bool haveConfig = haveFolder && JoinPath(sys, szConfig, szUninstallDir, kInstalledFiles[kFileSetupIni]);
+    Path config;
+    const bool haveConfig = haveFolder && config.Join(sys, szUninstallDir, kInstalledFiles[kFileSetupIni]);
 
     // Shortcuts, silently: a missing or undeletable one is nobody's concern now.
     static const char* const kShortcutKeys[3] = {"STARTUP", "PROGRAM", "DESKTOP"};
     static const int kShortcutFolders[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
     for (int k = 0; haveConfig && k < 3; ++k) {
         char szLink[kMaxPath] = "";
-        sys.ReadProfileString(kSection, kShortcutKeys[k], "", szLink, sizeof szLink, szConfig);
+        sys.ReadProfileString(kSection, kShortcutKeys[k], "", szLink, sizeof szLink, config.c_str());
         if (szLink[0] != '\0' && IsOwnShortcut(sys, szLink, kShortcutFolders[k])) sys.DeleteFile(szLink);
     }
 
@@ -77,7 +71,7 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
     // list of every program's entries itself.
     if (haveConfig) {
         char szSoftName[kMaxPath] = "";
-        sys.ReadProfileString(kSection, "SOFTNAME", "", szSoftName, sizeof szSoftName, szConfig);
+        sys.ReadProfileString(kSection, "SOFTNAME", "", szSoftName, sizeof szSoftName, config.c_str());
         if (szSoftName[0] != '\0' && !HasSingleByteChar(sys, szSoftName, '\\')) {
             Str key;
             if (key.Assign(kUninstallRootKey) && key.Append(szSoftName) &&
@@ -89,8 +83,8 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
     // The files, Setup.ini among them only now that every read is done.
     bool allDeleted = true;
     for (const char* name : kInstalledFiles) {
-        char szPath[kMaxPath];
-        if (!haveFolder || !JoinPath(sys, szPath, szUninstallDir, name) || !sys.DeleteFile(szPath))
+        Path file;
+        if (!haveFolder || !file.Join(sys, szUninstallDir, name) || !sys.DeleteFile(file.c_str()))
             allDeleted = false;
     }
     if (!allDeleted) sys.MessageBoxById(IDS_CANNOT_DELETE, kMbIconExclamation);

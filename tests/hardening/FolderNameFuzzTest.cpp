@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FakeSystem.h"
+#include "base/Path.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "package/FolderName.h"
@@ -24,9 +25,9 @@ TEST(FolderNameFuzz, CutLeadByteAtTheEndIsDroppedInEveryDoubleByteCodePage) {
         char folder[kMaxPath];
         ASSERT_TRUE(ComposeDefaultFolder(sys, "C:\\Program Files", name, folder, sizeof folder));
         EXPECT_STREQ(folder, "C:\\Program Files\\abc") << acp;
-        char file[kMaxPath];
-        ASSERT_TRUE(ComposeInFolder(sys, folder, "quillet.exe", file, sizeof file));
-        EXPECT_STREQ(file, "C:\\Program Files\\abc\\quillet.exe") << acp;
+        Path file;
+        ASSERT_TRUE(file.Join(sys, folder, "quillet.exe"));
+        EXPECT_STREQ(file.c_str(), "C:\\Program Files\\abc\\quillet.exe") << acp;
     }
     // In code page 1252 0x83 is a character of its own and stays.
     FakeSystem sys;

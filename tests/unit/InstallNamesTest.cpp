@@ -7,6 +7,7 @@
 
 #include "FakeSystem.h"
 #include "base/MbText.h"
+#include "base/Path.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "install/Registration.h"
@@ -66,11 +67,13 @@ TEST(InstallNames, UnusableSoftNamesAreRecognised) {
 
 TEST(InstallNames, ComposedPathsAreRefusedRatherThanCut) {
     FakeSystem fs;
-    char out[16];
-    EXPECT_TRUE(ComposeInFolder(fs, "C:\\ab\\", "c.txt", out, sizeof out));
-    EXPECT_STREQ(out, "C:\\ab\\c.txt");
-    EXPECT_FALSE(ComposeInFolder(fs, "C:\\abcdefg", "c.txt", out, sizeof out));
-    EXPECT_STREQ(out, "");
+    Path out;
+    EXPECT_TRUE(out.Join(fs, "C:\\ab\\", "c.txt"));
+    EXPECT_STREQ(out.c_str(), "C:\\ab\\c.txt");
+    const std::string folder = "C:\\" + std::string(250, 'a');  // + "\\" + 8 = 261 bytes
+    EXPECT_TRUE(out.Join(fs, folder.c_str(), "c.txt"));
+    EXPECT_FALSE(out.Join(fs, folder.c_str(), "abcd.txt"));
+    EXPECT_STREQ(out.c_str(), "");
 
     char quoted[12] = "C:\\a b";
     ASSERT_TRUE(QuoteSpaces(quoted, sizeof quoted));

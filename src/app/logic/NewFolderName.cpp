@@ -1,5 +1,6 @@
 #include "app/logic/NewFolderName.h"
 #include "base/MbText.h"
+#include "base/Path.h"
 
 #include <cstring>
 
@@ -31,10 +32,9 @@ bool NewFolderFromDialogPath(System& sys, const char* path, Str& out) {
 
 bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* name) {
     if (name == nullptr || name[0] == '\0') return false;
-    char path[kMaxPath];
-    if (!CopyStr(path, sizeof path, currentFolder ? currentFolder : "")) return false;
-    if (!AddBackslashMb(sys, path, sizeof path) || !AppendStr(path, sizeof path, name)) return false;
-    uint32_t attrs = sys.GetFileAttributes(path);
+    Path path;
+    if (!path.Join(sys, currentFolder ? currentFolder : "", name)) return false;
+    uint32_t attrs = sys.GetFileAttributes(path.c_str());
     if (attrs == kInvalidFileAttributes || !(attrs & kAttrDirectory)) return false;
     sys.MessageBoxById(IDS_FOLDER_EXISTS, kMbIconHand);
     return true;
