@@ -11,6 +11,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ namespace {
 struct Fit {
   int needW = 0, needH = 0;  // the text's extent as DrawText lays it out
   int haveW = 0, haveH = 0;  // the room the control gives it
-  bool Fits() const { return needW <= haveW && needH <= haveH; }
+  bool Fits() const { return Overflow() == 0; }
+  // Pixels by which the text runs over the room, across or down, whichever is more.
+  int Overflow() const { return std::max({needW - haveW, needH - haveH, 0}); }
 };
 
 struct Misfit {
@@ -38,37 +41,42 @@ struct Misfit {
 
 // Misfits that remain at the metrics of the replacement font and cannot be mended here: the
 // control sizes are those of the given layouts, the same for every language but a few widened
-// ones, and do not change. Each is reported, not failed; any other misfit fails. Keyed by
-// language, control and text: a text in the same control is the same misfit on every page.
+// ones, and do not change. Each is reported, not failed, as long as it runs over by no more than
+// it did when listed; any other misfit fails. Keyed by language, control and text: a text in
+// the same control is the same misfit on every page.
 struct KnownMisfit {
   LANGID lang;
   const char* control;
   const wchar_t* text;
+  int overflow;  // pixels, as Fit::Overflow
 };
 const KnownMisfit kKnownMisfits[] = {
     // The 34-unit buttons at the foot of the pages are a few pixels too narrow for these words
     // (1 to 6 pixels over the inside of the focus rectangle; the text stays within the button).
-    {0x0407, "id 1004", L"Weiter >>"},
-    {0x0407, "id 1010", L"Ausführen"},
-    {0x0407, "id 1011", L"Schließen"},
-    {0x040c, "id 1004", L"Suivant >>"},
-    {0x0410, "id 1003", L"Interrompo"},
-    {0x0804, "id 1004", L"下一页 >>"},
-    {0x0404, "id 1004", L"下一頁 >>"},
+    {0x0407, "id 1004", L"Weiter >>", 1},
+    {0x0407, "id 1010", L"Ausführen", 3},
+    {0x0407, "id 1011", L"Schließen", 1},
+    {0x040c, "id 1004", L"Suivant >>", 6},
+    {0x0410, "id 1003", L"Interrompo", 6},
+    {0x0804, "id 1004", L"下一页 >>", 1},
+    {0x0404, "id 1004", L"下一頁 >>", 1},
     // "create new folder", widened for German and French but not enough, not at all for
-    // Italian: the end of the text is cut off (shown on Windows 98 SE only).
-    {0x0407, "id 1011", L"Neues Verzeichnis erstellen"},
-    {0x040c, "id 1011", L"Créer un nouveau dossier"},
-    {0x0410, "id 1011", L"Creare un nuovo folder"},
+    // Italian: the text runs into the frame, in German and Italian past the button's edges
+    // (the button is shown on Windows 98 SE only).
+    {0x0407, "id 1011", L"Neues Verzeichnis erstellen", 10},
+    {0x040c, "id 1011", L"Créer un nouveau dossier", 3},
+    {0x0410, "id 1011", L"Creare un nuovo folder", 9},
     // The file dialog's "Look in" label, whose size is the system's: the Chinese text wraps
     // and its second line is cut off.
-    {0x0804, "stc4 (string 517)", L"新增资料夹名称"},
-    {0x0404, "stc4 (string 517)", L"新增資料夾名稱"},
+    {0x0804, "stc4 (string 517)", L"新增资料夹名称", 13},
+    {0x0404, "stc4 (string 517)", L"新增資料夾名稱", 13},
 };
 
 bool IsKnown(const LanguageTexts& t, const Misfit& m) {
   for (const KnownMisfit& k : kKnownMisfits)
-    if (k.lang == t.lang && m.control == k.control && m.text == k.text) return true;
+    if (k.lang == t.lang && m.control == k.control && m.text == k.text &&
+        m.fit.Overflow() <= k.overflow)
+      return true;
   return false;
 }
 
