@@ -15,13 +15,22 @@ export WINEPREFIX="$ql_build/$ql_prefix_name"
 # wider, and German, French, Italian and English texts then clip or wrap. IPAPGothic
 # (fonts-ipafont-gothic) follows the metrics of the Windows Japanese UI fonts, so the prefix
 # shows what a Windows user sees. Like those fonts it draws the backslash as a yen sign.
+# As Windows links MS UI Gothic to its Chinese fonts, the stand-in is linked to WenQuanYi
+# (fonts-wqy-microhei) for the Chinese characters it lacks; Wine keys the link on the name of
+# the font it really uses. Without the link they show as empty boxes.
+ql_font_link='wqy-microhei.ttc,WenQuanYi Micro Hei'
 ql_has_font_settings() {
-  grep -q '^"MS UI Gothic"="IPAPGothic"' "$1/user.reg" 2>/dev/null
+  grep -q '^"MS UI Gothic"="IPAPGothic"' "$1/user.reg" 2>/dev/null &&
+    grep -qF "\"IPAPGothic\"=str(7):\"$ql_font_link" "$1/system.reg" 2>/dev/null
 }
 ql_font_settings() {
   WINEPREFIX="$1" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' \
     /d IPAPGothic /f </dev/null >/dev/null 2>&1
-  # Written to user.reg when the prefix's server ends; never wait for ever on one kept alive.
+  WINEPREFIX="$1" wine reg add \
+    'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v IPAPGothic /t REG_MULTI_SZ /d "$ql_font_link" /f </dev/null >/dev/null 2>&1
+  # Written to the .reg files when the prefix's server ends; never wait for ever on one kept
+  # alive.
   WINEPREFIX="$1" timeout 60 wineserver -w
 }
 

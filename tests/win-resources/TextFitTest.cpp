@@ -36,7 +36,8 @@ struct Misfit {
   std::string language, where, control;
   std::wstring text;
   Fit fit;
-  bool known = false;  // on the list below
+  std::wstring missing;  // characters no font draws: the user sees empty boxes
+  bool known = false;    // on the list below
 };
 
 // Misfits that remain at the metrics of the replacement font and cannot be mended here: the
@@ -75,7 +76,7 @@ const KnownMisfit kKnownMisfits[] = {
 bool IsKnown(const LanguageTexts& t, const Misfit& m) {
   for (const KnownMisfit& k : kKnownMisfits)
     if (k.lang == t.lang && m.control == k.control && m.text == k.text &&
-        m.fit.Overflow() <= k.overflow)
+        m.fit.Overflow() <= k.overflow && m.missing.empty())
       return true;
   return false;
 }
@@ -148,6 +149,44 @@ bool Measure(HWND control, const std::wstring& text, Fit* fit) {
   return shown;
 }
 
+// The characters of `text` that the control's font draws as the empty box of a missing glyph,
+// neither from itself nor from a font the system links to it: each character is drawn alone and
+// compared with a code point no font has (U+0378, unassigned).
+std::wstring MissingCharacters(HWND control, const std::wstring& text) {
+  HDC screen = GetDC(control);
+  HDC dc = CreateCompatibleDC(screen);
+  const int w = 64, h = 64;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  auto draw = [&](wchar_t c) {
+    RECT all = {0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TextOutW(dc, 2, 2, &c, 1);
+    GdiFlush();
+    const auto* p = static_cast<const unsigned char*>(bits);
+    return std::vector<unsigned char>(p, p + w * h * 4);
+  };
+  const std::vector<unsigned char> box = draw(L'\x0378');
+  std::wstring missing;
+  for (wchar_t c : text)
+    if (c > L' ' && missing.find(c) == std::wstring::npos && draw(c) == box) missing += c;
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(control, screen);
+  return missing;
+}
+
 std::wstring WindowText(HWND window) {
   wchar_t buffer[512] = {};
   GetWindowTextW(window, buffer, 512);
@@ -210,7 +249,9 @@ class TextFit : public ::testing::Test {
     Fit fit;
     if (text.empty() || !Measure(window, text, &fit)) return;
     ++measured_;
-    if (!fit.Fits()) misfits_.push_back({t.name, where, control, text, fit});
+    std::wstring missing = MissingCharacters(window, text);
+    if (!fit.Fits() || !missing.empty())
+      misfits_.push_back({t.name, where, control, text, fit, missing});
   }
 
   // The dialog manager builds the template hidden; every control with a text is measured, and
@@ -242,7 +283,8 @@ class TextFit : public ::testing::Test {
           texts.push_back(*s);
         }
       }
-      for (const std::wstring& text : texts) Check(t, PageName(dialog), ControlName(item), child, text);
+      for (const std::wstring& text : texts)
+        Check(t, PageName(dialog), ControlName(item), child, text);
       child = GetWindow(child, GW_HWNDNEXT);
     }
     EXPECT_GT(measured_, before) << "no text measured on this dialog";
@@ -372,16 +414,19 @@ TEST_F(TextFit, EveryTextFitsItsControlInTheUserLanguage) {
       char need[24], have[24];
       std::snprintf(need, sizeof need, "%dx%d", m.fit.needW, m.fit.needH);
       std::snprintf(have, sizeof have, "%dx%d", m.fit.haveW, m.fit.haveH);
-      std::printf("  %-19s %-20s %-19s %-10s %-10s %-5s \"%s\"\n", m.language.c_str(),
+      std::printf("  %-19s %-20s %-19s %-10s %-10s %-5s \"%s\"%s%s\n", m.language.c_str(),
                   m.where.c_str(), m.control.c_str(), need, have, m.known ? "yes" : "NO",
-                  Narrow(m.text).c_str());
+                  Narrow(m.text).c_str(), m.missing.empty() ? "" : ", no glyph for ",
+                  Narrow(m.missing).c_str());
     }
   }
   for (const Misfit& m : misfits_)
     if (!m.known)
       ADD_FAILURE() << m.language << ", " << m.where << ", " << m.control << ": \""
-                  << Narrow(m.text) << "\" needs " << m.fit.needW << "x" << m.fit.needH
-                  << " pixels, the control has room for " << m.fit.haveW << "x" << m.fit.haveH;
+                    << Narrow(m.text) << "\" needs " << m.fit.needW << "x" << m.fit.needH
+                    << " pixels, the control has room for " << m.fit.haveW << "x"
+                    << m.fit.haveH
+                    << (m.missing.empty() ? "" : "; no font draws \"" + Narrow(m.missing) + "\"");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the page-creation and text-fit tests on a private Xvfb display, in a Wine prefix and
-# session of their own. A Wine session keeps the desktop of its first window: had the display-less tests of the
-# same session made one first, every later window would fail here too.
+# session of their own. A Wine session keeps the desktop of its first window: had the
+# display-less tests of the same session made one first, every later window would fail here too.
 # Usage: run-on-display.sh <resource_tests.exe> <build-dir>
 set -u
 exe=$1
