@@ -11,6 +11,29 @@ ql_build=$(cd "$ql_build" && pwd)
 export QL_TEMPLATE_PREFIX="$ql_build/wineprefix-template"
 export WINEPREFIX="$ql_build/$ql_prefix_name"
 
+# The pages are drawn for "MS UI Gothic" 9 pt, which Wine does not have; its own stand-in is
+# wider, and German, French, Italian and English texts then clip or wrap. IPAPGothic
+# (fonts-ipafont-gothic) follows the metrics of the Windows Japanese UI fonts, so the prefix
+# shows what a Windows user sees. Like those fonts it draws the backslash as a yen sign.
+# As Windows links MS UI Gothic to its Chinese fonts, the stand-in is linked to WenQuanYi
+# (fonts-wqy-microhei) for the Chinese characters it lacks; Wine keys the link on the name of
+# the font it really uses. Without the link they show as empty boxes.
+ql_font_link='wqy-microhei.ttc,WenQuanYi Micro Hei'
+ql_has_font_settings() {
+  grep -q '^"MS UI Gothic"="IPAPGothic"' "$1/user.reg" 2>/dev/null &&
+    grep -qF "\"IPAPGothic\"=str(7):\"$ql_font_link" "$1/system.reg" 2>/dev/null
+}
+ql_font_settings() {
+  WINEPREFIX="$1" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' \
+    /d IPAPGothic /f </dev/null >/dev/null 2>&1
+  WINEPREFIX="$1" wine reg add \
+    'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v IPAPGothic /t REG_MULTI_SZ /d "$ql_font_link" /f </dev/null >/dev/null 2>&1
+  # Written to the .reg files when the prefix's server ends; never wait for ever on one kept
+  # alive.
+  WINEPREFIX="$1" timeout 60 wineserver -w
+}
+
 # A fresh prefix is made once (about 10 s) and copied for every later use (about 3 s).
 ql_make_template() {
   if [ ! -f "$QL_TEMPLATE_PREFIX/system.reg" ]; then
@@ -18,6 +41,8 @@ ql_make_template() {
     WINEPREFIX="$QL_TEMPLATE_PREFIX" wineboot -i >/dev/null 2>&1
     WINEPREFIX="$QL_TEMPLATE_PREFIX" wineserver -w
   fi
+  # Also a template made before the font setting existed.
+  ql_has_font_settings "$QL_TEMPLATE_PREFIX" || ql_font_settings "$QL_TEMPLATE_PREFIX"
 }
 
 # ql_fresh_prefix <path>: a new prefix at <path> copied from the template.
@@ -38,4 +63,7 @@ ql_wine_stop() { wineserver -k >/dev/null 2>&1 || true; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ql_fresh_prefix "$WINEPREFIX"
+elif ! ql_has_font_settings "$WINEPREFIX"; then
+  # A prefix kept from before the font setting existed.
+  ql_font_settings "$WINEPREFIX"
 fi

@@ -6,20 +6,13 @@
 
 #include <windows.h>
 
+#include "Display.h"
 #include "ExpectedTexts.h"
 #include "ResourceReader.h"
 #include "resource.h"
 
 namespace qlres {
 namespace {
-
-bool HaveDisplay() {
-  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                               nullptr, nullptr);
-  if (!probe) return false;
-  DestroyWindow(probe);
-  return true;
-}
 
 INT_PTR CALLBACK PageProc(HWND, UINT message, WPARAM, LPARAM) {
   return message == WM_INITDIALOG;
@@ -35,8 +28,7 @@ class PageCreation : public ::testing::TestWithParam<LanguageTexts> {
  protected:
   void SetUp() override {
     if (!HaveDisplay()) {
-      ASSERT_EQ(GetEnvironmentVariableW(L"QL_REQUIRE_DISPLAY", nullptr, 0), 0u)
-          << "no display to create windows on";
+      ASSERT_FALSE(DisplayRequired()) << "no display to create windows on";
       GTEST_SKIP() << "no display to create windows on";
     }
     ASSERT_NE(LoadLibraryW(L"riched32.dll"), nullptr);
