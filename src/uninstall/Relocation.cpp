@@ -44,38 +44,38 @@ bool SafeForCommandCom(const char* path) {
 }  // namespace
 
 void Relaunch(System& sys) {
-    char szTempDir[kMaxPath] = "";
-    char szTempFile[kMaxPath] = "";
-    char szOwnPath[kMaxPath] = "";
+    char tempDir[kMaxPath] = "";
+    char tempFile[kMaxPath] = "";
+    char ownPath[kMaxPath] = "";
 
     // A temporary folder or file that cannot be made shows up as a failed copy.
-    if (!sys.GetTempPath(szTempDir, sizeof szTempDir)) szTempDir[0] = '\0';
-    if (szTempDir[0] == '\0' || !sys.GetTempFileName(szTempDir, "QLT", szTempFile, sizeof szTempFile))
-        szTempFile[0] = '\0';
-    if (!sys.GetModuleFileName(szOwnPath, sizeof szOwnPath) || szTempFile[0] == '\0' ||
-        !sys.CopyFile(szOwnPath, szTempFile)) {
+    if (!sys.GetTempPath(tempDir, sizeof tempDir)) tempDir[0] = '\0';
+    if (tempDir[0] == '\0' || !sys.GetTempFileName(tempDir, "QLT", tempFile, sizeof tempFile))
+        tempFile[0] = '\0';
+    if (!sys.GetModuleFileName(ownPath, sizeof ownPath) || tempFile[0] == '\0' ||
+        !sys.CopyFile(ownPath, tempFile)) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
         return;
     }
-    if (!sys.SetFileAttributes(szTempFile, kAttrHidden)) {
+    if (!sys.SetFileAttributes(tempFile, kAttrHidden)) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
         return;
     }
 
     // The copy uninstalls the folder where this executable lies, whatever the registry says.
-    char szFolder[kMaxPath];
-    char szCommandLine[kCommandLineCap] = "";
-    if (!FolderOf(sys, szOwnPath, szFolder, sizeof szFolder) ||
-        !AppendQuotedIfBlank(szCommandLine, sizeof szCommandLine, szTempFile) ||
-        !AppendStr(szCommandLine, sizeof szCommandLine, " -u") ||
-        !AppendQuotedIfBlank(szCommandLine, sizeof szCommandLine, szFolder)) {
+    char folder[kMaxPath];
+    char commandLine[kCommandLineCap] = "";
+    if (!FolderOf(sys, ownPath, folder, sizeof folder) ||
+        !AppendQuotedIfBlank(commandLine, sizeof commandLine, tempFile) ||
+        !AppendStr(commandLine, sizeof commandLine, " -u") ||
+        !AppendQuotedIfBlank(commandLine, sizeof commandLine, folder)) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return;
     }
 
     // The application name is the plain path: the system does not unquote it.
     sys.ReleaseInstanceMutex();
-    if (!sys.CreateProcess(szTempFile, szCommandLine, false,
+    if (!sys.CreateProcess(tempFile, commandLine, false,
                            kCreateDefaultErrorMode | kCreateNewProcessGroup | kNormalPriorityClass,
                            kSwShowNormal)) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
@@ -84,23 +84,23 @@ void Relaunch(System& sys) {
 
 void SelfDelete(System& sys, const char* szUninstallDir, bool bWin98SE) {
     if (szUninstallDir == nullptr || szUninstallDir[0] == '\0') return;
-    char szOwnPath[kMaxPath];
-    if (!sys.GetModuleFileName(szOwnPath, sizeof szOwnPath)) return;
+    char ownPath[kMaxPath];
+    if (!sys.GetModuleFileName(ownPath, sizeof ownPath)) return;
     if (!bWin98SE) {
-        sys.MoveFileDelayUntilReboot(szOwnPath);
+        sys.MoveFileDelayUntilReboot(ownPath);
         return;
     }
     // command.com splits its line at blanks and knows no quotes for "del", so the file is named
     // by its short form, and only when that form holds nothing the interpreter would act on.
-    char szShortPath[kMaxPath];
-    char szCommand[kMaxPath] = "";
-    if (!sys.GetShortPathName(szOwnPath, szShortPath, sizeof szShortPath) ||
-        szShortPath[0] == '\0' || !SafeForCommandCom(szShortPath) ||
-        !AppendStr(szCommand, sizeof szCommand, "command.com /c del ") ||
-        !AppendStr(szCommand, sizeof szCommand, szShortPath)) {
+    char shortPath[kMaxPath];
+    char command[kMaxPath] = "";
+    if (!sys.GetShortPathName(ownPath, shortPath, sizeof shortPath) ||
+        shortPath[0] == '\0' || !SafeForCommandCom(shortPath) ||
+        !AppendStr(command, sizeof command, "command.com /c del ") ||
+        !AppendStr(command, sizeof command, shortPath)) {
         return;
     }
-    sys.CreateProcess(nullptr, szCommand, true, 0, kSwHide);
+    sys.CreateProcess(nullptr, command, true, 0, kSwHide);
 }
 
 }  // namespace ql

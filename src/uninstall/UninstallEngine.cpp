@@ -22,11 +22,11 @@ const char kSection[] = "INSTALL";
 // the user who edited Setup.ini wants gone. A name without a separator cannot leave the folder,
 // so dots inside it ("Quillet... Pro.lnk") are harmless.
 bool IsOwnShortcut(System& sys, const char* path, int csidl) {
-    char szFolder[kMaxPath] = "";
-    if (!sys.GetSpecialFolderPath(csidl, szFolder, sizeof szFolder) || szFolder[0] == '\0') return false;
-    if (!AddBackslashMb(sys, szFolder, sizeof szFolder)) return false;
-    if (!StartsWithNoCase(sys, path, szFolder)) return false;
-    const char* name = path + std::strlen(szFolder);
+    char folder[kMaxPath] = "";
+    if (!sys.GetSpecialFolderPath(csidl, folder, sizeof folder) || folder[0] == '\0') return false;
+    if (!AddBackslashMb(sys, folder, sizeof folder)) return false;
+    if (!StartsWithNoCase(sys, path, folder)) return false;
+    const char* name = path + std::strlen(folder);
     if (name[0] == '\0') return false;
     // ".lnk" must be four characters of their own, not the end of a double-byte character.
     return !FindLastOf(sys, name, "\\/:") && EndsWithNoCase(sys, name, ".lnk");
@@ -37,15 +37,15 @@ bool IsOwnShortcut(System& sys, const char* path, int csidl) {
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDir) {
     Path expected;
     if (!expected.Join(sys, szUninstallDir, kInstalledFiles[kFileInstaller])) return false;
-    char szCommand[kMaxPath + 8] = "";  // a quoted path of 259 characters and " -z"
-    if (!sys.QueryStringLM(key, "UninstallString", szCommand, sizeof szCommand)) return false;
-    const size_t len = std::strlen(szCommand);
-    if (len >= 3 && std::strcmp(szCommand + len - 3, " -z") == 0) szCommand[len - 3] = '\0';
-    UnquoteInPlace(sys, szCommand);
-    if (EqualNoCase(sys, szCommand, expected.c_str())) return true;
+    char command[kMaxPath + 8] = "";  // a quoted path of 259 characters and " -z"
+    if (!sys.QueryStringLM(key, "UninstallString", command, sizeof command)) return false;
+    const size_t len = std::strlen(command);
+    if (len >= 3 && std::strcmp(command + len - 3, " -z") == 0) command[len - 3] = '\0';
+    UnquoteInPlace(sys, command);
+    if (EqualNoCase(sys, command, expected.c_str())) return true;
     // The same file may be named by another path: its short form, a subst or mapped drive.
     // Install.exe still exists at this point, so the two can be compared as files.
-    return sys.SameFile(szCommand, expected.c_str());
+    return sys.SameFile(command, expected.c_str());
 }
 
 }  // namespace
@@ -62,19 +62,19 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
     static const char* const kShortcutKeys[3] = {"STARTUP", "PROGRAM", "DESKTOP"};
     static const int kShortcutFolders[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
     for (int k = 0; haveConfig && k < 3; ++k) {
-        char szLink[kMaxPath] = "";
-        sys.ReadProfileString(kSection, kShortcutKeys[k], "", szLink, sizeof szLink, config.c_str());
-        if (szLink[0] != '\0' && IsOwnShortcut(sys, szLink, kShortcutFolders[k])) sys.DeleteFile(szLink);
+        char link[kMaxPath] = "";
+        sys.ReadProfileString(kSection, kShortcutKeys[k], "", link, sizeof link, config.c_str());
+        if (link[0] != '\0' && IsOwnShortcut(sys, link, kShortcutFolders[k])) sys.DeleteFile(link);
     }
 
     // The uninstall entry. A name with a backslash would reach another key, and an empty one the
     // list of every program's entries itself.
     if (haveConfig) {
-        char szSoftName[kMaxPath] = "";
-        sys.ReadProfileString(kSection, "SOFTNAME", "", szSoftName, sizeof szSoftName, config.c_str());
-        if (szSoftName[0] != '\0' && !HasSingleByteChar(sys, szSoftName, '\\')) {
+        char softName[kMaxPath] = "";
+        sys.ReadProfileString(kSection, "SOFTNAME", "", softName, sizeof softName, config.c_str());
+        if (softName[0] != '\0' && !HasSingleByteChar(sys, softName, '\\')) {
             Str key;
-            if (key.Assign(kUninstallRootKey) && key.Append(szSoftName) &&
+            if (key.Assign(kUninstallRootKey) && key.Append(softName) &&
                 IsOwnUninstallEntry(sys, key.c_str(), szUninstallDir))
                 sys.DeleteKeyLM(key.c_str());
         }
