@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FakeSystem.h"
+#include "base/MbText.h"
 #include "base/Str.h"
 #include "package/FolderName.h"
 
@@ -66,10 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::strchr("/:*?\"<>|", out[i]) && out[i] != '\0') Broken("a forbidden character is left");
         if (out[i] != in[i] && out[i] != ' ' && out[i] != ';') Broken("a byte changed into something else");
     }
-    // Only a cut character at the very end may be dropped.
-    if (out.size() < in.size() &&
-        !(out.size() + 1 == in.size() && sys.IsDBCSLeadByte(static_cast<unsigned char>(in.back()))))
-        Broken("more than a cut character was dropped");
+    // Only a cut character at the very end, and then blanks and dots (or what became blanks),
+    // may be dropped; what is left never ends in a blank or a dot of its own.
+    size_t kept = in.size();
+    if (kept > 0 && ql::LastCharOffset(sys, in.c_str()) == static_cast<long>(kept - 1) &&
+        sys.IsDBCSLeadByte(static_cast<unsigned char>(in.back())))
+        --kept;
+    for (size_t i = out.size(); i < kept; ++i) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c != ' ' && c != '.' && !(ql::IsForbiddenInFileName(c) && c != '\\'))
+            Broken("more than a cut character and trailing blanks and dots was dropped");
+    }
+    const long last = ql::LastCharOffset(sys, out.c_str());
+    if (last >= 0 && ql::CharLen(sys, out.c_str() + last) == 1 && (out[last] == ' ' || out[last] == '.'))
+        Broken("the name ends in a blank or a dot");
 
     // Composed under a program-files folder, and with a file name behind it as the installation
     // writes it: still exactly one component more than the program-files folder.

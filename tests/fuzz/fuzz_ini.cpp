@@ -50,18 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ql::IniSetString(in.text.data(), in.text.size(), s, k, in.value.c_str(), out)) return 0;
     std::string after(out.c_str(), out.size());
 
-    // What reads back is the value up to a line break, without surrounding blanks and one pair
-    // of enclosing quotes, cut to the buffer.
+    // What reads back is the value up to a line break, without surrounding blanks (tab,
+    // vertical tab, form feed and ^Z count as blanks) and one pair of enclosing quotes, cut to
+    // the buffer; a quoted value that fills the buffer exactly loses its last character, as the
+    // platform's does.
+    static const char kBlanks[] = " \t\v\f\x1a";
     std::string v = in.value.substr(0, in.value.find_first_of("\r\n"));
-    size_t b = v.find_first_not_of(" \t"), e = v.find_last_not_of(" \t");
+    size_t b = v.find_first_not_of(kBlanks), e = v.find_last_not_of(kBlanks);
     v = b == std::string::npos ? "" : v.substr(b, e - b + 1);
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
+        v = v.substr(1, v.size() - 2);
+        if (v.size() == 63) v.pop_back();
+    }
     v = v.substr(0, 63);
     if (Get(after, s, k) != v) std::abort();
 
     auto same = [](const std::string& a, const std::string& c) {
         auto trim = [](std::string x) {
-            size_t p = x.find_first_not_of(" \t\r"), q = x.find_last_not_of(" \t\r");
+            size_t p = x.find_first_not_of(" \t\r\v\f\x1a"), q = x.find_last_not_of(" \t\r\v\f\x1a");
             x = p == std::string::npos ? "" : x.substr(p, q - p + 1);
             for (char& ch : x) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             return x;
