@@ -18,6 +18,10 @@ public:
         m_fs.AddDriveAlias('S', folder);
         return "S:\\";
     }
+    bool UseCodePage(uint32_t acp) override {
+        m_fs.SetLocale(m_fs.GetSystemDefaultLCID(), acp);
+        return true;
+    }
 
 private:
     FakeSystem m_fs;
