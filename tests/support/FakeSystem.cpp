@@ -310,10 +310,11 @@ std::string FakeSystem::Key(const char* path, size_t maxLen, uint32_t fileAsFold
         m_lastError = kErrorPathNotFound;
         return "";
     }
+    // A colon only after a drive letter.
     const std::string given = path;
-    size_t colon = FindChar(given, ":");
-    if (FindChar(given, "*?\"<>|") != std::string::npos ||
-        (colon != std::string::npos && (colon != 1 || FindChar(given, ":", 2) != std::string::npos))) {
+    const size_t colon = FindChar(given, ":"), npos = std::string::npos;
+    if (FindChar(given, "*?\"<>|") != npos ||
+        (colon != npos && (colon != 1 || FindChar(given, ":", 2) != npos))) {
         m_lastError = kErrorInvalidName;
         return "";
     }

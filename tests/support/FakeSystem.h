@@ -1,6 +1,7 @@
 // An in-memory ql::System for unit tests: a small Windows-like file system (drive C:, paths
-// case-insensitive, backslash separated), registry, shell links, processes and message boxes,
-// every mutating call recorded in order, and failures that a test can inject.
+// case-insensitive, backslash separated, read by characters of the ANSI code page), registry,
+// shell links, processes and message boxes, every mutating call recorded in order, and
+// failures that a test can inject.
 //
 // Error codes follow Windows: 2 file not found, 3 path not found, 5 access denied, 32 sharing
 // violation, 112 disk full, 123 bad name, 161 bad registry path, 183 already exists, 206 name
@@ -145,6 +146,7 @@ public:
     // Windows 98 SE: platform 1, 4.10, " A ", and the extended query fails as there.
     void SetWindows98SE();
     void SetWindows2000();  // platform 2, 5.0, "Service Pack 4"
+    // The code page also decides how names are read: a double-byte character is one character.
     void SetLocale(uint32_t lcid, uint32_t acp) { m_lcid = lcid; m_acp = acp; }
     // CreateInstanceMutex with this name then reports AlreadyExists (another instance).
     void HoldMutexElsewhere(const std::string& name) { m_foreignMutexes.insert(Upper(name)); }
