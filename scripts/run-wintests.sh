@@ -11,6 +11,14 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 # A second drive letter naming drive C:, as subst makes on Windows: the contract cases check
 # that a file reached through it is the same file.
 ln -sfn ../drive_c "$WINEPREFIX/dosdevices/s:"
+# Wine takes the ANSI code page from LC_ALL's name, but the charset of its Unix file names from
+# the C library's locale: without a compiled ja_JP.UTF-8, no name outside ASCII can be made (2).
+# The Japanese run finds one here (LOCPATH), made once without touching the system's locales.
+if [ ! -f "$build/wintest/locale/ja_JP.UTF-8/LC_CTYPE" ]; then
+  mkdir -p "$build/wintest/locale"
+  localedef -i ja_JP -f UTF-8 "$build/wintest/locale/ja_JP.UTF-8" >/dev/null 2>&1 ||
+    echo "run-wintests: no ja_JP.UTF-8 locale made; double-byte names will fail" >&2
+fi
 QL_ALIAS_OF_C=S: ctest --test-dir "$build/wintest" --output-on-failure
 rc=$?
 ql_wine_stop

@@ -438,6 +438,72 @@ TEST_F(SystemContract, ShortAndLongForms) {
     EXPECT_EQ(Error(), kErrorFileNotFound);  // whichever element is missing
 }
 
+// An ANSI name is converted whole with the code page before anything looks at it: a double-byte
+// character whose trail byte is '\' (0x5C) or '|' (0x7C) is one character of the name, neither
+// a separator nor a forbidden character, in file names and registry key names alike.
+TEST_F(SystemContract, DoubleByteTrailBytesAreNoSeparators) {
+    if (!fx->UseCodePage(932)) GTEST_SKIP() << "the ANSI code page is not 932";
+    const std::string hyo = "\x95\x5C", po = "\x83\x7C";  // trail bytes '\' and '|'
+    for (const std::string& name : {hyo, "Q" + hyo, po + "Q", hyo + po + ".d"}) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        const std::string dir = P(name), file = dir + "\\" + name + ".ini";
+        ASSERT_TRUE(Sys().CreateDirectory(dir.c_str())) << Error();
+        EXPECT_EQ(Sys().GetFileAttributes(dir.c_str()), kAttrDirectory);
+        EXPECT_EQ(Sys().GetFileAttributes((dir + "\\").c_str()), kAttrDirectory);
+        ASSERT_TRUE(Make(file, "[S]\r\nK=v\r\n")) << Error();
+        EXPECT_NE(Sys().GetFileAttributes(file.c_str()), kInvalidFileAttributes);
+        char v[8];
+        Sys().ReadProfileString("S", "K", "none", v, sizeof v, file.c_str());
+        EXPECT_STREQ(v, "v");
+        char shortForm[260];
+        ASSERT_TRUE(Sys().GetShortPathName(file.c_str(), shortForm, sizeof shortForm)) << Error();
+        EXPECT_TRUE(Sys().SameFile(shortForm, file.c_str()))
+            << ::testing::PrintToString(std::string(shortForm));
+        ASSERT_TRUE(Sys().SetCurrentDirectory(dir.c_str()));
+        EXPECT_TRUE(Sys().SameFile((name + ".ini").c_str(), file.c_str()));
+        ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
+        EXPECT_TRUE(Sys().DeleteFile(file.c_str()));
+        EXPECT_EQ(Sys().GetFileAttributes(file.c_str()), kInvalidFileAttributes);
+        EXPECT_EQ(Error(), kErrorFileNotFound);
+
+        const std::string key = "SOFTWARE\\QuilletContract\\" + name;
+        ASSERT_NE(Sys().CreateKeyLM(key.c_str()), nullptr);
+        EXPECT_TRUE(Sys().CreateKeyLM(key.c_str())->SetString("V", "w"));
+        EXPECT_TRUE(Sys().QueryStringLM(key.c_str(), "V", v, sizeof v));
+        EXPECT_STREQ(v, "w");
+        EXPECT_TRUE(Sys().DeleteKeyLM(key.c_str()));
+        EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract")) << "a key was left";
+    }
+}
+
+// Only the letters a-z match in either case: trail bytes that are letters in ASCII belong to two
+// different characters. The length limits count characters, not bytes.
+TEST_F(SystemContract, DoubleByteCharactersAreWhole) {
+    if (!fx->UseCodePage(932)) GTEST_SKIP() << "the ANSI code page is not 932";
+    const std::string a = P("\x83\x41"), dzi = P("\x83\x61");
+    ASSERT_TRUE(Make(a, "a"));
+    ASSERT_TRUE(Make(dzi, "dzi"));
+    EXPECT_FALSE(Sys().SameFile(a.c_str(), dzi.c_str()));
+    auto r = Sys().OpenForRead(a.c_str());
+    ASSERT_NE(r, nullptr);
+    char buf[8];
+    uint32_t got = 0;
+    EXPECT_TRUE(r->Read(buf, sizeof buf, got));
+    EXPECT_EQ(std::string(buf, got), "a");
+    r.reset();
+
+    // Two folders of 80 characters each: a path of 160 bytes more than its characters.
+    ASSERT_LT(root.size(), 80u);
+    std::string wide;
+    for (int i = 0; i < 80; ++i) wide += "\x83\x41";
+    const std::string first = P(wide), second = first + "\\" + wide, file = second + "\\f.txt";
+    ASSERT_GT(file.size(), 260u);
+    ASSERT_TRUE(Sys().CreateDirectory(first.c_str())) << Error();
+    ASSERT_TRUE(Sys().CreateDirectory(second.c_str())) << Error();
+    ASSERT_TRUE(Make(file, "f")) << Error();
+    EXPECT_TRUE(Sys().DeleteFile(file.c_str()));
+}
+
 // What a profile read gives for the lines of a file: names match in any case and without
 // their blanks, the value loses its blanks and then one pair of matching quotes, the first
 // section and the first key of a name win.

@@ -1,6 +1,7 @@
 // The same cases run against every ql::System: natively against the in-memory fake and under
 // Wine against the Win32 one, so the fake cannot quietly differ from the platform.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ public:
     // The path of folder through another drive letter (as subst makes), or "" when this run
     // has no such drive.
     virtual std::string AliasOf(const std::string& folder) = 0;
+    // Whether the System reads ANSI names in code page acp: the fake switches to it, the
+    // platform has the one of the run's locale.
+    virtual bool UseCodePage(uint32_t acp) = 0;
 };
 
 // Made once per test; each test program defines it for its own System.

@@ -169,7 +169,7 @@ private:
                   "\\" + S(name) + "=" + shown);
         if (m_sys.Failing(FakeSystem::Op::RegistrySetValue)) return false;
         if (it == m_sys.m_registry.end()) return m_sys.FailWith(kErrorKeyDeleted);
-        FakeSystem::RegValue& v = it->second.values[FakeSystem::Upper(S(name))];
+        FakeSystem::RegValue& v = it->second.values[m_sys.Upper(S(name))];
         v.name = S(name);
         v.type = type;
         v.bytes = bytes;
@@ -209,10 +209,37 @@ FakeSystem::~FakeSystem() = default;
 
 // ---------------------------------------------------------------- paths
 
-std::string FakeSystem::Upper(const std::string& s) {
+size_t FakeSystem::FindChar(const std::string& s, const char* set, size_t from) const {
+    for (size_t i = from; i < s.size(); i = NextChar(s, i)) {
+        if (s[i] && std::strchr(set, s[i])) return i;
+    }
+    return std::string::npos;
+}
+
+size_t FakeSystem::FindLastChar(const std::string& s, char c) const {
+    size_t found = std::string::npos;
+    for (size_t i = 0; i < s.size(); i = NextChar(s, i)) {
+        if (s[i] == c) found = i;
+    }
+    return found;
+}
+
+bool FakeSystem::EndsWithChar(const std::string& s, char c) const {
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < s.size(); i = NextChar(s, i)) last = i;
+    return last != std::string::npos && last + 1 == s.size() && s[last] == c;
+}
+
+size_t FakeSystem::CountChars(const std::string& s) const {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); i = NextChar(s, i)) ++n;
+    return n;
+}
+
+std::string FakeSystem::Upper(const std::string& s) const {
     std::string r = s;
-    for (char& c : r) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (size_t i = 0; i < r.size(); i = NextChar(r, i)) {
+        if (r[i] >= 'a' && r[i] <= 'z') r[i] = static_cast<char>(r[i] - 32);
     }
     return r;
 }
@@ -232,7 +259,9 @@ std::string FakeSystem::FullPath(const std::string& path) const {
 
 std::string FakeSystem::Absolute(const std::string& path) const {
     std::string p = path;
-    std::replace(p.begin(), p.end(), '/', '\\');
+    for (size_t i = 0; i < p.size(); i = NextChar(p, i)) {
+        if (p[i] == '/') p[i] = '\\';
+    }
     std::string drive, rest;
     if (p.size() >= 2 && p[1] == ':') {
         drive = p.substr(0, 2);
@@ -252,7 +281,7 @@ std::string FakeSystem::Absolute(const std::string& path) const {
     std::vector<std::string> parts;
     size_t i = 0;
     while (i <= rest.size()) {
-        size_t j = rest.find('\\', i);
+        size_t j = FindChar(rest, "\\", i);
         if (j == std::string::npos) j = rest.size();
         std::string e = rest.substr(i, j - i);
         bool last = j == rest.size();  // no separator follows
@@ -265,8 +294,8 @@ std::string FakeSystem::Absolute(const std::string& path) const {
         // The platform drops every blank and dot that ends the last name, but of any other
         // name (one a separator follows) only a single dot: "Quillet \x" is not in "Quillet".
         if (last) {
-            while (!e.empty() && (e.back() == ' ' || e.back() == '.')) e.pop_back();
-        } else if (e.back() == '.') {
+            while (EndsWithChar(e, ' ') || EndsWithChar(e, '.')) e.pop_back();
+        } else if (EndsWithChar(e, '.')) {
             e.pop_back();
         }
         if (!e.empty()) parts.push_back(e);
@@ -281,23 +310,25 @@ std::string FakeSystem::Key(const char* path, size_t maxLen, uint32_t fileAsFold
         m_lastError = kErrorPathNotFound;
         return "";
     }
-    for (size_t i = 0; path[i]; ++i) {
-        char c = path[i];
-        if (std::strchr("*?\"<>|", c) || (c == ':' && i != 1)) {
-            m_lastError = kErrorInvalidName;
-            return "";
-        }
+    // A colon only after a drive letter.
+    const std::string given = path;
+    const size_t colon = FindChar(given, ":"), npos = std::string::npos;
+    if (FindChar(given, "*?\"<>|") != npos ||
+        (colon != npos && (colon != 1 || FindChar(given, ":", 2) != npos))) {
+        m_lastError = kErrorInvalidName;
+        return "";
     }
-    std::string full = Absolute(path);
-    if (std::strlen(path) >= maxLen || full.size() >= maxLen) {
+    // The limits count the characters of the UTF-16 name, not the bytes.
+    std::string full = Absolute(given);
+    if (CountChars(given) >= maxLen || CountChars(full) >= maxLen) {
         m_lastError = kErrorFilenameExcedRange;
         return "";
     }
     std::string key = Upper(Canonical(full));
     // A separator at the end makes the name a folder's: a file of that name is no such thing
     // (123 on opening it, 3 for its attributes, 183 for a folder to be made there).
-    char end = path[std::strlen(path) - 1];
-    const Node* n = (end == '\\' || end == '/') && key.size() > 3 ? Find(key) : nullptr;
+    bool endsInSeparator = EndsWithChar(given, '\\') || EndsWithChar(given, '/');
+    const Node* n = endsInSeparator && key.size() > 3 ? Find(key) : nullptr;
     if (n && !n->folder && fileAsFolder) {
         m_lastError = fileAsFolder;
         return "";
@@ -312,7 +343,7 @@ std::string FakeSystem::Canonical(const std::string& absolute) const {
     if (alias != m_driveAliases.end()) {
         std::string rest = p.substr(3);
         p = alias->second;
-        if (!rest.empty()) p += (p.back() == '\\' ? "" : "\\") + rest;
+        if (!rest.empty()) p += (EndsWithChar(p, '\\') ? "" : "\\") + rest;
     }
     // Short forms given by SetShortPath, for the whole path or one of its folders.
     std::string up = Upper(p);
@@ -325,23 +356,23 @@ std::string FakeSystem::Canonical(const std::string& absolute) const {
         }
     }
     // A derived short element (NAME~1.EXT) stands for the existing name it was made from.
-    if (p.find('~') == std::string::npos) return p;
+    if (FindChar(p, "~") == std::string::npos) return p;
     std::string out = p.substr(0, 3);
     size_t i = 3;
     while (i < p.size()) {
-        size_t j = p.find('\\', i);
+        size_t j = FindChar(p, "\\", i);
         if (j == std::string::npos) j = p.size();
         std::string e = p.substr(i, j - i);
         i = j + 1;
-        std::string cand = out + (out.back() == '\\' ? "" : "\\") + e;
-        if (e.find('~') != std::string::npos && !Find(Upper(cand))) {
+        std::string cand = out + (EndsWithChar(out, '\\') ? "" : "\\") + e;
+        if (FindChar(e, "~") != std::string::npos && !Find(Upper(cand))) {
             std::string prefix = Upper(out);
-            if (prefix.back() != '\\') prefix += '\\';
+            if (!EndsWithChar(prefix, '\\')) prefix += '\\';
             for (auto it = m_nodes.lower_bound(prefix);
                  it != m_nodes.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-                if (it->first.find('\\', prefix.size()) != std::string::npos) continue;
+                if (FindChar(it->first, "\\", prefix.size()) != std::string::npos) continue;
                 const std::string& long_ = it->second.path;
-                if (ShortElement(long_.substr(long_.rfind('\\') + 1)) == Upper(e)) {
+                if (ShortElement(long_.substr(FindLastChar(long_, '\\') + 1)) == Upper(e)) {
                     cand = long_;
                     break;
                 }
@@ -356,20 +387,16 @@ std::string FakeSystem::Canonical(const std::string& absolute) const {
 // makes a short name that ends in half a character.
 std::string FakeSystem::CutChars(const std::string& s, size_t n) const {
     size_t i = 0;
-    while (i < s.size()) {
-        size_t len = IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-        if (i + len > n) break;
-        i += len;
-    }
+    while (i < s.size() && NextChar(s, i) <= n) i = NextChar(s, i);
     return s.substr(0, i);
 }
 
 std::string FakeSystem::ShortElement(const std::string& e) const {
-    size_t dot = e.rfind('.');
+    size_t dot = FindLastChar(e, '.');
     std::string base = dot == std::string::npos ? e : e.substr(0, dot);
     std::string ext = dot == std::string::npos ? "" : e.substr(dot + 1);
-    if (e.find(' ') == std::string::npos && base.size() <= 8 && ext.size() <= 3 &&
-        base.find('.') == std::string::npos)
+    if (FindChar(e, " ") == std::string::npos && base.size() <= 8 && ext.size() <= 3 &&
+        FindChar(base, ".") == std::string::npos)
         return e;
     std::string b;
     for (char c : base) {
@@ -384,7 +411,7 @@ std::string FakeSystem::ShortElement(const std::string& e) const {
 
 std::string FakeSystem::ParentKey(const std::string& key) const {
     if (key.size() <= 3) return "";
-    size_t pos = key.rfind('\\');
+    size_t pos = FindLastChar(key, '\\');
     return pos == 2 ? key.substr(0, 3) : key.substr(0, pos);
 }
 
@@ -470,7 +497,7 @@ std::string FakeSystem::FileBytes(const std::string& path) const {
 
 std::vector<std::string> FakeSystem::ListUnder(const std::string& folder) const {
     std::string prefix = Upper(FullPath(folder));
-    if (prefix.back() != '\\') prefix += '\\';
+    if (!EndsWithChar(prefix, '\\')) prefix += '\\';
     std::vector<std::string> r;
     for (const auto& kv : m_nodes) {
         if (kv.first.size() > prefix.size() && kv.first.compare(0, prefix.size(), prefix) == 0)
@@ -820,14 +847,14 @@ bool FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buff
     const Node* d = Find(key);
     if (!d || !d->folder) return FailWith(kErrorDirectory);
     std::string folder = d->path;
-    if (folder.back() != '\\') folder += '\\';
+    if (!EndsWithChar(folder, '\\')) folder += '\\';
     for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
         m_tempCounter = (m_tempCounter % 0xFFFF) + 1;
         char hex[8];
         std::snprintf(hex, sizeof hex, "%X", m_tempCounter);
         std::string name = folder + S(prefix).substr(0, 3) + hex + ".tmp";
         if (Find(Upper(name))) continue;
-        if (name.size() >= 260) return FailWith(kErrorFilenameExcedRange);
+        if (CountChars(name) >= 260) return FailWith(kErrorFilenameExcedRange);
         if (!CopyOut(name, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
         Node& n = m_nodes[Upper(name)];
         n.path = name;
@@ -840,7 +867,8 @@ bool FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buff
 bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
     if (Failing(Op::GetShortPathName)) return false;
     // Only wildcards make a bad name here; other forbidden characters name no file.
-    if (path && !std::strpbrk(path, "*?") && std::strpbrk(path, "\"<>|"))
+    if (path && FindChar(path, "*?") == std::string::npos &&
+        FindChar(path, "\"<>|") != std::string::npos)
         return FailWith(kErrorFileNotFound);
     std::string key = Key(path, 260, 0);
     if (key.empty()) return false;
@@ -857,11 +885,11 @@ bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
         std::string rest = full.substr(3);
         size_t i = 0;
         while (i < rest.size()) {
-            size_t j = rest.find('\\', i);
+            size_t j = FindChar(rest, "\\", i);
             if (j == std::string::npos) j = rest.size();
             std::string e = rest.substr(i, j - i);
             e = ShortElement(e);
-            if (result.back() != '\\') result += '\\';
+            if (!EndsWithChar(result, '\\')) result += '\\';
             result += e;
             i = j + 1;
         }
@@ -889,18 +917,15 @@ bool FakeSystem::SameFile(const char* a, const char* b) {
 
 // ---------------------------------------------------------------- profile files
 
-namespace {
 // A profile file named without a folder lives in the Windows folder, as with the platform.
 // The platform makes the name a full path before opening it, and the open resolves it again:
 // so the name is resolved twice here too (a middle name ending in ".." loses both dots).
-std::string ProfilePath(const char* file) {
+std::string FakeSystem::ProfilePath(const char* file) const {
     std::string f = S(file);
-    if (f.find('\\') == std::string::npos && f.find('/') == std::string::npos &&
-        !(f.size() >= 2 && f[1] == ':'))
+    if (FindChar(f, "\\/") == std::string::npos && !(f.size() >= 2 && f[1] == ':'))
         return "C:\\WINDOWS\\" + f;
     return f;
 }
-}  // namespace
 
 void FakeSystem::ReadProfileString(const char* section, const char* key, const char* def,
                                    char* buffer, size_t cap, const char* file) {
@@ -976,10 +1001,10 @@ std::unique_ptr<ShellLink> FakeSystem::CreateShellLink() {
 
 // ---------------------------------------------------------------- registry
 
-std::string FakeSystem::RegKeyName(const char* subkey) {
+std::string FakeSystem::RegKeyName(const char* subkey) const {
     std::string s = S(subkey);
     while (!s.empty() && s.front() == '\\') s.erase(0, 1);
-    while (!s.empty() && s.back() == '\\') s.pop_back();
+    while (EndsWithChar(s, '\\')) s.pop_back();
     return s;
 }
 
@@ -997,7 +1022,7 @@ std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
     }
     // Like RegCreateKeyEx, every missing key on the way is made.
     for (size_t pos = 0; pos != std::string::npos;) {
-        pos = path.find('\\', pos + 1);
+        pos = FindChar(path, "\\", NextChar(path, pos));
         std::string part = path.substr(0, pos);
         RegKey& k = m_registry[Upper(part)];
         if (k.path.empty()) k.path = part;

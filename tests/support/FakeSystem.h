@@ -1,6 +1,7 @@
 // An in-memory ql::System for unit tests: a small Windows-like file system (drive C:, paths
-// case-insensitive, backslash separated), registry, shell links, processes and message boxes,
-// every mutating call recorded in order, and failures that a test can inject.
+// case-insensitive, backslash separated, read by characters of the ANSI code page), registry,
+// shell links, processes and message boxes, every mutating call recorded in order, and
+// failures that a test can inject.
 //
 // Error codes follow Windows: 2 file not found, 3 path not found, 5 access denied, 32 sharing
 // violation, 112 disk full, 123 bad name, 161 bad registry path, 183 already exists, 206 name
@@ -145,6 +146,7 @@ public:
     // Windows 98 SE: platform 1, 4.10, " A ", and the extended query fails as there.
     void SetWindows98SE();
     void SetWindows2000();  // platform 2, 5.0, "Service Pack 4"
+    // The code page also decides how names are read: a double-byte character is one character.
     void SetLocale(uint32_t lcid, uint32_t acp) { m_lcid = lcid; m_acp = acp; }
     // CreateInstanceMutex with this name then reports AlreadyExists (another instance).
     void HoldMutexElsewhere(const std::string& name) { m_foreignMutexes.insert(Upper(name)); }
@@ -270,7 +272,23 @@ private:
         std::map<std::string, RegValue> values;  // by upper-case name
     };
 
-    static std::string Upper(const std::string& s);
+    // Where the character that starts at s[i] ends. The platform converts an ANSI name to
+    // UTF-16 with the ANSI code page before it looks at it, so a lead byte and the byte after
+    // it are one character: its trail byte (0x5C, 0x7C, a letter...) is never a separator, a
+    // forbidden character or a letter to upper-case. Every walk over a name goes through this.
+    size_t NextChar(const std::string& s, size_t i) const {
+        return i + (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1);
+    }
+    // The first character at or after from (a character boundary) that is one of set (ASCII
+    // characters), or npos.
+    size_t FindChar(const std::string& s, const char* set, size_t from = 0) const;
+    // The last character that is c, or npos.
+    size_t FindLastChar(const std::string& s, char c) const;
+    // Whether the last character of s is c.
+    bool EndsWithChar(const std::string& s, char c) const;
+    size_t CountChars(const std::string& s) const;
+    // Upper-case as the platform compares names: the letters a-z, never a trail byte.
+    std::string Upper(const std::string& s) const;
     static bool CopyOut(const std::string& s, char* buffer, size_t cap);
     // Full upper-case key of a path, or "" when the path is malformed or too long (error set).
     // A file named with a separator after it fails with fileAsFolder (0: it is found).
@@ -284,6 +302,8 @@ private:
     std::string CutChars(const std::string& s, size_t n) const;
     bool IsLead(unsigned char byte) const;
     std::string ParentKey(const std::string& key) const;
+    // Where a profile file named without a folder lives: in the Windows folder.
+    std::string ProfilePath(const char* file) const;
     Node* Find(const std::string& key);
     const Node* Find(const std::string& key) const;
     // The file of the running program (SetModuleFileName): read and copied, never deleted or
@@ -294,7 +314,7 @@ private:
     bool Failing(Op op, int arg = kAnyArg);
     bool FailWith(uint32_t error) { m_lastError = error; return false; }
     uint64_t Accept(uint64_t n);  // what the free space lets through, and uses it up
-    static std::string RegKeyName(const char* subkey);
+    std::string RegKeyName(const char* subkey) const;
     void Log(const std::string& s) { log.push_back(s); }
 
     std::map<std::string, Node> m_nodes;  // by upper-case full path

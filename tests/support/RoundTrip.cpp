@@ -257,7 +257,7 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
     // The system may start the registered program by another path to the same file.
     static const char* const kStartedAs[3] = {"as registered", "through drive S:", "short"};
-    const int startedAs = static_cast<int>(src.Below(2));
+    const int startedAs = static_cast<int>(src.Below(3));
     sys.AddDriveAlias('S', "C:\\Program Files");
     describe += std::string(" started ") + kStartedAs[startedAs];
     const int choices = static_cast<int>(src.Below(8));

@@ -18,6 +18,10 @@ public:
         m_fs.AddDriveAlias('S', folder);
         return "S:\\";
     }
+    bool UseCodePage(uint32_t acp) override {
+        m_fs.SetLocale(m_fs.GetSystemDefaultLCID(), acp);
+        return true;
+    }
 
 private:
     FakeSystem m_fs;
@@ -55,6 +59,12 @@ TEST(FakeSystem, HelpersResolveLikeTheSystem) {
     EXPECT_STREQ(a, "C:\\PROGRA~1\\MYAPP~1\\SETUPF~1.EXE");
     EXPECT_EQ(fs.FullPath(a), "C:\\Program Files\\My App\\setup file.exe");
     EXPECT_TRUE(fs.FileExists("C:\\progra~1\\myapp~1\\setupf~1.exe"));
+    // In code page 932 a folder ending in trail byte 0x5C lists its own files, not its
+    // neighbour's whose name starts with the same character.
+    fs.SetLocale(0x0411, 932);
+    fs.AddFile("C:\\D/\x95\x5C/f.txt");
+    fs.AddFile("C:\\D\\\x95\x5Cx.txt");
+    EXPECT_EQ(fs.ListUnder("C:\\D\\\x95\x5C"), std::vector<std::string>{"C:\\D\\\x95\x5C\\f.txt"});
 }
 
 TEST(FakeSystem, LocksReadOnlyAndFullDisk) {

@@ -84,6 +84,7 @@ public:
             return "";
         return std::string(drive) + folder.substr(2);
     }
+    bool UseCodePage(uint32_t acp) override { return m_sys.GetACP() == acp; }
 
 private:
     Win32System m_sys;
