@@ -623,15 +623,7 @@ bool FakeSystem::GetVersionEx(bool extended, OsVersion& out) {
 
 bool FakeSystem::IsDBCSLeadByte(unsigned char b) { return IsLead(b); }
 
-bool FakeSystem::IsLead(unsigned char b) const {
-    switch (m_acp) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    case 936:
-    case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    default: return false;
-    }
-}
+bool FakeSystem::IsLead(unsigned char b) const { return IsLeadByteOf(m_acp, b); }
 
 bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
                                uint32_t creationFlags, int showWindow) {

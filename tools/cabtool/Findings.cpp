@@ -19,18 +19,6 @@ namespace cabtool {
 
 namespace {
 
-// Lead bytes of the double-byte ANSI code pages (Japanese, Simplified Chinese, Korean,
-// Traditional Chinese); every other code page is single-byte.
-bool IsLeadByteOf(uint32_t codePage, unsigned char b) {
-    switch (codePage) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    case 936:
-    case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    default: return false;
-    }
-}
-
 // Just enough of a system for the name derivation: a code page and profile reads, all of which
 // are served from the package's Setup.ini whatever file they name. Nothing else exists.
 class PackageSystem : public ql::System {
@@ -43,7 +31,7 @@ public:
     bool GetVersionEx(bool, ql::OsVersion&) override { return false; }
     uint32_t GetSystemDefaultLCID() override { return 0; }
     uint32_t GetACP() override { return acp_; }
-    bool IsDBCSLeadByte(unsigned char b) override { return IsLeadByteOf(acp_, b); }
+    bool IsDBCSLeadByte(unsigned char b) override { return ql::IsLeadByteOf(acp_, b); }
     bool CreateProcess(const char*, const char*, bool, uint32_t, int) override { return false; }
     uint32_t GetFileAttributes(const char*) override { return ql::kInvalidFileAttributes; }
     bool SetFileAttributes(const char*, uint32_t) override { return false; }
