@@ -5,6 +5,8 @@
 # Usage: tests/e2e/run.sh <build-dir>
 #   QL_E2E_ONLY=<regex>   run only the scenarios whose name matches
 #   QL_E2E_KEEP=1         keep every scenario group's Wine prefix (failed groups are always kept)
+#   QL_HEAP=0             without Wine's heap checking (on by default: a crash or a heap error
+#                         line in a scenario's log fails it)
 # Prints one line per scenario and "N passed, M failed, K skipped"; non-zero on any failure.
 # Screenshots go to <build-dir>/screenshots, logs and prefixes to <build-dir>/e2e.
 set -u
@@ -166,8 +168,17 @@ drive() {
   restore_setup
   local log=$logs/$1.log
   QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-$1.bmp") timeout -k 5 240 \
-    env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
+    env LC_ALL="$L_LC" LANG="$L_LC" WINEDEBUG="$test_winedebug" /usr/bin/wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
   local rc=$?
+  # A crash or a heap error anywhere in the run fails it, also one the driver did not wait for.
+  local fault
+  fault=$(ql_memory_faults "$log" | head -1)
+  if [ -n "$fault" ]; then
+    why="memory fault: $fault (see ${log#"$build"/})"
+    [ $rc = 0 ] && rc=1
+    wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; wineserver -p >/dev/null 2>&1
+    return $rc
+  fi
   if [ $rc != 0 ]; then
     why="driver exit $rc (see ${log#"$build"/})"
     [ $rc = 124 ] && why="driver timed out (see ${log#"$build"/})"
@@ -771,6 +782,9 @@ if ! command -v wine >/dev/null || ! command -v Xvfb >/dev/null; then blocked="b
 
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" e2e/prefix-setup >/dev/null 2>&1
+# The driver and the installers it starts run under Wine's heap checking (QL_HEAP=0: without).
+test_winedebug=$(ql_test_winedebug)
+if ql_heap_on; then echo "e2e: under Wine's heap checking (WINEDEBUG=$test_winedebug)"; fi
 if [ -z "$blocked" ]; then
   if ! make_package; then blocked="blocked: the test package could not be built (see e2e/logs/cabtool.log)"; fi
   cabtool_pkg=$(cabtool_path "$package")
