@@ -1057,10 +1057,19 @@ bool CmdPressKey(const std::vector<std::string>& a) {
     HWND box = MessageBoxWindow();
     if (box) any = box;
     if (!any) return Fail("no window of the installer");
-    GUITHREADINFO gti = {};
-    gti.cbSize = sizeof gti;
+    // A box that has just closed may still hold the focus for a moment: wait for a focus window
+    // that is shown and whose top-level window takes input.
+    DWORD thread = GetWindowThreadProcessId(any, nullptr);
     HWND target = nullptr;
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(any, nullptr), &gti)) target = gti.hwndFocus ? gti.hwndFocus : gti.hwndActive;
+    WaitFor([&] {
+        GUITHREADINFO gti = {};
+        gti.cbSize = sizeof gti;
+        if (!GetGUIThreadInfo(thread, &gti)) return false;
+        HWND f = gti.hwndFocus ? gti.hwndFocus : gti.hwndActive;
+        if (!f || !IsWindow(f) || !IsWindowVisible(f) || !IsWindowEnabled(GetAncestor(f, GA_ROOT))) return false;
+        target = f;
+        return true;
+    }, 3000);
     if (!target) target = any;
     Say("  key to %s %s", ToUtf8(ClassOf(target)).c_str(), Visible(WindowText(target)).c_str());
     UINT scan = MapVirtualKeyW(vk, 0);

@@ -550,6 +550,37 @@ win98se_folder_exists() {
   win98se_options win98se-new-folder-exists "$1"
 }
 
+# ---- closing and cancelling at every point ---------------------------------------------------
+
+# Windows 98 SE: the close under the older browse dialog, the new-folder dialog and its box.
+close_win98se() {
+  mkdir -p "$c/setup/Existing"
+  win98se_options close-new-folder-win98se "$1"
+}
+
+# EXECUTE and the close box at once: the installation is complete, then the wizard ends.
+execute_then_close() {
+  drive "$1" "$here/scenarios/execute-then-close.scn" || return 1
+  check_installed all
+}
+
+# Over that installation: the close under the overwrite question, answered No then Yes.
+close_under_box() {
+  snapshot "$work/before.snap"
+  drive "$1" "$here/scenarios/close-under-box.scn" || return 1
+  nothing_written "$work/before.snap" || return 1
+  check_installed all
+}
+
+# Uninstall mode, closed from its page: nothing is removed (it hands its own file over for
+# deletion at the next start, which is why it runs last in its group).
+close_uninstall_page() {
+  snapshot "$work/before.snap"
+  QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/close-uninstall-page.scn" || return 1
+  nothing_written "$work/before.snap" || return 1
+  check_installed all
+}
+
 # ---- installation failures, each in a fresh prefix -----------------------------------------------
 
 ql_dir() { printf 'C:\\Program Files\\%s' "$folder_name"; }
@@ -832,6 +863,15 @@ scenario foreign-entry-kept          foreign_entry_kept
 scenario uninstall-roundtrip-restart  roundtrip_reboot
 scenario uninstall-foreign-paths     uninstall_foreign_paths
 scenario relaunch-20-times           relaunch_repeated
+
+# Closing and cancelling at every point a user can: each ends cleanly, writing nothing unasked.
+group close en
+scenario close-each-page             no_write_scenario close-each-page
+scenario close-refer-folder          no_write_scenario close-refer-folder
+scenario close-new-folder-win98se    close_win98se
+scenario execute-then-close          execute_then_close
+scenario close-under-box             close_under_box
+scenario close-uninstall-page        close_uninstall_page
 
 # Installation failures from the wizard, each in a fresh prefix.
 group fail-file en
