@@ -581,6 +581,12 @@ close_uninstall_page() {
   check_installed all
 }
 
+# Uninstall mode, EXECUTE and the close box at once: the uninstallation is complete.
+uninstall_execute_then_close() {
+  QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/uninstall-execute-then-close.scn" || return 1
+  check_uninstalled
+}
+
 # ---- installation failures, each in a fresh prefix -----------------------------------------------
 
 ql_dir() { printf 'C:\\Program Files\\%s' "$folder_name"; }
@@ -872,6 +878,7 @@ scenario close-new-folder-win98se    close_win98se
 scenario execute-then-close          execute_then_close
 scenario close-under-box             close_under_box
 scenario close-uninstall-page        close_uninstall_page
+scenario uninstall-execute-then-close uninstall_execute_then_close
 
 # Installation failures from the wizard, each in a fresh prefix.
 group fail-file en
