@@ -91,10 +91,16 @@ export QL_SHOTS
 drive() {  # drive <scenario>: the driver's transcript, indented
   # Through a file, not a pipe: Wine's background services inherit the output and would keep a
   # pipe open long after the driver has ended.
-  local p=$scn/$1.scn log=$build/demo-$1.log rc
-  timeout -k 5 180 wine "$driver" "Z:${p//\//\\}" >"$log" 2>&1
+  # Under Wine's heap checking (QL_HEAP=0: without): a crash or a heap error ends the demo.
+  local p=$scn/$1.scn log=$build/demo-$1.log rc fault
+  WINEDEBUG=$(ql_test_winedebug) timeout -k 5 180 wine "$driver" "Z:${p//\//\\}" >"$log" 2>&1
   rc=$?
   sed 's/^/  /' "$log"
+  fault=$(ql_memory_faults "$log" | head -1)
+  if [ -n "$fault" ]; then
+    say "Memory fault under Wine's heap checking: $fault"
+    exit 1
+  fi
   return $rc
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The GoogleTest programs built with mingw, run by CTest through Wine in a private prefix.
+# The GoogleTest programs built with mingw, run by CTest through Wine in a private prefix, under
+# Wine's heap checking (QL_HEAP=0: without): a crash or a heap error line fails the run.
 set -u
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest
+ql_crash_exits_in "$WINEPREFIX"
 ql_wine_start
 # Start the prefix's services now, with no pipe of ours open: started from inside a test they
 # would inherit CTest's output pipe and CTest would wait for them for ever.
@@ -19,7 +21,15 @@ if [ ! -f "$build/wintest/locale/ja_JP.UTF-8/LC_CTYPE" ]; then
   localedef -i ja_JP -f UTF-8 "$build/wintest/locale/ja_JP.UTF-8" >/dev/null 2>&1 ||
     echo "run-wintests: no ja_JP.UTF-8 locale made; double-byte names will fail" >&2
 fi
-QL_ALIAS_OF_C=S: ctest --test-dir "$build/wintest" --output-on-failure
+# CTest keeps every test's whole output, passing ones too, in LastTest.log.
+log=$build/wintest/Testing/Temporary/LastTest.log
+rm -f "$log"
+QL_ALIAS_OF_C=S: WINEDEBUG=$(ql_test_winedebug) ctest --test-dir "$build/wintest" --output-on-failure
 rc=$?
 ql_wine_stop
+if faults=$(ql_memory_faults "$log"); then
+  echo "memory faults under Wine's heap checking (whole output: $log):"
+  printf '%s\n' "$faults" | head -20
+  rc=1
+fi
 exit $rc

@@ -43,6 +43,7 @@ ql_make_template() {
   fi
   # Also a template made before the font setting existed.
   ql_has_font_settings "$QL_TEMPLATE_PREFIX" || ql_font_settings "$QL_TEMPLATE_PREFIX"
+  ql_crash_exits_in "$QL_TEMPLATE_PREFIX"
 }
 
 # ql_fresh_prefix <path>: a new prefix at <path> copied from the template.
@@ -60,6 +61,29 @@ ql_fresh_prefix() {
 
 ql_wine_start() { wineserver -p >/dev/null 2>&1 || true; }
 ql_wine_stop() { wineserver -k >/dev/null 2>&1 || true; }
+
+# Memory checking of the Windows build. There is no AddressSanitizer for it; Wine's heap
+# checking comes close: it validates the heap and fills freed blocks with 0xFEEEFEEE, so that a
+# use after free faults at once. QL_HEAP=0 runs without it.
+ql_heap_debug="-all,err+heap,warn+heap,err+seh"
+ql_heap_on() { [ "${QL_HEAP:-1}" != 0 ]; }
+# The WINEDEBUG value for the programs under test: heap checking unless QL_HEAP=0.
+ql_test_winedebug() { if ql_heap_on; then printf '%s' "$ql_heap_debug"; else printf '%s' "${WINEDEBUG:--all}"; fi; }
+
+# ql_crash_exits_in <prefix>: an unhandled exception ends the process at once, with Wine's
+# backtrace on stderr, instead of waiting in a debugger or behind a crash dialog. Done once.
+ql_crash_exits_in() {
+  grep -q '"ShowCrashDialog"=dword:00000000' "$1/user.reg" 2>/dev/null && return 0
+  WINEPREFIX="$1" wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null
+  WINEPREFIX="$1" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+  WINEPREFIX="$1" wineserver -w
+}
+
+# ql_memory_faults <log>: prints the lines of a Wine log that tell of a crash or a heap error
+# (an access violation, a page fault, a heap check); fails when there are none.
+ql_memory_faults() {
+  grep -aE 'page fault|Unhandled exception|c0000005|err:heap|warn:heap|err:seh' "$1"
+}
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ql_fresh_prefix "$WINEPREFIX"

@@ -120,8 +120,23 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CLOSE:
+        // A modal dialog or message box owned by the frame has disabled it, and the code that
+        // opened it is still running in a page: destroying the frame now would delete that page
+        // under it. The close waits until the dialog has ended.
+        if (!IsWindowEnabled(m_hWnd)) {
+            m_bCloseDeferred = true;
+            return 0;
+        }
         DestroyWindow(m_hWnd);
         return 0;
+    case WM_ENABLE:
+        // The last modal dialog has ended. Posted, so that the close comes after the handler that
+        // opened the dialog has returned; if it opens another one first, the close waits again.
+        if (wParam && m_bCloseDeferred) {
+            m_bCloseDeferred = false;
+            PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+        }
+        break;
     case WM_DESTROY: {
         CWinApp* app = CWinApp::Instance();
         if (app && app->m_pMainWnd == this) {

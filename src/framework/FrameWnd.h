@@ -30,6 +30,8 @@ protected:
     virtual int OnCreate(CREATESTRUCTA* cs);
     // Commands from accelerators and the view's unhandled controls; true when handled.
     virtual bool OnCommand(UINT id, UINT code);
+    // WM_CLOSE destroys the frame, but not while a modal dialog or box that it owns runs: the
+    // close is then carried out once that dialog has ended and its caller has returned.
     virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override { delete this; }
 
@@ -39,5 +41,6 @@ private:
     static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     CFormView* m_pActiveView = nullptr;
     bool m_bInLayout = false;
+    bool m_bCloseDeferred = false;  // a close that came while a modal dialog ran
     HWND m_hWndFocusSave = nullptr;
 };

@@ -75,6 +75,9 @@ void CFormInstall2::OnReferFolder() {
 
     BROWSEINFOA bi;
     ZeroMemory(&bi, sizeof bi);
+    // Owned by the frame, the dialog is modal to the wizard: the pages cannot be left or closed
+    // under it while this call runs.
+    bi.hwndOwner = m_pFrame->m_hWnd;
     bi.pidlRoot = pidlRoot;
     // The dialog writes the chosen item's display name here, which is not a path: it is kept
     // apart so that only a real file-system path can become the install folder.

@@ -22,7 +22,8 @@ DWORD CALLBACK StreamLicenceChunk(DWORD_PTR cookie, LPBYTE buffer, LONG requeste
 }  // namespace
 
 void DestroyMainWindow(CMainFrame* frame) {
-    if (frame && frame->m_hWnd) DestroyWindow(frame->m_hWnd);
+    // Through the frame's own close, which waits while a modal dialog runs over it.
+    if (frame && frame->m_hWnd) SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
 }
 
 CInstallView::CInstallView() : CFormView(IDD_LICENSE) {}

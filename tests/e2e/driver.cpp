@@ -928,6 +928,10 @@ bool CmdExpectNoMsgbox() {
     return true;
 }
 
+// An end by an unhandled exception (0xC0000005, an access violation, and its kin): Wine's
+// backtrace of it is in the log, on the installer's standard error.
+bool IsCrashCode(DWORD code) { return (code & 0xF0000000u) == 0xC0000000u; }
+
 bool CmdExpectExit(const std::vector<std::string>& a) {
     Proc* p = Current();
     if (!p) return Fail("no process");
@@ -942,6 +946,7 @@ bool CmdExpectExit(const std::vector<std::string>& a) {
     if (a.size() > 1 && code != (DWORD)strtoul(a[1].c_str(), nullptr, 0)) {
         return Fail("exit code %lu, expected %s", code, a[1].c_str());
     }
+    if (IsCrashCode(code)) return Fail("the process crashed: exception 0x%08lx", code);
     return true;
 }
 
@@ -974,6 +979,7 @@ bool CmdExpectExitNoWindow() {
     DWORD code = 0;
     GetExitCodeProcess(p->process, &code);
     Say("  exit code %lu, no window seen", code);
+    if (IsCrashCode(code)) return Fail("the process crashed: exception 0x%08lx", code);
     return true;
 }
 
@@ -1018,6 +1024,58 @@ bool CmdExpectFrameFitsPage() {
     if (wr.left != 0 || wr.top != 0) return Fail("frame at %ld,%ld, expected 0,0", wr.left, wr.top);
     if (w > capW || h > capH) return Fail("frame %ldx%ld larger than %ldx%ld", w, h, capW, capH);
     if (w != wantW || h != wantH) return Fail("frame %ldx%ld, expected %ldx%ld", w, h, wantW, wantH);
+    return true;
+}
+
+// expect-window-enabled <frame|dialog> <0|1>: whether the frame or the dialog that wait-dialog
+// took accepts input; a modal dialog or box over it disables it.
+bool CmdExpectWindowEnabled(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 2, "expect-window-enabled <frame|dialog> <0|1>")) return false;
+    bool frame = a[1] == "frame";
+    if (!frame && a[1] != "dialog") return Fail("expect-window-enabled: frame or dialog, not %s", a[1].c_str());
+    int want = atoi(a[2].c_str()), got = -1;
+    bool ok = WaitFor([&] {
+        HWND w = frame ? Frame() : g_dialog;
+        if (!w || !IsWindow(w)) return false;
+        got = IsWindowEnabled(w) ? 1 : 0;
+        return got == want;
+    }, g_timeoutMs);
+    if (!ok) {
+        if (got < 0) return Fail("no %s", a[1].c_str());
+        return Fail("the %s is %s", a[1].c_str(), got ? "enabled" : "disabled");
+    }
+    return true;
+}
+
+// press-key <escape|enter>: the key goes to the window that has the keyboard focus in the
+// installer (a page, a dialog or a box), as typed; the modal loop that runs there handles it.
+bool CmdPressKey(const std::vector<std::string>& a) {
+    if (!NeedArgs(a, 1, "press-key <escape|enter>")) return false;
+    UINT vk = a[1] == "escape" ? VK_ESCAPE : a[1] == "enter" ? VK_RETURN : 0;
+    if (!vk) return Fail("press-key: unknown key %s", a[1].c_str());
+    HWND any = (g_dialog && IsWindow(g_dialog)) ? g_dialog : Frame();
+    HWND box = MessageBoxWindow();
+    if (box) any = box;
+    if (!any) return Fail("no window of the installer");
+    // A box that has just closed may still hold the focus for a moment: wait for a focus window
+    // that is shown and whose top-level window takes input.
+    DWORD thread = GetWindowThreadProcessId(any, nullptr);
+    HWND target = nullptr;
+    WaitFor([&] {
+        GUITHREADINFO gti = {};
+        gti.cbSize = sizeof gti;
+        if (!GetGUIThreadInfo(thread, &gti)) return false;
+        HWND f = gti.hwndFocus ? gti.hwndFocus : gti.hwndActive;
+        if (!f || !IsWindow(f) || !IsWindowVisible(f) || !IsWindowEnabled(GetAncestor(f, GA_ROOT))) return false;
+        target = f;
+        return true;
+    }, 3000);
+    if (!target) target = any;
+    Say("  key to %s %s", ToUtf8(ClassOf(target)).c_str(), Visible(WindowText(target)).c_str());
+    UINT scan = MapVirtualKeyW(vk, 0);
+    PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+    Sleep(g_settleMs);
     return true;
 }
 
@@ -1096,6 +1154,7 @@ bool Run(const std::vector<std::string>& a) {
     const std::string& c = a[0];
     if (c == "timeout") { g_timeoutMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "10000"); return true; }
     if (c == "sleep") { Sleep((DWORD)atoi(a.size() > 1 ? a[1].c_str() : "0")); return true; }
+    if (c == "settle") { g_settleMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "250"); return true; }
     if (c == "say") { Say("  %s", a.size() > 1 ? a[1].c_str() : ""); return true; }
     if (c == "start") return CmdStart(a, false);
     if (c == "start-cmdline") return CmdStart(a, true);
@@ -1124,6 +1183,8 @@ bool Run(const std::vector<std::string>& a) {
     if (c == "expect-no-msgbox") return CmdExpectNoMsgbox();
     if (c == "expect-exit") return CmdExpectExit(a);
     if (c == "expect-running") return CmdExpectRunning();
+    if (c == "expect-window-enabled") return CmdExpectWindowEnabled(a);
+    if (c == "press-key") return CmdPressKey(a);
     if (c == "expect-exit-no-window") return CmdExpectExitNoWindow();
     if (c == "expect-frame-fits-page") return CmdExpectFrameFitsPage();
     if (c == "post-dialog") return CmdPostDialog(a);

@@ -5,6 +5,8 @@
 # Usage: tests/e2e/run.sh <build-dir>
 #   QL_E2E_ONLY=<regex>   run only the scenarios whose name matches
 #   QL_E2E_KEEP=1         keep every scenario group's Wine prefix (failed groups are always kept)
+#   QL_HEAP=0             without Wine's heap checking (on by default: a crash or a heap error
+#                         line in a scenario's log fails it)
 # Prints one line per scenario and "N passed, M failed, K skipped"; non-zero on any failure.
 # Screenshots go to <build-dir>/screenshots, logs and prefixes to <build-dir>/e2e.
 set -u
@@ -166,8 +168,17 @@ drive() {
   restore_setup
   local log=$logs/$1.log
   QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-$1.bmp") timeout -k 5 240 \
-    env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
+    env LC_ALL="$L_LC" LANG="$L_LC" WINEDEBUG="$test_winedebug" /usr/bin/wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
   local rc=$?
+  # A crash or a heap error anywhere in the run fails it, also one the driver did not wait for.
+  local fault
+  fault=$(ql_memory_faults "$log" | head -1)
+  if [ -n "$fault" ]; then
+    why="memory fault: $fault (see ${log#"$build"/})"
+    [ $rc = 0 ] && rc=1
+    wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; wineserver -p >/dev/null 2>&1
+    return $rc
+  fi
   if [ $rc != 0 ]; then
     why="driver exit $rc (see ${log#"$build"/})"
     [ $rc = 124 ] && why="driver timed out (see ${log#"$build"/})"
@@ -539,6 +550,43 @@ win98se_folder_exists() {
   win98se_options win98se-new-folder-exists "$1"
 }
 
+# ---- closing and cancelling at every point ---------------------------------------------------
+
+# Windows 98 SE: the close under the older browse dialog, the new-folder dialog and its box.
+close_win98se() {
+  mkdir -p "$c/setup/Existing"
+  win98se_options close-new-folder-win98se "$1"
+}
+
+# EXECUTE and the close box at once: the installation is complete, then the wizard ends.
+execute_then_close() {
+  drive "$1" "$here/scenarios/execute-then-close.scn" || return 1
+  check_installed all
+}
+
+# Over that installation: the close under the overwrite question, answered No then Yes.
+close_under_box() {
+  snapshot "$work/before.snap"
+  drive "$1" "$here/scenarios/close-under-box.scn" || return 1
+  nothing_written "$work/before.snap" || return 1
+  check_installed all
+}
+
+# Uninstall mode, closed from its page: nothing is removed (it hands its own file over for
+# deletion at the next start, which is why it runs last in its group).
+close_uninstall_page() {
+  snapshot "$work/before.snap"
+  QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/close-uninstall-page.scn" || return 1
+  nothing_written "$work/before.snap" || return 1
+  check_installed all
+}
+
+# Uninstall mode, EXECUTE and the close box at once: the uninstallation is complete.
+uninstall_execute_then_close() {
+  QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/uninstall-execute-then-close.scn" || return 1
+  check_uninstalled
+}
+
 # ---- installation failures, each in a fresh prefix -----------------------------------------------
 
 ql_dir() { printf 'C:\\Program Files\\%s' "$folder_name"; }
@@ -821,6 +869,9 @@ if ! command -v wine >/dev/null || ! command -v Xvfb >/dev/null; then blocked="b
 
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" e2e/prefix-setup >/dev/null 2>&1
+# The driver and the installers it starts run under Wine's heap checking (QL_HEAP=0: without).
+test_winedebug=$(ql_test_winedebug)
+if ql_heap_on; then echo "e2e: under Wine's heap checking (WINEDEBUG=$test_winedebug)"; fi
 if [ -z "$blocked" ]; then
   if ! make_package; then blocked="blocked: the test package could not be built (see e2e/logs/cabtool.log)"; fi
   cabtool_pkg=$(cabtool_path "$package")
@@ -868,6 +919,16 @@ scenario foreign-entry-kept          foreign_entry_kept
 scenario uninstall-roundtrip-restart  roundtrip_reboot
 scenario uninstall-foreign-paths     uninstall_foreign_paths
 scenario relaunch-20-times           relaunch_repeated
+
+# Closing and cancelling at every point a user can: each ends cleanly, writing nothing unasked.
+group close en
+scenario close-each-page             no_write_scenario close-each-page
+scenario close-refer-folder          no_write_scenario close-refer-folder
+scenario close-new-folder-win98se    close_win98se
+scenario execute-then-close          execute_then_close
+scenario close-under-box             close_under_box
+scenario close-uninstall-page        close_uninstall_page
+scenario uninstall-execute-then-close uninstall_execute_then_close
 
 # Installation failures from the wizard, each in a fresh prefix.
 group fail-file en

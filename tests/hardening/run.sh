@@ -45,9 +45,12 @@ report() {  # report <name> <rc>: 0 pass, 77 skip, else fail
 check() {  # check <name> <function> [args...]
   local name=$1; shift
   if [ -n "$only" ] && ! [[ $name =~ $only ]]; then return 0; fi
-  why=""
+  why="" mem_fault=""
   "$@"
-  report "$name" $?
+  local rc=$?
+  # A crash or heap error in any run of the check fails it, also one that a fallback hid.
+  if [ -n "$mem_fault" ]; then why="memory fault: $mem_fault"; rc=1; fi
+  report "$name" $rc
 }
 
 # ---- helper binaries -------------------------------------------------------------------------
@@ -85,6 +88,9 @@ export WINEDLLOVERRIDES=$base_overrides
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" hardening/prefix >/dev/null
 ql_fresh_prefix "$WINEPREFIX"
+# The installers run under Wine's heap checking (QL_HEAP=0: without); the tools here do not.
+test_winedebug=$(ql_test_winedebug)
+mem_fault=""
 
 winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 w() { timeout -k 5 60 wine "$@"; }
@@ -131,8 +137,15 @@ drive() {
   local scn=$2
   [ -f "$scn" ] || scn=$here/scenarios/$2.scn
   local log=$logs/$1.log
-  QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-hardening-$1.bmp") timeout -k 5 120 wine "$driver" "$(winpath "$scn")" >>"$log" 2>&1
+  QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-hardening-$1.bmp") WINEDEBUG=$test_winedebug \
+    timeout -k 5 120 wine "$driver" "$(winpath "$scn")" >>"$log" 2>&1
   local rc=$?
+  local fault
+  fault=$(ql_memory_faults "$log" | head -1)
+  if [ -n "$fault" ]; then
+    mem_fault="$fault (see ${log#"$build"/})"
+    [ $rc = 0 ] && rc=1
+  fi
   if [ $rc != 0 ]; then
     why="driver exit $rc (see ${log#"$build"/}): $(grep -m1 '^FAILED' "$log")"
     [ $rc = 124 ] && why="driver timed out (see ${log#"$build"/})"

@@ -3,6 +3,7 @@
 #include "platform/win32/Win32System.h"
 
 #include <objidl.h>
+#include <cstring>
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -558,7 +559,46 @@ int Win32System::ShowBox(const WCHAR* text, unsigned type) {
         const WCHAR fallback[] = L"Install";
         std::memcpy(caption, fallback, sizeof fallback);
     }
-    return ::MessageBoxW(m_mainWindow, text, caption, type);
+    return ::MessageBoxW(BoxOwner(), text, caption, type);
+}
+
+namespace {
+struct OwnedDialogSearch {
+    HWND main;
+    HWND best;
+    int bestDepth;
+};
+
+BOOL CALLBACK FindOwnedDialog(HWND hwnd, LPARAM lParam) {
+    OwnedDialogSearch* s = reinterpret_cast<OwnedDialogSearch*>(lParam);
+    char cls[16];
+    if (!::IsWindowVisible(hwnd) || !::IsWindowEnabled(hwnd) ||
+        ::GetClassNameA(hwnd, cls, sizeof cls) == 0 || std::strcmp(cls, "#32770") != 0)
+        return TRUE;
+    // Only dialogs whose chain of owners leads to the main window count; the longest chain is
+    // the dialog opened last.
+    int depth = 0;
+    HWND w = hwnd;
+    while (w && w != s->main) {
+        w = ::GetWindow(w, GW_OWNER);
+        ++depth;
+    }
+    if (w == s->main && depth > s->bestDepth) {
+        s->best = hwnd;
+        s->bestDepth = depth;
+    }
+    return TRUE;
+}
+}  // namespace
+
+// A box owned by a window that a modal dialog has disabled would leave that dialog usable beside
+// the box (a second click could stack a second box): it goes to the dialog the user is in.
+HWND Win32System::BoxOwner() const {
+    if (!m_mainWindow || !::IsWindow(m_mainWindow) || ::IsWindowEnabled(m_mainWindow))
+        return m_mainWindow;
+    OwnedDialogSearch s = {m_mainWindow, nullptr, 0};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindOwnedDialog, reinterpret_cast<LPARAM>(&s));
+    return s.best ? s.best : m_mainWindow;
 }
 
 int Win32System::MessageBoxById(unsigned id, unsigned type) {

@@ -15,7 +15,8 @@ public:
     Win32System& operator=(const Win32System&) = delete;
 
     // Owner of the message boxes (null: none). The frame sets it once its window exists and
-    // clears it when the window is destroyed.
+    // clears it when the window is destroyed. While a modal dialog runs over that window, a box
+    // belongs to the innermost such dialog instead (see BoxOwner).
     void SetMainWindow(HWND window) { m_mainWindow = window; }
     HWND MainWindow() const { return m_mainWindow; }
     // Module whose string table gives the message texts and the caption (default: the exe).
@@ -76,6 +77,9 @@ public:
 
 private:
     int ShowBox(const wchar_t* text, unsigned type);
+    // The main window, or, when a modal dialog has disabled it, the innermost enabled dialog of
+    // this thread that it owns (directly or through other dialogs).
+    HWND BoxOwner() const;
 
     HWND m_mainWindow = nullptr;
     HINSTANCE m_resources = nullptr;
