@@ -44,6 +44,13 @@ ql_make_template() {
   # Also a template made before the font setting existed.
   ql_has_font_settings "$QL_TEMPLATE_PREFIX" || ql_font_settings "$QL_TEMPLATE_PREFIX"
   ql_crash_exits_in "$QL_TEMPLATE_PREFIX"
+  # The caption's buttons are glyphs of Marlett; Wine does not find its own copy of that font
+  # where Debian puts it, and draws the letters instead ("r" for the close box).
+  local marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ] && [ ! -f "$QL_TEMPLATE_PREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+    mkdir -p "$QL_TEMPLATE_PREFIX/drive_c/windows/Fonts"
+    cp "$marlett" "$QL_TEMPLATE_PREFIX/drive_c/windows/Fonts/"
+  fi
 }
 
 # ql_fresh_prefix <path>: a new prefix at <path> copied from the template.
@@ -57,6 +64,37 @@ ql_fresh_prefix() {
   for d in "$1"/drive_c/users/*/*; do
     if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
   done
+}
+
+# ql_virtual_desktop <prefix> <WxH>: every program of the prefix runs inside one Wine desktop
+# window of that size, whose frames Wine draws itself, caption and borders included, as a user
+# sees them; screenshots then show them. Under a bare X server (no window manager) Wine also
+# waits up to 2 s at every closed frame for a withdraw that never comes; inside the desktop it
+# does not. Written into the .reg file before the prefix's server starts: a desktop already
+# running keeps its size.
+ql_virtual_desktop() {
+  python3 -c '
+import sys
+path, size = sys.argv[1], sys.argv[2]
+lines = open(path, encoding="utf-8", errors="surrogateescape").read().split("\n")
+def put(key, name, value):
+    head = "[" + key.replace("\\", "\\\\") + "]"
+    entry = "\"%s\"=\"%s\"" % (name, value)
+    for i, l in enumerate(lines):
+        if l.startswith(head + " ") or l == head:
+            j = i + 1
+            while j < len(lines) and lines[j].strip() and not lines[j].startswith("["):
+                if lines[j].startswith("\"%s\"=" % name):
+                    lines[j] = entry
+                    return
+                j += 1
+            lines.insert(j, entry)
+            return
+    lines.extend(["", head + " 0", entry, ""])
+put(r"Software\Wine\Explorer", "Desktop", "Default")
+put(r"Software\Wine\Explorer\Desktops", "Default", size)
+open(path, "w", encoding="utf-8", errors="surrogateescape").write("\n".join(lines))
+' "$1/user.reg" "$2"
 }
 
 ql_wine_start() { wineserver -p >/dev/null 2>&1 || true; }

@@ -7,6 +7,8 @@
 #   QL_E2E_KEEP=1         keep every scenario group's Wine prefix (failed groups are always kept)
 #   QL_HEAP=0             without Wine's heap checking (on by default: a crash or a heap error
 #                         line in a scenario's log fails it)
+#   QL_E2E_JOBS=<n>       groups run in n processes at once, each with its own X server
+#                         (default: the number of processors, at most 2)
 # Prints one line per scenario and "N passed, M failed, K skipped"; non-zero on any failure.
 # Screenshots go to <build-dir>/screenshots, logs and prefixes to <build-dir>/e2e.
 set -u
@@ -17,16 +19,62 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/tests/e2e
 exe=$build/win/app/Install.exe
 driver=$build/win/tests/e2e/e2e_driver.exe
-work=$build/e2e
+e2e=$build/e2e
 shots=$build/screenshots
-logs=$work/logs
+logs=$e2e/logs
 only=${QL_E2E_ONLY:-}
 started_at=$(date +%s)
+# "k/n" in a worker started below: it runs the groups it claims first; scratch files of its own.
+shard=${QL_E2E_SHARD:-}
+work=$e2e
+[ -n "$shard" ] && work=$e2e/shard-${shard%/*}
 
 passed=0 failed=0 skipped=0
 xvfb_pid=""
 mkdir -p "$work" "$logs" "$shots"
-rm -f "$logs"/*.log "$shots"/*.bmp "$shots"/page*.png "$shots"/FAIL-*.png
+[ -z "$shard" ] && rm -f "$logs"/*.log "$shots"/*.bmp "$shots"/page*.png "$shots"/FAIL-*.png
+
+# BMP to PNG for viewing; the BMP files go.
+convert_shots() {
+  command -v convert >/dev/null || return 0
+  local f
+  for f in "$shots"/*.bmp; do
+    [ -e "$f" ] || continue
+    convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
+  done
+}
+
+# The groups share nothing but the template prefix and the build: with two processors, two
+# workers take the groups in turn, each the next one nobody has claimed yet.
+jobs=${QL_E2E_JOBS:-$(nproc)}
+[ "$jobs" -gt 2 ] 2>/dev/null && jobs=2
+if [ -z "$shard" ] && [ "$jobs" -gt 1 ] 2>/dev/null; then
+  # the template is made once, here, not by two workers at once
+  # shellcheck disable=SC1091
+  source "$root/scripts/wine-env.sh" "$build" "${work#"$build"/}/prefix-setup" >/dev/null 2>&1
+  rm -rf "$e2e/prefix-setup" "$e2e/claims"; mkdir -p "$e2e/claims"
+  pids=()
+  for k in $(seq 0 $((jobs - 1))); do
+    rm -f "$e2e/shard-$k/counts"
+    QL_E2E_SHARD=$k/$jobs bash "$0" "$build" &
+    pids+=($!)
+  done
+  trap 'kill "${pids[@]}" 2>/dev/null; wait; exit 130' INT TERM
+  rc=0
+  for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  for k in $(seq 0 $((jobs - 1))); do
+    if read -r p f s <"$e2e/shard-$k/counts" 2>/dev/null; then
+      passed=$((passed + p)); failed=$((failed + f)); skipped=$((skipped + s))
+    else
+      echo "FAIL  e2e worker $k ended without a count"; failed=$((failed + 1))
+    fi
+  done
+  convert_shots
+  echo "e2e: $(( $(date +%s) - started_at )) s in $jobs workers; screenshots in $shots, logs in $logs"
+  echo "$passed passed, $failed failed, $skipped skipped"
+  [ "$failed" = 0 ] && [ $rc = 0 ]
+  exit
+fi
 
 # ---- reporting -------------------------------------------------------------------------------
 
@@ -46,6 +94,7 @@ report() {  # report <name> <rc of the scenario function>
 scenario() {
   local name=$1; shift
   if [ -n "$only" ] && ! [[ $name =~ $only ]]; then return 0; fi
+  [ -n "$not_mine" ] && return 0
   why=""
   if [ -n "$pending_group" ]; then open_group; fi
   if [ -n "$blocked" ]; then why=$blocked; report "$name" 1; return 0; fi
@@ -125,7 +174,13 @@ set_version() {  # set_version <wine mode> | win98fe
 # group <name> <language file>: a fresh prefix with the installer and the test package in
 # C:\setup, a wineserver of its own and the language's locale.
 pending_group=""
-group() { end_group; pending_group="$1 $2"; }
+not_mine=""
+group() {
+  end_group
+  not_mine=""
+  if [ -n "$shard" ] && ! mkdir "$e2e/claims/$1" 2>/dev/null; then not_mine=1; fi
+  pending_group="$1 $2"
+}
 open_group() {
   # shellcheck disable=SC2086
   set -- $pending_group
@@ -139,9 +194,10 @@ open_group() {
   QL_SHOTS=$(winpath "$shots")
   export QL_FOLDER="C:\\Program Files\\$folder_name"
   [ -n "$blocked" ] && return 0
-  current_prefix=$work/prefix-$1
+  current_prefix=$e2e/prefix-$1
   export WINEPREFIX=$current_prefix
   ql_fresh_prefix "$WINEPREFIX"
+  ql_virtual_desktop "$WINEPREFIX" "$desktop_size"
   unlink_home "$WINEPREFIX"
   wineserver -p >/dev/null 2>&1
   c=$WINEPREFIX/drive_c
@@ -876,8 +932,11 @@ if [ -z "$blocked" ]; then
   if ! make_package; then blocked="blocked: the test package could not be built (see e2e/logs/cabtool.log)"; fi
   cabtool_pkg=$(cabtool_path "$package")
 fi
-if [ -z "$blocked" ] && ! start_xvfb; then blocked="blocked: no free X display for Xvfb"; fi
-rm -rf "$build/e2e/prefix-setup"
+# One X server holds every screen size tried: what the installer sees is the size of its prefix's
+# Wine desktop.
+desktop_size=1024x768
+if [ -z "$blocked" ] && ! start_xvfb 1280x1024x24; then blocked="blocked: no free X display for Xvfb"; fi
+rm -rf "$work/prefix-setup"
 
 # Start-up: the refusals, in English.
 group startup en
@@ -966,10 +1025,7 @@ small_screen() {
   drive "$1" "$here/scenarios/small-screen.scn" || return 1
   nothing_written "$work/before.snap"
 }
-if [ -z "$blocked" ] && { [ -z "$only" ] || [[ small-screen-640x480 =~ $only ]]; }; then
-  stop_xvfb
-  start_xvfb 640x480x24 || blocked="blocked: no free X display for Xvfb"
-fi
+desktop_size=640x480
 group small-screen en
 scenario small-screen-640x480        small_screen
 end_group
@@ -981,23 +1037,18 @@ frame_fits() {  # frame_fits <screen> <name>
   nothing_written "$work/before.snap"
 }
 for screen in 800x600 1280x1024; do
-  if [ -z "$blocked" ] && { [ -z "$only" ] || [[ frame-$screen =~ $only ]]; }; then
-    stop_xvfb
-    start_xvfb "${screen}x24" || blocked="blocked: no free X display for Xvfb"
-  fi
+  desktop_size=$screen
   group "screen-$screen" en
   scenario "frame-$screen"              frame_fits "$screen"
   end_group
 done
 
-# BMP to PNG for viewing; the BMP files go.
-if command -v convert >/dev/null; then
-  for f in "$shots"/*.bmp; do
-    [ -e "$f" ] || continue
-    convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
-  done
+if [ -n "$shard" ]; then
+  echo "$passed $failed $skipped" >"$work/counts"
+  [ "$failed" = 0 ]
+  exit
 fi
-
+convert_shots
 echo "e2e: $(( $(date +%s) - started_at )) s; screenshots in $shots, logs in $logs"
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" = 0 ]
