@@ -88,6 +88,9 @@ export WINEDLLOVERRIDES=$base_overrides
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" hardening/prefix >/dev/null
 ql_fresh_prefix "$WINEPREFIX"
+# Frames inside a Wine desktop: drawn with their captions, and no 2 s wait at every closed
+# frame for a window manager that Xvfb does not have.
+ql_virtual_desktop "$WINEPREFIX" 1024x768
 # The installers run under Wine's heap checking (QL_HEAP=0: without); the tools here do not.
 test_winedebug=$(ql_test_winedebug)
 mem_fault=""
@@ -121,8 +124,6 @@ for d in "$WINEPREFIX"/drive_c/users/*/*; do [ -L "$d" ] && { rm -f "$d"; mkdir 
 wineserver -p >/dev/null 2>&1
 # A crash must end the process, not open winedbg's dialog: it is seen by the exit code.
 w reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-# Xvfb has no window manager: Wine would wait two seconds for one at every window it hides.
-w reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 c=$WINEPREFIX/drive_c
 user_dir=$(ls -d "$c"/users/* | grep -v '/Public$' | head -1)
