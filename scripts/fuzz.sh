@@ -1,31 +1,43 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of the native build for a bounded time each, from its seed corpus
-# (tests/fuzz/corpus/<target>) plus a working corpus under the build folder.
+# (tests/fuzz/corpus/<target>) plus a working corpus under the build folder. Targets run side by
+# side, one per processor (QL_FUZZ_JOBS), each still for the full time.
 # Usage: scripts/fuzz.sh <native-build-dir> [seconds-per-target]
 set -u
 build=${1:-build/native}
 secs=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${QL_FUZZ_JOBS:-$(nproc)}
 fail=0
 found=0
-for src in "$root"/tests/fuzz/*.cpp; do
-  name=$(basename "$src" .cpp)
-  bin="$build/tests/fuzz/$name"
-  [ -x "$bin" ] || { echo "$name: not built"; fail=1; continue; }
-  found=$((found+1))
-  work="$build/fuzz-corpus/$name"
-  crashes="$build/fuzz-crashes/$name"
+
+fuzz_one() {  # fuzz_one <name>: its verdict line, and the log's tail on a crash, to <name>.result
+  local name=$1 bin="$build/tests/fuzz/$1" work="$build/fuzz-corpus/$1" crashes="$build/fuzz-crashes/$1"
+  local log="$build/fuzz-$1.log" seeds=() runs
   mkdir -p "$work" "$crashes"
-  seeds=()
   [ -d "$root/tests/fuzz/corpus/$name" ] && seeds+=("$root/tests/fuzz/corpus/$name")
-  log="$build/fuzz-$name.log"
   if "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$crashes/" "$work" "${seeds[@]}" >"$log" 2>&1; then
     runs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
     echo "$name: ${runs:-?} executions in ${secs}s, no crash"
   else
-    echo "$name: CRASH or error, see $log and $crashes"; tail -20 "$log"; fail=1
+    echo "$name: CRASH or error, see $log and $crashes"; tail -20 "$log"; return 1
   fi
+}
+
+names=()
+for src in "$root"/tests/fuzz/*.cpp; do
+  name=$(basename "$src" .cpp)
+  [ -x "$build/tests/fuzz/$name" ] || { echo "$name: not built"; fail=1; continue; }
+  found=$((found+1))
+  names+=("$name")
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  fuzz_one "$name" >"$build/fuzz-$name.result" 2>&1 &
+done
+wait
+for name in "${names[@]}"; do
+  cat "$build/fuzz-$name.result"
+  grep -q ', no crash$' "$build/fuzz-$name.result" || fail=1
 done
 [ "$found" -gt 0 ] || { echo "no fuzz targets built"; exit 1; }
 exit $fail
