@@ -43,13 +43,12 @@ cp "$out/Install.exe" "$out/Install.cab" "$c/demo/"
 export QL_EXE='C:\demo\Install.exe'
 uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
-xvfb_pid=""
 cleanup() {
   for f in "$shots"/demo-*.bmp; do
     [ -e "$f" ] && convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
   done
   wineserver -k >/dev/null 2>&1
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  ql_stop_xvfb
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -75,17 +74,11 @@ if [ ! -f "$driver" ]; then
   say "The end-to-end driver is not built ($driver); run make win, or set DISPLAY for an interactive demo."
   exit 1
 fi
-for n in $(seq 151 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  if [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; break; fi
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { say "No free X display for Xvfb."; exit 1; }
+ql_start_xvfb 151 || { say "No free X display for Xvfb."; exit 1; }
+# The frames inside a Wine desktop, drawn with their captions as a user sees them.
+ql_virtual_desktop "$WINEPREFIX" 1024x768
 wineserver -p >/dev/null 2>&1
-QL_SHOTS=$(p=${shots//\//\\}; printf 'Z:%s' "$p")
+QL_SHOTS=$(ql_winpath "$shots")
 export QL_SHOTS
 
 drive() {  # drive <scenario>: the driver's transcript, indented
@@ -93,7 +86,7 @@ drive() {  # drive <scenario>: the driver's transcript, indented
   # pipe open long after the driver has ended.
   # Under Wine's heap checking (QL_HEAP=0: without): a crash or a heap error ends the demo.
   local p=$scn/$1.scn log=$build/demo-$1.log rc fault
-  WINEDEBUG=$(ql_test_winedebug) timeout -k 5 180 wine "$driver" "Z:${p//\//\\}" >"$log" 2>&1
+  WINEDEBUG=$(ql_test_winedebug) timeout -k 5 180 wine "$driver" "$(ql_winpath "$p")" >"$log" 2>&1
   rc=$?
   sed 's/^/  /' "$log"
   fault=$(ql_memory_faults "$log" | head -1)

@@ -1,6 +1,7 @@
 # Sourced by the test and demo scripts: a private 32-bit Wine prefix under the build folder,
-# never the user's own. Usage: source scripts/wine-env.sh <build-dir> [prefix-name]
-# After sourcing: WINEPREFIX is ready, wineserver -p runs (ql_wine_stop stops it).
+# never the user's own, and what those scripts share: the X display, the Windows version
+# switch, the pass/fail report. Usage: source scripts/wine-env.sh <build-dir> [prefix-name]
+# After sourcing: WINEPREFIX is ready (ql_wine_start starts its server, ql_wine_stop stops it).
 ql_build=${1:?build dir}
 ql_prefix_name=${2:-wineprefix}
 export WINEARCH=win32
@@ -122,6 +123,66 @@ ql_crash_exits_in() {
 ql_memory_faults() {
   grep -aE 'page fault|Unhandled exception|c0000005|err:heap|warn:heap|err:seh' "$1"
 }
+
+# ---- the X display ------------------------------------------------------------------------------
+
+ql_xvfb_pid=""
+# ql_start_xvfb <first display number> [WxHxD]: a private Xvfb on the first free display from that
+# number on; exports DISPLAY. ql_stop_xvfb ends it.
+ql_start_xvfb() {
+  local n i
+  for n in $(seq "$1" $(($1 + 59))); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${2:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
+    ql_xvfb_pid=$!
+    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if kill -0 "$ql_xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      export DISPLAY=":$n"; return 0
+    fi
+    ql_xvfb_pid=""
+  done
+  return 1
+}
+ql_stop_xvfb() {
+  if [ -n "$ql_xvfb_pid" ]; then kill "$ql_xvfb_pid" 2>/dev/null; wait "$ql_xvfb_pid" 2>/dev/null; fi
+  ql_xvfb_pid=""
+}
+
+# ql_winpath <unix path>: the same path as a Windows program sees it (drive Z:).
+ql_winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+# ---- the Windows version ---------------------------------------------------------------------
+
+# ql_set_version <Wine mode> | win98fe: what GetVersionEx reports to the next process started.
+ql_set_version() {
+  if [ "$1" = win98fe ]; then
+    # Wine has no first-edition mode: with no configured mode and no NT version in the registry,
+    # it reports what the Windows 95 family keys say.
+    wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
+    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v VersionNumber /d 4.10.1998 /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v SubVersionNumber /d ' ' /f >/dev/null 2>&1
+  else
+    wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
+  fi
+}
+# ql_restore_version: back to the prefix's own version (Windows 7), also after win98fe.
+ql_restore_version() {
+  wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /d 6.1 /f >/dev/null 2>&1
+}
+
+# ---- the pass/fail report --------------------------------------------------------------------
+
+# ql_report <name> <rc>: one line per check, counted in passed/failed/skipped; rc 0 passes, 77
+# skips, anything else fails; $why says why. ql_summary prints the counts and fails on a failure.
+passed=0 failed=0 skipped=0 why=""
+ql_report() {
+  if [ "$2" = 0 ]; then passed=$((passed + 1)); printf 'PASS  %s\n' "$1"
+  elif [ "$2" = 77 ]; then skipped=$((skipped + 1)); printf 'SKIP  %s: %s\n' "$1" "$why"
+  else failed=$((failed + 1)); printf 'FAIL  %s: %s\n' "$1" "$why"; fi
+}
+ql_summary() { echo "$passed passed, $failed failed, $skipped skipped"; [ "$failed" = 0 ]; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ql_fresh_prefix "$WINEPREFIX"

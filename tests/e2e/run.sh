@@ -29,8 +29,6 @@ shard=${QL_E2E_SHARD:-}
 work=$e2e
 [ -n "$shard" ] && work=$e2e/shard-${shard%/*}
 
-passed=0 failed=0 skipped=0
-xvfb_pid=""
 mkdir -p "$work" "$logs" "$shots"
 [ -z "$shard" ] && rm -f "$logs"/*.log "$shots"/*.bmp "$shots"/page*.png "$shots"/FAIL-*.png
 
@@ -80,12 +78,9 @@ fi
 
 why=""
 report() {  # report <name> <rc of the scenario function>
-  if [ "$2" = 0 ]; then
-    passed=$((passed+1)); printf 'PASS  %s\n' "$1"
-  elif [ "$2" = 77 ]; then
-    skipped=$((skipped+1)); printf 'SKIP  %s: %s\n' "$1" "$why"
-  else
-    failed=$((failed+1)); group_failed=1; printf 'FAIL  %s: %s\n' "$1" "$why"
+  ql_report "$1" "$2"
+  if [ "$2" != 0 ] && [ "$2" != 77 ]; then
+    group_failed=1
     if [ -s "$logs/$1.log" ]; then grep -m1 '^FAILED' "$logs/$1.log" | sed 's/^/      /'; fi
   fi
 }
@@ -109,22 +104,6 @@ L_LC=C.UTF-8
 wine() { env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wine "$@"; }
 wineserver() { env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wineserver "$@"; }
 
-winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
-
-start_xvfb() {  # start_xvfb [WxHxD]
-  local n i
-  for n in $(seq 91 150); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "${1:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-      export DISPLAY=":$n"; return 0
-    fi
-    xvfb_pid=""
-  done
-  return 1
-}
 
 current_prefix=""
 end_group() {
@@ -136,15 +115,11 @@ end_group() {
   current_prefix=""
 }
 
-stop_xvfb() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  xvfb_pid=""
-}
 
 cleanup() {
   unmount_disk
   end_group
-  stop_xvfb
+  ql_stop_xvfb
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -158,18 +133,6 @@ unlink_home() {
   done
 }
 
-set_version() {  # set_version <wine mode> | win98fe
-  if [ "$1" = win98fe ]; then
-    # Wine has no first-edition mode: with no configured mode and no NT version in the registry,
-    # it reports what the Windows 95 family keys say.
-    wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
-    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /f >/dev/null 2>&1
-    wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v VersionNumber /d 4.10.1998 /f >/dev/null 2>&1
-    wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v SubVersionNumber /d ' ' /f >/dev/null 2>&1
-  else
-    wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
-  fi
-}
 
 # group <name> <language file>: a fresh prefix with the installer and the test package in
 # C:\setup, a wineserver of its own and the language's locale.
@@ -191,7 +154,7 @@ open_group() {
   L_NAME=$2
   export QL_EXE='C:\setup\Install.exe'
   export QL_SHOTS
-  QL_SHOTS=$(winpath "$shots")
+  QL_SHOTS=$(ql_winpath "$shots")
   export QL_FOLDER="C:\\Program Files\\$folder_name"
   [ -n "$blocked" ] && return 0
   current_prefix=$e2e/prefix-$1
@@ -223,8 +186,8 @@ restore_setup() {
 drive() {
   restore_setup
   local log=$logs/$1.log
-  QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-$1.bmp") timeout -k 5 240 \
-    env LC_ALL="$L_LC" LANG="$L_LC" WINEDEBUG="$test_winedebug" /usr/bin/wine "$driver" "$(winpath "$2")" >>"$log" 2>&1
+  QL_E2E_FAILSHOT=$(ql_winpath "$shots/FAIL-$1.bmp") timeout -k 5 240 \
+    env LC_ALL="$L_LC" LANG="$L_LC" WINEDEBUG="$test_winedebug" /usr/bin/wine "$driver" "$(ql_winpath "$2")" >>"$log" 2>&1
   local rc=$?
   # A crash or a heap error anywhere in the run fails it, also one the driver did not wait for.
   local fault
@@ -410,27 +373,23 @@ other_name() {
 }
 
 os_refused() {  # os_refused <mode> <name>
-  set_version "$1"
+  ql_set_version "$1"
   startup_refused "It cannot execute with this OS." 'C:\setup\Install.exe' "$2"
   local rc=$?
-  restore_version
+  ql_restore_version
   return $rc
 }
 
 os_accepted() {  # os_accepted <mode> <name>
-  set_version "$1"
+  ql_set_version "$1"
   snapshot "$work/before.snap"
   drive "$2" "$here/scenarios/startup-quit.scn"
   local rc=$?
-  restore_version
+  ql_restore_version
   [ $rc = 0 ] || return 1
   nothing_written "$work/before.snap"
 }
 
-restore_version() {
-  wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /d 6.1 /f >/dev/null 2>&1
-}
 
 second_instance() {
   snapshot "$work/before.snap"
@@ -447,11 +406,11 @@ no_write_scenario() {  # no_write_scenario <scn> <name>
 }
 
 win98se_options() {  # win98se_options <scenario> <name>
-  set_version win98
+  ql_set_version win98
   snapshot "$work/before.snap"
   drive "$2" "$here/scenarios/$1.scn"
   local rc=$?
-  restore_version
+  ql_restore_version
   [ $rc = 0 ] || return 1
   nothing_written "$work/before.snap"
 }
@@ -840,7 +799,7 @@ cabtool_win=$build/win/tools/cabtool/cabtool.exe
 if [ -x "$cabtool_native" ]; then
   cabtool=("$cabtool_native"); cabtool_path() { printf '%s' "$1"; }
 else
-  cabtool=(wine "$cabtool_win"); cabtool_path() { winpath "$1"; }
+  cabtool=(wine "$cabtool_win"); cabtool_path() { ql_winpath "$1"; }
 fi
 
 folder_name="Quillet E2E"
@@ -899,7 +858,7 @@ names_roundtrip() {
 # On Windows 98 SE the copy deletes itself through command.com, which Wine does not have: there
 # the temporary copy must not be marked for deletion, which also shows that the mode took.
 version_roundtrip() {  # version_roundtrip <wine version> <scenario>
-  set_version "$1"
+  ql_set_version "$1"
   drive "$2" "$here/scenarios/install-all.scn" || return 1
   check_installed all || return 1
   local cmd
@@ -935,7 +894,7 @@ fi
 # One X server holds every screen size tried: what the installer sees is the size of its prefix's
 # Wine desktop.
 desktop_size=1024x768
-if [ -z "$blocked" ] && ! start_xvfb 1280x1024x24; then blocked="blocked: no free X display for Xvfb"; fi
+if [ -z "$blocked" ] && ! ql_start_xvfb 91 1280x1024x24; then blocked="blocked: no free X display for Xvfb"; fi
 rm -rf "$work/prefix-setup"
 
 # Start-up: the refusals, in English.

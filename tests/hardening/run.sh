@@ -23,9 +23,6 @@ bin=$work/bin
 logs=$work/logs
 shots=$build/screenshots
 only=${QL_HARD_ONLY:-}
-passed=0 failed=0 skipped=0
-xvfb_pid=""
-why=""
 
 # Without Wine or Xvfb nothing here can run: say so and count it as skipped, never as passed.
 for t in wine wineserver Xvfb i686-w64-mingw32-gcc python3; do
@@ -37,11 +34,6 @@ done
 mkdir -p "$work" "$bin" "$logs" "$shots"
 rm -f "$logs"/*.log
 
-report() {  # report <name> <rc>: 0 pass, 77 skip, else fail
-  if [ "$2" = 0 ]; then passed=$((passed+1)); printf 'PASS  %s\n' "$1"
-  elif [ "$2" = 77 ]; then skipped=$((skipped+1)); printf 'SKIP  %s: %s\n' "$1" "$why"
-  else failed=$((failed+1)); printf 'FAIL  %s: %s\n' "$1" "$why"; fi
-}
 check() {  # check <name> <function> [args...]
   local name=$1; shift
   if [ -n "$only" ] && ! [[ $name =~ $only ]]; then return 0; fi
@@ -50,7 +42,7 @@ check() {  # check <name> <function> [args...]
   local rc=$?
   # A crash or heap error in any run of the check fails it, also one that a fallback hid.
   if [ -n "$mem_fault" ]; then why="memory fault: $mem_fault"; rc=1; fi
-  report "$name" $rc
+  ql_report "$name" $rc
 }
 
 # ---- helper binaries -------------------------------------------------------------------------
@@ -95,29 +87,16 @@ ql_virtual_desktop "$WINEPREFIX" 1024x768
 test_winedebug=$(ql_test_winedebug)
 mem_fault=""
 
-winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 w() { timeout -k 5 60 wine "$@"; }
 
-start_xvfb() {
-  local n i
-  for n in $(seq 171 230); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; return 0; fi
-    xvfb_pid=""
-  done
-  return 1
-}
 cleanup() {
   wineserver -k >/dev/null 2>&1
   timeout 20 wineserver -w >/dev/null 2>&1
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  ql_stop_xvfb
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-start_xvfb || { echo "SKIP  hardening under Wine: no X display could be started"; echo "0 passed, 0 failed, 1 skipped"; exit 0; }
+ql_start_xvfb 171 || { echo "SKIP  hardening under Wine: no X display could be started"; echo "0 passed, 0 failed, 1 skipped"; exit 0; }
 
 # Desktop, Documents and the like must not lead out of the prefix into the real home folder.
 for d in "$WINEPREFIX"/drive_c/users/*/*; do [ -L "$d" ] && { rm -f "$d"; mkdir -p "$d"; }; done
@@ -138,8 +117,8 @@ drive() {
   local scn=$2
   [ -f "$scn" ] || scn=$here/scenarios/$2.scn
   local log=$logs/$1.log
-  QL_E2E_FAILSHOT=$(winpath "$shots/FAIL-hardening-$1.bmp") WINEDEBUG=$test_winedebug \
-    timeout -k 5 120 wine "$driver" "$(winpath "$scn")" >>"$log" 2>&1
+  QL_E2E_FAILSHOT=$(ql_winpath "$shots/FAIL-hardening-$1.bmp") WINEDEBUG=$test_winedebug \
+    timeout -k 5 120 wine "$driver" "$(ql_winpath "$scn")" >>"$log" 2>&1
   local rc=$?
   local fault
   fault=$(ql_memory_faults "$log" | head -1)
@@ -189,34 +168,33 @@ t_manifest() {
   # From the PE on this side: a resource of type 24 with id 1.
   i686-w64-mingw32-windres -i "$exe" -O rc 2>/dev/null | grep -qE '^1 24\b' || { why="no RT_MANIFEST resource with id 1 in the PE"; return 1; }
   # Read back under Wine by the resource functions, then checked entry by entry.
-  w "$bin/probe.exe" manifest "$(winpath "$exe")" >"$work/manifest.xml" 2>/dev/null || { why="FindResource found no manifest 1"; return 1; }
+  w "$bin/probe.exe" manifest "$(ql_winpath "$exe")" >"$work/manifest.xml" 2>/dev/null || { why="FindResource found no manifest 1"; return 1; }
   manifest_ok "$work/manifest.xml" || return 1
   # The same check on a program without a manifest must fail, or it proves nothing.
-  if w "$bin/probe.exe" manifest "$(winpath "$bin/probe-plain.exe")" >"$work/manifest-plain.xml" 2>/dev/null &&
+  if w "$bin/probe.exe" manifest "$(ql_winpath "$bin/probe-plain.exe")" >"$work/manifest-plain.xml" 2>/dev/null &&
      manifest_ok "$work/manifest-plain.xml"; then why="the check also passes without a manifest"; return 1; fi
   why=""
   return 0
 }
 check "manifest: RT_MANIFEST 1 with administrator, supported systems, controls 6, DPI" t_manifest
 
-set_version() { w reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1; }
 
 t_win10() {
-  set_version win10
+  ql_set_version win10
   local with without
   with=$(w "$bin/probe.exe" version | tr -d '\r')
   without=$(w "$bin/probe-plain.exe" version | tr -d '\r')
   echo "with manifest: $with; without: $without" >"$logs/win10-version.log"
-  case $with in "2 10.0 "*) ;; *) why="a program with the manifest sees '$with'"; set_version win7; return 1 ;; esac
+  case $with in "2 10.0 "*) ;; *) why="a program with the manifest sees '$with'"; ql_set_version win7; return 1 ;; esac
   case $without in "2 10.0 "*)
-    why="Wine reports 10.0 without the manifest too: the check cannot tell"; set_version win7; return 77 ;;
+    why="Wine reports 10.0 without the manifest too: the check cannot tell"; ql_set_version win7; return 77 ;;
   esac
   # The installer itself still starts and shows its licence page there.
   local before=$work/win10.snap
   snapshot "$before"
-  QL_SHOT=$(winpath "$shots/hardening-win10-licence.bmp") drive win10 licence-shot
+  QL_SHOT=$(ql_winpath "$shots/hardening-win10-licence.bmp") drive win10 licence-shot
   local rc=$?
-  set_version win7
+  ql_set_version win7
   [ $rc = 0 ] || return 1
   unchanged_since "$before"
 }
