@@ -7,6 +7,9 @@ ql_prefix_name=${2:-wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# The language whose texts (tests/win-resources/ExpectedTexts.h) the end-to-end driver expects
+# where a scenario writes {T:NAME}: English unless a run says otherwise.
+export QL_LCID=${QL_LCID:-1033}
 mkdir -p "$ql_build"
 ql_build=$(cd "$ql_build" && pwd)
 export QL_TEMPLATE_PREFIX="$ql_build/wineprefix-template"
@@ -136,6 +139,10 @@ ql_start_xvfb() {
     Xvfb ":$n" -screen 0 "${2:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
     ql_xvfb_pid=$!
     for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    # An Xvfb that lost the display to another one started at the same moment ends at once,
+    # while the other's socket is already there: only a server still running a moment later
+    # is ours.
+    sleep 0.3
     if kill -0 "$ql_xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
       export DISPLAY=":$n"; return 0
     fi

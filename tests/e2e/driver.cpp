@@ -8,10 +8,19 @@
 // Scenario syntax: one command per line, '#' starts a comment line. Arguments are separated by
 // blanks; an argument with blanks is written in double quotes. Inside any argument {LF} stands
 // for a line break, {Q} for a double quote and ${NAME} for the environment variable NAME (the run
-// script passes folder names and paths this way). Texts are UTF-8 and compared as Unicode.
+// script passes folder names and paths this way), {T:NAME} for a text of the wizard in the language
+// QL_LCID names, as tests/win-resources/ExpectedTexts.h writes it down (ACCEPT, OPT_HEAD, ..., or a
+// string's IDS_ name). A word that is an identifier of resources/resource.h (IDC_EXECUTE) stands
+// for its number. Texts are UTF-8 and compared as Unicode.
 //
 // Exit: 0 all commands held, 1 a command failed, 2 the scenario could not be read or parsed.
 #include <windows.h>
+
+#include "ExpectedTexts.h"
+#include "resource.h"
+
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -234,6 +243,64 @@ RECT ScreenRect() {
 
 // ---- scenario parsing -----------------------------------------------------------------------
 
+// Every "#define NAME number" of resource.h, read from it when the driver is configured.
+struct Named {
+    const char* name;
+    int value;
+};
+const Named kResourceNames[] = {
+#include "resource_names.inc"
+};
+
+bool ResourceId(const std::string& name, int* value) {
+    for (const Named& n : kResourceNames) {
+        if (name == n.name) { *value = n.value; return true; }
+    }
+    return false;
+}
+
+// The wizard's texts by name: which list of qlres::LanguageTexts, which entry.
+struct TextName {
+    const char* name;
+    int list;  // 0 licence, 1 options, 2 confirmation, 3 completion, 4 uninstall
+    int index;
+};
+const TextName kTextNames[] = {
+    {"LIC_HEAD", 0, 0},     {"ACCEPT", 0, 1},       {"REFUSE", 0, 2},        {"NEXT", 0, 3},
+    {"QUIT", 0, 4},         {"OPT_HEAD", 1, 0},     {"OPT_FOLDER", 1, 1},    {"NEWFOLDER", 1, 2},
+    {"REFER", 1, 3},        {"STARTUP", 1, 4},      {"PROGRAMS", 1, 5},      {"DESKTOP", 1, 6},
+    {"OPT_NEXT", 1, 7},     {"BACK", 1, 8},         {"CONF_HEAD", 2, 0},     {"CONF_FOLDER", 2, 1},
+    {"CONF_STARTUP", 2, 2}, {"CONF_PROGRAMS", 2, 3}, {"CONF_DESKTOP", 2, 4}, {"EXECUTE", 2, 5},
+    {"CONF_BACK", 2, 6},    {"DONE", 3, 0},         {"CLOSE", 3, 1},         {"UNINST", 4, 0},
+    {"UEXECUTE", 4, 1},     {"UQUIT", 4, 2},
+};
+
+// {T:NAME} in the language of QL_LCID; false when either is unknown.
+bool WizardText(const std::string& name, std::string* out) {
+    wchar_t env[32] = {};
+    if (!GetEnvironmentVariableW(L"QL_LCID", env, 31)) return false;
+    LANGID lang = (LANGID)wcstoul(env, nullptr, 0);
+    const qlres::LanguageTexts* t = nullptr;
+    for (const qlres::LanguageTexts& l : qlres::kLanguages) {
+        if (l.lang == lang) t = &l;
+    }
+    if (!t) return false;
+    for (const TextName& n : kTextNames) {
+        if (name != n.name) continue;
+        const wchar_t* const* lists[] = {t->license, t->options, t->confirm, t->complete, t->uninstall};
+        *out = ToUtf8(lists[n.list][n.index]);
+        return true;
+    }
+    int id = 0;
+    if (name.compare(0, 4, "IDS_") == 0 && ResourceId(name, &id)) {
+        if (id >= 512 && id <= 520) { *out = ToUtf8(t->strings[id - 512]); return true; }
+        if (id >= 1024 && id <= 1032) { *out = ToUtf8(t->strings[9 + id - 1024]); return true; }
+    }
+    return false;
+}
+
+std::string g_parseError;
+
 std::string Expand(const std::string& in) {
     std::string out;
     for (size_t i = 0; i < in.size();) {
@@ -252,6 +319,16 @@ std::string Expand(const std::string& in) {
                 i = end + 1;
                 continue;
             }
+        }
+        if (in.compare(i, 3, "{T:") == 0) {
+            size_t end = in.find('}', i + 3);
+            std::string text;
+            if (end != std::string::npos && WizardText(in.substr(i + 3, end - i - 3), &text)) {
+                out += text;
+                i = end + 1;
+                continue;
+            }
+            g_parseError = "unknown text " + in.substr(i) + " (or QL_LCID not a language of ExpectedTexts.h)";
         }
         if (in.compare(i, 2, "${") == 0) {
             size_t end = in.find('}', i + 2);
@@ -289,8 +366,19 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out) {
             while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
             tok = line.substr(i, end - i);
             i = end;
+            // A control or string named as resource.h names it; a misspelt name is an error.
+            if (tok.compare(0, 3, "ID_") == 0 || tok.compare(0, 4, "IDC_") == 0 || tok.compare(0, 4, "IDS_") == 0 ||
+                tok.compare(0, 4, "IDD_") == 0 || tok.compare(0, 4, "AFX_") == 0) {
+                int id = 0;
+                if (!ResourceId(tok, &id)) {
+                    g_parseError = tok + " is not an identifier of resource.h";
+                    return false;
+                }
+                tok = std::to_string(id);
+            }
         }
         out.push_back(Expand(tok));
+        if (!g_parseError.empty()) return false;
     }
     return true;
 }
@@ -747,12 +835,20 @@ std::string MessageBoxIcon(HWND box, std::string* detail) {
     GetWindowRect(icon, &r);
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return "none";
-    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(200);
-    HDC screen = GetDC(nullptr);
-    std::vector<DWORD> shown = GrabPixels(screen, r.left, r.top, w, h);
-    ReleaseDC(nullptr, screen);
-    DWORD bg = shown[0];
+    // The box paints on its own thread, later on a busy machine: wait until something is drawn
+    // where the icon goes (bounded; a box without an icon has no icon static at all).
+    std::vector<DWORD> shown;
+    DWORD bg = 0;
+    WaitFor([&] {
+        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(200);
+        HDC screen = GetDC(nullptr);
+        shown = GrabPixels(screen, r.left, r.top, w, h);
+        ReleaseDC(nullptr, screen);
+        bg = shown[0];
+        for (DWORD d : shown) if (d != bg) return true;
+        return false;
+    }, g_timeoutMs);
     static const struct { const char* name; LPCWSTR id; } kIcons[] = {
         {"hand", IDI_HAND}, {"question", IDI_QUESTION}, {"exclamation", IDI_EXCLAMATION}, {"asterisk", IDI_ASTERISK}};
     std::string best = "none";
@@ -1150,60 +1246,193 @@ bool CmdPrintVersion() {
     return true;
 }
 
-bool Run(const std::vector<std::string>& a) {
-    const std::string& c = a[0];
-    if (c == "timeout") { g_timeoutMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "10000"); return true; }
-    if (c == "sleep") { Sleep((DWORD)atoi(a.size() > 1 ? a[1].c_str() : "0")); return true; }
-    if (c == "settle") { g_settleMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "250"); return true; }
-    if (c == "say") { Say("  %s", a.size() > 1 ? a[1].c_str() : ""); return true; }
-    if (c == "start") return CmdStart(a, false);
-    if (c == "start-cmdline") return CmdStart(a, true);
-    if (c == "attach") return CmdAttach(a);
-    if (c == "use") {
-        if (!NeedArgs(a, 1, "use <name>")) return false;
-        if (!g_procs.count(a[1])) return Fail("no process named %s", a[1].c_str());
-        g_current = a[1];
-        return true;
-    }
-    if (c == "wait-frame") return CmdWaitFrame();
-    if (c == "expect-page") return CmdExpectPage(a);
-    if (c == "click") return CmdClick(a);
-    if (c == "close-frame") return CmdCloseFrame();
-    if (c == "expect-enabled") return CmdExpectBool(a, "enabled");
-    if (c == "expect-visible") return CmdExpectBool(a, "visible");
-    if (c == "expect-checked") return CmdExpectBool(a, "checked");
-    if (c == "expect-text") return CmdExpectText(a);
-    if (c == "expect-text-contains") return CmdExpectTextContains(a);
-    if (c == "expect-class") return CmdExpectClass(a);
-    if (c == "expect-static") return CmdExpectStatic(a);
-    if (c == "expect-caption") return CmdExpectCaption(a);
-    if (c == "expect-frame-layout") return CmdExpectFrameLayout();
-    if (c == "expect-frame-size") return CmdExpectFrameSize(a);
-    if (c == "expect-msgbox") return CmdExpectMsgbox(a);
-    if (c == "expect-no-msgbox") return CmdExpectNoMsgbox();
-    if (c == "expect-exit") return CmdExpectExit(a);
-    if (c == "expect-running") return CmdExpectRunning();
-    if (c == "expect-window-enabled") return CmdExpectWindowEnabled(a);
-    if (c == "press-key") return CmdPressKey(a);
-    if (c == "expect-exit-no-window") return CmdExpectExitNoWindow();
-    if (c == "expect-frame-fits-page") return CmdExpectFrameFitsPage();
-    if (c == "post-dialog") return CmdPostDialog(a);
-    if (c == "expect-dialog-open") return CmdExpectDialogOpen();
-    if (c == "expect-no-frame") return CmdExpectNoFrame();
-    if (c == "expect-image-contains") return CmdImageName(a);
-    if (c == "screenshot") return CmdScreenshot(a);
-    if (c == "dump") return CmdDump();
-    if (c == "lock") return CmdLock(a);
-    if (c == "wait-dialog") return CmdWaitDialog(a);
-    if (c == "expect-dialog-text") return CmdExpectDialogText(a);
-    if (c == "expect-dialog-item") return CmdExpectDialogItem(a);
-    if (c == "answer-dialog") return CmdAnswerDialog(a);
-    if (c == "set-dialog-text") return CmdSetDialogText(a);
-    if (c == "print-version") return CmdPrintVersion();
-    return Fail("unknown command %s", c.c_str());
+// ---- disk and registry -----------------------------------------------------------------------
+
+bool ReadWhole(const std::wstring& path, std::string& out);
+
+bool CmdExpectFileEquals(const std::vector<std::string>& a) {
+    std::string got, want;
+    if (!ReadWhole(FromUtf8(a[1]), got)) return Fail("cannot read %s (error %lu)", a[1].c_str(), GetLastError());
+    if (!ReadWhole(FromUtf8(a[2]), want)) return Fail("cannot read the reference %s", a[2].c_str());
+    if (got != want) return Fail("%s (%u bytes) differs from %s (%u bytes)", a[1].c_str(), (unsigned)got.size(), a[2].c_str(), (unsigned)want.size());
+    return true;
 }
 
-bool ReadFileUtf8(const std::wstring& path, std::string& out) {
+bool CmdExpectFile(const std::vector<std::string>& a, bool present) {
+    DWORD attr = GetFileAttributesW(FromUtf8(a[1]).c_str());
+    bool there = attr != INVALID_FILE_ATTRIBUTES;
+    if (there != present) return Fail("%s %s", a[1].c_str(), present ? "does not exist" : "exists");
+    return true;
+}
+
+// A shell link's target and arguments, read back the way the shell reads them.
+bool CmdExpectLink(const std::vector<std::string>& a) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&link)))
+        return Fail("no IShellLink");
+    IPersistFile* file = nullptr;
+    bool ok = true;
+    wchar_t target[MAX_PATH] = {}, args[1024] = {};
+    if (FAILED(link->QueryInterface(IID_IPersistFile, (void**)&file)) ||
+        FAILED(file->Load(FromUtf8(a[1]).c_str(), STGM_READ))) {
+        ok = Fail("cannot load the link %s", a[1].c_str());
+    } else {
+        link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+        link->GetArguments(args, 1024);
+        if (lstrcmpiW(target, FromUtf8(a[2]).c_str()) != 0)
+            ok = Fail("link %s targets %s, expected %s", a[1].c_str(), ToUtf8(target).c_str(), a[2].c_str());
+        else if (FromUtf8(a.size() > 3 ? a[3] : "") != args)
+            ok = Fail("link %s has arguments %s, expected %s", a[1].c_str(), Visible(args).c_str(), a.size() > 3 ? a[3].c_str() : "none");
+    }
+    if (file) file->Release();
+    link->Release();
+    return ok;
+}
+
+// "HKLM\Software\..." into a root and a sub key.
+bool SplitKey(const std::string& full, HKEY* root, std::wstring* sub) {
+    size_t slash = full.find('\\');
+    std::string head = full.substr(0, slash);
+    if (head == "HKLM" || head == "HKEY_LOCAL_MACHINE") *root = HKEY_LOCAL_MACHINE;
+    else if (head == "HKCU" || head == "HKEY_CURRENT_USER") *root = HKEY_CURRENT_USER;
+    else return Fail("unknown registry root in %s", full.c_str());
+    *sub = slash == std::string::npos ? L"" : FromUtf8(full.substr(slash + 1));
+    return true;
+}
+
+bool CmdExpectReg(const std::vector<std::string>& a) {
+    HKEY root;
+    std::wstring sub;
+    if (!SplitKey(a[1], &root, &sub)) return false;
+    HKEY k;
+    if (RegOpenKeyExW(root, sub.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return Fail("no key %s", a[1].c_str());
+    DWORD type = 0, size = 0;
+    std::wstring name = FromUtf8(a[2]);
+    LONG rc = RegQueryValueExW(k, name.c_str(), nullptr, &type, nullptr, &size);
+    std::vector<BYTE> data(size + 2);
+    if (rc == ERROR_SUCCESS) rc = RegQueryValueExW(k, name.c_str(), nullptr, &type, data.data(), &size);
+    RegCloseKey(k);
+    if (rc != ERROR_SUCCESS) return Fail("no value %s in %s", a[2].c_str(), a[1].c_str());
+    static const struct { const char* name; DWORD type; } kTypes[] = {
+        {"REG_SZ", REG_SZ}, {"REG_EXPAND_SZ", REG_EXPAND_SZ}, {"REG_DWORD", REG_DWORD}, {"REG_MULTI_SZ", REG_MULTI_SZ}};
+    const char* typeName = "other";
+    for (const auto& t : kTypes) if (t.type == type) typeName = t.name;
+    if (a[3] != typeName) return Fail("%s is %s, expected %s", a[2].c_str(), typeName, a[3].c_str());
+    std::string got;
+    if (type == REG_DWORD) got = std::to_string(*reinterpret_cast<DWORD*>(data.data()));
+    else got = ToUtf8(std::wstring(reinterpret_cast<wchar_t*>(data.data()), size / sizeof(wchar_t)).c_str());
+    if (got != a[4]) return Fail("%s reads %s, expected %s", a[2].c_str(), Visible(FromUtf8(got)).c_str(), Visible(FromUtf8(a[4])).c_str());
+    return true;
+}
+
+bool CmdExpectKey(const std::vector<std::string>& a, bool present) {
+    HKEY root;
+    std::wstring sub;
+    if (!SplitKey(a[1], &root, &sub)) return false;
+    HKEY k;
+    bool there = RegOpenKeyExW(root, sub.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS;
+    if (there) RegCloseKey(k);
+    if (there != present) return Fail("the key %s %s", a[1].c_str(), present ? "does not exist" : "exists");
+    return true;
+}
+
+// ---- the command table ------------------------------------------------------------------------
+
+using Args = std::vector<std::string>;
+struct Command {
+    const char* name;
+    const char* args;  // what follows the name; the count of <...> words is the minimum
+    const char* help;
+    bool (*run)(const Args&);
+};
+
+const Command kCommands[] = {
+    {"start", "<name> <exe> [tail...]", "starts the exe (quoted) with the tail as written, in the exe's folder",
+     [](const Args& a) { return CmdStart(a, false); }},
+    {"start-cmdline", "<name> <line>", "starts a whole command line, as a registered uninstall command is",
+     [](const Args& a) { return CmdStart(a, true); }},
+    {"attach", "<name>", "takes the process that shows the installer's frame (the relaunched copy)", CmdAttach},
+    {"use", "<name>", "makes a started process the current one",
+     [](const Args& a) {
+         if (!g_procs.count(a[1])) return Fail("no process named %s", a[1].c_str());
+         g_current = a[1];
+         return true;
+     }},
+    {"wait-frame", "", "the frame (class QuilletInstall) with a visible page", [](const Args&) { return CmdWaitFrame(); }},
+    {"expect-page", "<0..4>", "that page is visible, carries 59648, and the five pages hold 59648..59652", CmdExpectPage},
+    {"click", "<id>", "posts BM_CLICK to a control of the visible page (waits until it is enabled)", CmdClick},
+    {"close-frame", "", "posts WM_CLOSE to the frame", [](const Args&) { return CmdCloseFrame(); }},
+    {"expect-enabled", "<id> <0|1>", "whether a control takes input", [](const Args& a) { return CmdExpectBool(a, "enabled"); }},
+    {"expect-visible", "<id> <0|1>", "whether a control is visible", [](const Args& a) { return CmdExpectBool(a, "visible"); }},
+    {"expect-checked", "<id> <0|1>", "whether a box or button is checked", [](const Args& a) { return CmdExpectBool(a, "checked"); }},
+    {"expect-text", "<id> <text>", "a control's text", CmdExpectText},
+    {"expect-text-contains", "<id> <text>", "a control's text contains the text", CmdExpectTextContains},
+    {"expect-class", "<id> <class>", "a control's window class", CmdExpectClass},
+    {"expect-static", "<text>", "an id-less static of the visible page reads the text", CmdExpectStatic},
+    {"expect-caption", "<text>", "the frame's caption", CmdExpectCaption},
+    {"expect-frame-layout", "", "position, styles, the page filling the client area", [](const Args&) { return CmdExpectFrameLayout(); }},
+    {"expect-frame-size", "<w> <h>", "the frame's size: screen, <screen or a number", CmdExpectFrameSize},
+    {"expect-frame-fits-page", "",
+     "at 0,0, at most the screen and 1024 x 768, and the licence page's own size plus the frame's borders where the screen leaves room",
+     [](const Args&) { return CmdExpectFrameFitsPage(); }},
+    {"expect-msgbox", "<text> <answer> [icon]",
+     "a box with caption \"Install\" reads the text; answered with 1, 6 or 7; the icon (hand, question, exclamation, asterisk, none) is told by its pixels",
+     CmdExpectMsgbox},
+    {"expect-no-msgbox", "", "no box of the current process", [](const Args&) { return CmdExpectNoMsgbox(); }},
+    {"expect-no-frame", "", "no frame exists", [](const Args&) { return CmdExpectNoFrame(); }},
+    {"expect-running", "", "the current process has not ended", [](const Args&) { return CmdExpectRunning(); }},
+    {"expect-exit", "[code]", "the process ends (an exception code such as 0xC0000005 fails unless named)", CmdExpectExit},
+    {"expect-exit-no-window", "", "the process ends without showing any window meanwhile (the -z relaunch)",
+     [](const Args&) { return CmdExpectExitNoWindow(); }},
+    {"expect-image-contains", "<text> [hidden]", "the image path of the current process (and its hidden attribute)", CmdImageName},
+    {"expect-window-enabled", "<frame|dialog> <0|1>", "whether the frame or the dialog takes input", CmdExpectWindowEnabled},
+    {"press-key", "<escape|enter>", "the key, posted to the window with the installer's keyboard focus", CmdPressKey},
+    {"wait-dialog", "<caption|*>", "another dialog of the installer (folder browser, new-folder dialog)", CmdWaitDialog},
+    {"expect-dialog-text", "<text>", "a text of that dialog", CmdExpectDialogText},
+    {"expect-dialog-item", "<id> <text>", "a control of that dialog reads the text", CmdExpectDialogItem},
+    {"set-dialog-text", "<id> <text>", "sets a control's text in that dialog", CmdSetDialogText},
+    {"answer-dialog", "<id>", "presses a button of that dialog and waits for it to close", CmdAnswerDialog},
+    {"post-dialog", "<id>", "presses a button of that dialog without waiting for it to close", CmdPostDialog},
+    {"expect-dialog-open", "", "the dialog is still open", [](const Args&) { return CmdExpectDialogOpen(); }},
+    {"expect-file-equals", "<path> <reference>", "the file exists and holds the reference's bytes", CmdExpectFileEquals},
+    {"expect-file", "<path>", "the file or folder exists", [](const Args& a) { return CmdExpectFile(a, true); }},
+    {"expect-no-file", "<path>", "the file or folder does not exist", [](const Args& a) { return CmdExpectFile(a, false); }},
+    {"expect-link", "<lnk> <target> [arguments]", "a shell link's target (case aside) and its arguments (exactly)", CmdExpectLink},
+    {"expect-reg", "<key> <name> <type> <data>", "a registry value (HKLM\\... or HKCU\\...), its type (REG_SZ, REG_DWORD, ...) and data",
+     CmdExpectReg},
+    {"expect-key", "<key>", "the registry key exists", [](const Args& a) { return CmdExpectKey(a, true); }},
+    {"expect-no-key", "<key>", "the registry key does not exist", [](const Args& a) { return CmdExpectKey(a, false); }},
+    {"lock", "<path>", "holds a file open without sharing until the driver ends", CmdLock},
+    {"screenshot", "<file.bmp> [frame]", "the screen (or the frame) as a BMP file", CmdScreenshot},
+    {"dump", "", "prints the visible page's controls", [](const Args&) { return CmdDump(); }},
+    {"print-version", "", "prints what GetVersionEx, the code page and the languages say", [](const Args&) { return CmdPrintVersion(); }},
+    {"say", "[text]", "prints the text", [](const Args& a) { Say("  %s", a.size() > 1 ? a[1].c_str() : ""); return true; }},
+    {"sleep", "[ms]", "pauses", [](const Args& a) { Sleep((DWORD)atoi(a.size() > 1 ? a[1].c_str() : "0")); return true; }},
+    {"timeout", "[ms]", "the bound of every later wait (default 10000)",
+     [](const Args& a) { g_timeoutMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "10000"); return true; }},
+    {"settle", "[ms]", "pause after each posted click or key (default 250)",
+     [](const Args& a) { g_settleMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "250"); return true; }},
+};
+
+void PrintHelp() {
+    WriteOut("usage: e2e_driver <scenario-file> | --help\nCommands of a scenario file:\n");
+    for (const Command& c : kCommands) {
+        WriteOut(std::string("  ") + c.name + (*c.args ? " " : "") + c.args + "\n      " + c.help + "\n");
+    }
+}
+
+bool Run(const Args& a) {
+    for (const Command& c : kCommands) {
+        if (a[0] != c.name) continue;
+        size_t need = 0;
+        for (const char* p = c.args; *p; ++p) need += *p == '<' && (p == c.args || p[-1] != '[');
+        if (a.size() - 1 < need) return Fail("usage: %s %s", c.name, c.args);
+        return c.run(a);
+    }
+    return Fail("unknown command %s (e2e_driver --help lists them)", a[0].c_str());
+}
+
+bool ReadWhole(const std::wstring& path, std::string& out) {
     HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     char buf[8192];
@@ -1218,12 +1447,13 @@ bool ReadFileUtf8(const std::wstring& path, std::string& out) {
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc < 2) {
-        WriteOut("usage: e2e_driver <scenario-file>\n");
-        return 2;
+    if (argc < 2 || lstrcmpW(argv[1], L"--help") == 0) {
+        PrintHelp();
+        return argc < 2 ? 2 : 0;
     }
+    CoInitialize(nullptr);
     std::string text;
-    if (!ReadFileUtf8(argv[1], text)) {
+    if (!ReadWhole(argv[1], text)) {
         Say("cannot read %s", ToUtf8(argv[1]).c_str());
         return 2;
     }
@@ -1246,8 +1476,9 @@ int main() {
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         std::vector<std::string> args;
+        g_parseError.clear();
         if (!Tokenize(line, args)) {
-            Say("line %u: unbalanced quotes", (unsigned)(i + 1));
+            Say("line %u: %s", (unsigned)(i + 1), g_parseError.empty() ? "unbalanced quotes" : g_parseError.c_str());
             rc = 2;
             break;
         }

@@ -134,7 +134,24 @@ unlink_home() {
 }
 
 
-# group <name> <language file>: a fresh prefix with the installer and the test package in
+# The languages: locale, LCID, ANSI code page. Their texts are those that the resource tests check
+# (tests/win-resources/ExpectedTexts.h), which the driver reads as {T:NAME} for QL_LCID.
+language() {  # language <en|de|fr|it|ja|zh_CN|zh_TW>: sets L_LC, L_LCID, L_ACP, L_MARKER
+  case $1 in
+    en) L_LC=en_US.UTF-8 L_LCID=1033 L_ACP=1252 ;;
+    de) L_LC=de_DE.UTF-8 L_LCID=1031 L_ACP=1252 ;;
+    fr) L_LC=fr_FR.UTF-8 L_LCID=1036 L_ACP=1252 ;;
+    it) L_LC=it_IT.UTF-8 L_LCID=1040 L_ACP=1252 ;;
+    ja) L_LC=ja_JP.UTF-8 L_LCID=1041 L_ACP=932 ;;
+    zh_CN) L_LC=zh_CN.UTF-8 L_LCID=2052 L_ACP=936 ;;
+    zh_TW) L_LC=zh_TW.UTF-8 L_LCID=1028 L_ACP=950 ;;
+    *) return 1 ;;
+  esac
+  # the licence text of the test package names its language
+  L_MARKER=$(echo "$1" | tr 'a-z' 'A-Z')-LICENCE
+}
+
+# group <name> <language>: a fresh prefix with the installer and the test package in
 # C:\setup, a wineserver of its own and the language's locale.
 pending_group=""
 not_mine=""
@@ -149,9 +166,9 @@ open_group() {
   set -- $pending_group
   pending_group=""
   group_failed=0
-  # shellcheck disable=SC1090
-  source "$here/lang/$2.sh"
+  language "$2"
   L_NAME=$2
+  export QL_LCID=$L_LCID QL_LANG_NAME=$2
   export QL_EXE='C:\setup\Install.exe'
   export QL_SHOTS
   QL_SHOTS=$(ql_winpath "$shots")
@@ -207,13 +224,6 @@ drive() {
   return $rc
 }
 
-# A scenario file whose $T_... words are filled from the current language file.
-lang_scn() {
-  local out=$work/$1-$L_NAME.scn vars
-  vars=$(grep -o '[LT]_[A-Z0-9_]*=' "$here/lang/$L_NAME.sh" | sed 's/=$//; s/^/$/' | tr '\n' ' ')
-  (set -a; source "$here/lang/$L_NAME.sh"; L_NAME=$L_NAME; envsubst "$vars \$L_NAME" <"$here/scenarios/$1.scn.in" >"$out")
-  printf '%s' "$out"
-}
 
 # ---- disk and registry -----------------------------------------------------------------------
 
@@ -250,24 +260,25 @@ ini_value() {  # ini_value <file> <section> <key>
     on { i = index($0, "="); if (i && tolower(substr($0, 1, i - 1)) == tolower(k)) { print substr($0, i + 1); exit } }'
 }
 
-has_utf16() {  # has_utf16 <file> <ascii text>: the text occurs in UTF-16LE in the file
-  python3 -c 'import sys; sys.exit(0 if sys.argv[2].encode("utf-16-le") in open(sys.argv[1],"rb").read() else 1)' "$1" "$2"
+# verify <name>: the check commands written to $work/verify.scn, run by the driver after the
+# scenario (its transcript goes on in the scenario's log); why names the first that fails.
+verify() {
+  drive "$1" "$work/verify.scn" && return 0
+  why=$(grep '^FAILED' "$logs/$1.log" | tail -1 | sed 's/^FAILED at line [0-9]*: //')
+  return 1
 }
 
+# The Windows name of a file in the prefix's drive C.
+winc() { local p=${1#"$c"/}; printf 'C:\\%s' "${p//\//\\}"; }
+
 # The installation that install-all made: six payloads byte for byte, the installer's copy, the
-# Setup.ini record, three links and the uninstall entry.
-check_installed() {  # check_installed <links: all|none>
+# Setup.ini record, three links to quillet.exe (-s for the Startup one) and the uninstall entry.
+check_installed() {  # check_installed <scenario name>
   local f ex=$work/extract-$L_NAME
   rm -rf "$ex"
   if ! "${cabtool[@]}" extract "$cabtool_pkg" "$(cabtool_path "$ex")" --lcid "$L_LCID" --acp "$L_ACP" >/dev/null 2>&1; then
     why="cabtool extract failed"; return 1
   fi
-  [ -d "$install_dir" ] || { why="no folder $install_dir"; return 1; }
-  for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do
-    cmp -s "$ex/$f" "$install_dir/$f" || { why="$f differs from the package's payload (or is missing)"; return 1; }
-  done
-  [ -e "$install_dir/licence.rtf" ] && { why="the licence text was written to disk"; return 1; }
-  cmp -s "$exe" "$install_dir/Install.exe" || { why="Install.exe is not a copy of the installer"; return 1; }
   local ini=$install_dir/Setup.ini
   [ -f "$ini" ] || { why="no Setup.ini"; return 1; }
   # The payload's own lines stay; the run adds its INSTALL record.
@@ -282,36 +293,39 @@ check_installed() {  # check_installed <links: all|none>
   for kind in STARTUP PROGRAM DESKTOP; do
     case $kind in STARTUP) dir=$startup_dir ;; PROGRAM) dir=$programs_dir ;; DESKTOP) dir=$desktop_dir ;; esac
     want=$(ini_value "$ini" INSTALL $kind)
-    if [ "$1" = all ]; then
-      [ -f "$dir/$soft_name.lnk" ] || { why="no $kind link $dir/$soft_name.lnk"; return 1; }
-      case $want in 'C:\'*"\\$soft_name.lnk") ;; *) why="INSTALL $kind is '$want'"; return 1 ;; esac
-      has_utf16 "$dir/$soft_name.lnk" 'quillet.exe' || grep -aq 'quillet.exe' "$dir/$soft_name.lnk" ||
-        { why="$kind link does not name quillet.exe"; return 1; }
-      if [ $kind = STARTUP ]; then has_utf16 "$dir/$soft_name.lnk" '-s' || { why="Startup link lacks -s"; return 1; }
-      else ! has_utf16 "$dir/$soft_name.lnk" '-s' || { why="$kind link carries -s"; return 1; }; fi
-    else
-      [ -z "$want" ] || { why="INSTALL $kind recorded although not chosen"; return 1; }
-    fi
+    # Wine spells the folder StartUp on disk and Startup in its answer
+    local is=$(winc "$dir/$soft_name.lnk")
+    [ "${want,,}" = "${is,,}" ] || { why="INSTALL $kind is '$want', expected '$is'"; return 1; }
   done
-  local k="$uninstall_root\\$soft_name"
-  [ "$(reg_value "$k" DisplayName)" = "$soft_name" ] || { why="DisplayName is '$(reg_value "$k" DisplayName)'"; return 1; }
-  want="\"C:\\Program Files\\$folder_name\\Install.exe\" -z"
-  [ "$(reg_value "$k" UninstallString)" = "$want" ] || { why="UninstallString is '$(reg_value "$k" UninstallString)', expected '$want'"; return 1; }
-  return 0
+  {
+    for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do
+      echo "expect-file-equals \"$QL_FOLDER\\$f\" \"$(ql_winpath "$ex/$f")\""
+    done
+    echo "expect-no-file \"$QL_FOLDER\\licence.rtf\""
+    echo "expect-file-equals \"$QL_FOLDER\\Install.exe\" \"$(ql_winpath "$exe")\""
+    echo "expect-link \"$(winc "$startup_dir/$soft_name.lnk")\" \"$QL_FOLDER\\quillet.exe\" -s"
+    echo "expect-link \"$(winc "$programs_dir/$soft_name.lnk")\" \"$QL_FOLDER\\quillet.exe\""
+    echo "expect-link \"$(winc "$desktop_dir/$soft_name.lnk")\" \"$QL_FOLDER\\quillet.exe\""
+    echo "expect-reg \"$uninstall_root\\$soft_name\" DisplayName REG_SZ \"$soft_name\""
+    echo "expect-reg \"$uninstall_root\\$soft_name\" UninstallString REG_SZ \"{Q}$QL_FOLDER\\Install.exe{Q} -z\""
+  } >"$work/verify.scn"
+  verify "$1"
 }
 
-check_uninstalled() {  # the seven files, the links and the key are gone; the folder stays
+# The seven files, the links and the uninstall entry are gone; the folder and the Uninstall key
+# stay.
+check_uninstalled() {  # check_uninstalled <scenario name>
   local f
-  for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe; do
-    [ -e "$install_dir/$f" ] && { why="$f is still there"; return 1; }
-  done
-  [ -d "$install_dir" ] || { why="the installation folder was removed"; return 1; }
-  for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do
-    [ -e "$f/$soft_name.lnk" ] && { why="link $f/$soft_name.lnk is still there"; return 1; }
-  done
-  wine reg query "$uninstall_root\\$soft_name" >/dev/null 2>&1 && { why="the uninstall entry is still there"; return 1; }
-  wine reg query "$uninstall_root" >/dev/null 2>&1 || { why="the parent Uninstall key was removed"; return 1; }
-  return 0
+  {
+    for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe; do
+      echo "expect-no-file \"$QL_FOLDER\\$f\""
+    done
+    echo "expect-file \"$QL_FOLDER\""
+    for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
+    echo "expect-no-key \"$uninstall_root\\$soft_name\""
+    echo "expect-key \"$uninstall_root\""
+  } >"$work/verify.scn"
+  verify "$1"
 }
 
 # ---- the scenarios ---------------------------------------------------------------------------
@@ -356,25 +370,25 @@ open(sys.argv[2], "wb").write(data)
 PY
       ;;
   esac
-  startup_refused "Error had happened with CAB file." 'C:\bad\Install.exe' "$name"
+  startup_refused "{T:IDS_BAD_CAB}" 'C:\bad\Install.exe' "$name"
 }
 
 no_package() {
   local d=$c/nocab
   rm -rf "$d"; mkdir -p "$d"; cp "$exe" "$d/Install.exe"
-  startup_refused "I cannot find CAB file." 'C:\nocab\Install.exe' "$1"
+  startup_refused "{T:IDS_NO_CAB}" 'C:\nocab\Install.exe' "$1"
 }
 
 # An installer renamed setup.exe looks for setup.cab, even with Install.cab beside it.
 other_name() {
   local d=$c/renamed
   rm -rf "$d"; mkdir -p "$d"; cp "$exe" "$d/setup.exe"; cp "$package" "$d/Install.cab"
-  startup_refused "I cannot find CAB file." 'C:\renamed\setup.exe' "$1"
+  startup_refused "{T:IDS_NO_CAB}" 'C:\renamed\setup.exe' "$1"
 }
 
 os_refused() {  # os_refused <mode> <name>
   ql_set_version "$1"
-  startup_refused "It cannot execute with this OS." 'C:\setup\Install.exe' "$2"
+  startup_refused "{T:IDS_BAD_OS}" 'C:\setup\Install.exe' "$2"
   local rc=$?
   ql_restore_version
   return $rc
@@ -417,7 +431,7 @@ win98se_options() {  # win98se_options <scenario> <name>
 
 install_all() {
   drive "$1" "$here/scenarios/install-all.scn" || return 1
-  check_installed all
+  check_installed "$1"
 }
 
 uninstall_quit() {
@@ -433,12 +447,12 @@ uninstall_quit() {
   [ $rc = 0 ] && [ $written = 0 ] || return 1
   # started directly with -u, it hands its own file over for deletion all the same
   case $(pending_deletes) in *'setup\Install.exe'*) ;; *) why="C:\setup\Install.exe is not marked for deletion ($(pending_deletes))"; return 1 ;; esac
-  check_installed all
+  check_installed "$1"
 }
 
 reinstall() {
   drive "$1" "$here/scenarios/reinstall.scn" || return 1
-  check_installed all
+  check_installed "$1"
 }
 
 uninstall_roundtrip() {
@@ -446,7 +460,7 @@ uninstall_roundtrip() {
   cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
   [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
   QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
-  check_uninstalled || return 1
+  check_uninstalled "$1" || return 1
   # the copy that ran is hidden in the temporary folder and marked for deletion at the next start
   local pending
   pending=$(pending_deletes)
@@ -457,11 +471,11 @@ uninstall_roundtrip() {
 
 uninstall_missing_file() {
   drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed all || return 1
+  check_installed "$1" || return 1
   rm -f "$install_dir/Backup.ini"
   local arg="-u\"C:\\Program Files\\$folder_name\\\""
   QL_ARG=$arg drive "$1" "$here/scenarios/uninstall-missing-file.scn" || return 1
-  check_uninstalled
+  check_uninstalled "$1"
 }
 
 uninstall_arg() { printf '%s' "-u\"C:\\Program Files\\$folder_name\\\""; }
@@ -486,7 +500,7 @@ cmdline_uninstall_forms() {
 
 uninstall_locked() {
   drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed all || return 1
+  check_installed "$1" || return 1
   QL_ARG=$(uninstall_arg) QL_DIR="C:\\Program Files\\$folder_name" \
     drive "$1" "$here/scenarios/uninstall-locked-files.scn" || return 1
   local f
@@ -536,14 +550,14 @@ foreign_entry_kept() {
 
 language_run() {  # language_run <name>
   local scn arg
-  scn=$(lang_scn language) || { why="cannot fill the scenario"; return 1; }
+  scn=$here/scenarios/language.scn
   arg="-u\"C:\\Program Files\\$folder_name\\\""
   # the 1024 box, from a copy whose own package name does not exist
   cp "$exe" "$c/setup/nocab.exe"
   snapshot "$work/before.snap"
-  QL_EXE='C:\setup\nocab.exe' drive "$1" "$(message_scn "$T_1024")" || return 1
+  QL_EXE='C:\setup\nocab.exe' drive "$1" "$(message_scn "{T:IDS_NO_CAB}")" || return 1
   nothing_written "$work/before.snap" || return 1
-  QL_ARG=$arg drive "$1" "$scn" || return 1
+  QL_ARG=$arg QL_LICENCE_MARKER=$L_MARKER drive "$1" "$scn" || return 1
   # the installation in this language wrote this language's library
   local ex=$work/extract-$L_NAME
   rm -rf "$ex"
@@ -576,7 +590,7 @@ close_win98se() {
 # EXECUTE and the close box at once: the installation is complete, then the wizard ends.
 execute_then_close() {
   drive "$1" "$here/scenarios/execute-then-close.scn" || return 1
-  check_installed all
+  check_installed "$1"
 }
 
 # Over that installation: the close under the overwrite question, answered No then Yes.
@@ -584,7 +598,7 @@ close_under_box() {
   snapshot "$work/before.snap"
   drive "$1" "$here/scenarios/close-under-box.scn" || return 1
   nothing_written "$work/before.snap" || return 1
-  check_installed all
+  check_installed "$1"
 }
 
 # Uninstall mode, closed from its page: nothing is removed (it hands its own file over for
@@ -593,13 +607,13 @@ close_uninstall_page() {
   snapshot "$work/before.snap"
   QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/close-uninstall-page.scn" || return 1
   nothing_written "$work/before.snap" || return 1
-  check_installed all
+  check_installed "$1"
 }
 
 # Uninstall mode, EXECUTE and the close box at once: the uninstallation is complete.
 uninstall_execute_then_close() {
   QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/uninstall-execute-then-close.scn" || return 1
-  check_uninstalled
+  check_uninstalled "$1"
 }
 
 # ---- installation failures, each in a fresh prefix -----------------------------------------------
@@ -735,7 +749,7 @@ uninstall_foreign_paths() {
   # files that the locked-files scenario could not remove would raise the overwrite question
   rm -rf "$install_dir"
   drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed all || return 1
+  check_installed "$1" || return 1
   local ini=$install_dir/Setup.ini win_ini=$c/windows/win.ini sum
   printf 'not a shortcut' >"$c/victim.txt"
   [ -f "$win_ini" ] || printf '[windows]\r\n' >"$win_ini"
@@ -778,7 +792,7 @@ relaunch_repeated() {
     echo "# generated by run.sh: twenty relaunches"
     for i in $(seq 20); do
       printf 'say "round %s"\nstart-cmdline relaunch "{Q}C:\\Program Files\\Relaunch Test\\Install.exe{Q} -z"\n' "$i"
-      printf 'expect-exit-no-window\nattach copy\nexpect-page 4\nexpect-no-msgbox\nclick 1003\nexpect-exit\n'
+      printf 'expect-exit-no-window\nattach copy\nexpect-page 4\nexpect-no-msgbox\nclick IDC_QUIT\nexpect-exit\n'
     done
   } >"$scn"
   t0=$(date +%s.%N)
@@ -860,12 +874,12 @@ names_roundtrip() {
 version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   ql_set_version "$1"
   drive "$2" "$here/scenarios/install-all.scn" || return 1
-  check_installed all || return 1
+  check_installed "$2" || return 1
   local cmd
   cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
   [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
   QL_UNINSTALL_CMD=$cmd drive "$2" "$here/scenarios/uninstall-roundtrip.scn" || return 1
-  check_uninstalled || return 1
+  check_uninstalled "$2" || return 1
   case $1:$(pending_deletes) in
     win98:*QLT*) why="the copy took the deletion road of Windows NT"; return 1 ;;
     win98:*) ;;
@@ -894,7 +908,10 @@ fi
 # One X server holds every screen size tried: what the installer sees is the size of its prefix's
 # Wine desktop.
 desktop_size=1024x768
-if [ -z "$blocked" ] && ! ql_start_xvfb 91 1280x1024x24; then blocked="blocked: no free X display for Xvfb"; fi
+# Each worker looks for a free display in a range of its own: two servers started at once on one
+# number would leave both workers drawing on one screen.
+worker=${shard%%/*}
+if [ -z "$blocked" ] && ! ql_start_xvfb $((91 + 20 * ${worker:-0})) 1280x1024x24; then blocked="blocked: no free X display for Xvfb"; fi
 rm -rf "$work/prefix-setup"
 
 # Start-up: the refusals, in English.

@@ -298,9 +298,9 @@ t_packages() {
       echo "# $name: $what"
       echo "start $name C:\\bad\\$name.exe"
       case $expect in
-        1025) echo 'expect-msgbox "Error had happened with CAB file." 1' ;;
-        1024) echo 'expect-msgbox "I cannot find CAB file." 1' ;;
-        start) printf 'wait-frame\nexpect-page 0\nclick 1003\n' ;;
+        1025) echo 'expect-msgbox "{T:IDS_BAD_CAB}" 1' ;;
+        1024) echo 'expect-msgbox "{T:IDS_NO_CAB}" 1' ;;
+        start) printf 'wait-frame\nexpect-page 0\nclick IDC_QUIT\n' ;;
       esac
       printf 'expect-exit 0\nexpect-no-frame\n'
     } >>"$scn"
