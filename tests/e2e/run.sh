@@ -312,14 +312,21 @@ check_installed() {  # check_installed <scenario name>
   verify "$1"
 }
 
+# The seven files of an installation.
+seven_files="quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe"
+# expect <command> <Windows folder> <file>...: one check line for each file of the folder.
+expect() {
+  local cmd=$1 dir=$2 f; shift 2
+  for f in "$@"; do echo "$cmd \"$dir\\$f\""; done
+}
+
 # The seven files, the links and the uninstall entry are gone; the folder and the Uninstall key
 # stay.
 check_uninstalled() {  # check_uninstalled <scenario name>
   local f
   {
-    for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe; do
-      echo "expect-no-file \"$QL_FOLDER\\$f\""
-    done
+    # shellcheck disable=SC2086
+    expect expect-no-file "$QL_FOLDER" $seven_files
     echo "expect-file \"$QL_FOLDER\""
     for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
     echo "expect-no-key \"$uninstall_root\\$soft_name\""
@@ -503,15 +510,12 @@ uninstall_locked() {
   check_installed "$1" || return 1
   QL_ARG=$(uninstall_arg) QL_DIR="C:\\Program Files\\$folder_name" \
     drive "$1" "$here/scenarios/uninstall-locked-files.scn" || return 1
-  local f
-  for f in quillet.exe paxlib9x.dll quillet.dll; do
-    [ -f "$install_dir/$f" ] || { why="locked $f was removed"; return 1; }
-  done
-  for f in Setup.ini paxlibnt.dll Backup.ini Install.exe; do
-    [ -e "$install_dir/$f" ] && { why="$f is still there"; return 1; }
-  done
-  wine reg query "$uninstall_root\\$soft_name" >/dev/null 2>&1 && { why="the uninstall entry is still there"; return 1; }
-  return 0
+  {
+    expect expect-file "$QL_FOLDER" quillet.exe paxlib9x.dll quillet.dll   # the locked ones
+    expect expect-no-file "$QL_FOLDER" Setup.ini paxlibnt.dll Backup.ini Install.exe
+    echo "expect-no-key \"$uninstall_root\\$soft_name\""
+  } >"$work/verify.scn"
+  verify "$1"
 }
 
 # "-z" from a folder without blanks, which is not where the installer installed: the copy
@@ -522,15 +526,16 @@ relaunch_plain_folder() {
   cp "$exe" "$d/Install.exe"
   for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do printf 'x' >"$d/$f"; done
   printf '[INSTALL]\r\nSOFTNAME=Plain Test\r\n' >"$d/Setup.ini"
-  printf 'kept' >"$d/notes.txt"
+  printf 'kept' >"$d/notes.txt"; printf 'kept' >"$work/kept.txt"
   wine reg add "$uninstall_root\\Plain Test" /v UninstallString /d 'C:\Plain\Install.exe -z' /f >/dev/null 2>&1
   QL_UNINSTALL_CMD='C:\Plain\Install.exe -z' drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
-  for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe; do
-    [ -e "$d/$f" ] && { why="$f is still in C:\\Plain"; return 1; }
-  done
-  [ -f "$d/notes.txt" ] || { why="a file the installation did not make was removed"; return 1; }
-  wine reg query "$uninstall_root\\Plain Test" >/dev/null 2>&1 && { why="the Plain Test entry is still there"; return 1; }
-  return 0
+  {
+    # shellcheck disable=SC2086
+    expect expect-no-file 'C:\Plain' $seven_files
+    echo 'expect-file-equals C:\Plain\notes.txt' "\"$(ql_winpath "$work/kept.txt")\""  # not the installation's
+    echo "expect-no-key \"$uninstall_root\\Plain Test\""
+  } >"$work/verify.scn"
+  verify "$1"
 }
 
 # A Setup.ini that names another program's uninstall entry (its command starts another
@@ -543,9 +548,12 @@ foreign_entry_kept() {
   printf '[INSTALL]\r\nSOFTNAME=Foreign App\r\n' >"$d/Setup.ini"
   wine reg add "$uninstall_root\\Foreign App" /v UninstallString /d '"C:\Program Files\Foreign\Install.exe" -z' /f >/dev/null 2>&1
   QL_UNINSTALL_CMD='C:\Other\Install.exe -z' drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
-  [ -e "$d/quillet.exe" ] && { why="quillet.exe is still in C:\\Other"; return 1; }
-  wine reg query "$uninstall_root\\Foreign App" >/dev/null 2>&1 || { why="another program's uninstall entry was deleted"; return 1; }
-  return 0
+  {
+    echo 'expect-no-file C:\Other\quillet.exe'
+    # another program's entry, untouched
+    echo "expect-reg \"$uninstall_root\\Foreign App\" UninstallString REG_SZ \"{Q}C:\\Program Files\\Foreign\\Install.exe{Q} -z\""
+  } >"$work/verify.scn"
+  verify "$1"
 }
 
 language_run() {  # language_run <name>
@@ -621,14 +629,14 @@ uninstall_execute_then_close() {
 ql_dir() { printf 'C:\\Program Files\\%s' "$folder_name"; }
 
 # Nothing of an installation beyond what is named: no links, no uninstall entry, no Install.exe.
-nothing_installed_after() {  # nothing_installed_after <folder>
+nothing_installed_after() {  # nothing_installed_after <scenario name> <Windows folder>
   local f
-  for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do
-    [ -e "$f/$soft_name.lnk" ] && { why="a link was made: $f/$soft_name.lnk"; return 1; }
-  done
-  [ -e "$1/Install.exe" ] && { why="Install.exe was copied"; return 1; }
-  wine reg query "$uninstall_root\\$soft_name" >/dev/null 2>&1 && { why="the uninstall entry was made"; return 1; }
-  return 0
+  {
+    for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
+    echo "expect-no-file \"$2\\Install.exe\""
+    echo "expect-no-key \"$uninstall_root\\$soft_name\""
+  } >"$work/verify.scn"
+  verify "$1"
 }
 
 # The install folder's path names an existing file: the system's text, nothing written.
@@ -670,7 +678,7 @@ install_fail_locked() {
   done
   [ "$(cat "$install_dir/Backup.ini")" = 'held by another program' ] || { why="the locked Backup.ini changed"; return 1; }
   [ -e "$install_dir/quillet.dll" ] && { why="quillet.dll, after the locked file, was written"; return 1; }
-  nothing_installed_after "$install_dir"
+  nothing_installed_after "$1" "$QL_FOLDER"
 }
 
 # A package whose fourth payload does not fit on a small disk that holds the first three.
@@ -715,7 +723,7 @@ install_fail_disk_full() {
     elif [ ! -f "$d/paxlibnt.dll" ]; then why="the partly written paxlibnt.dll is not there"
     elif [ "$(stat -c %s "$d/paxlibnt.dll")" -ge 300000 ]; then why="paxlibnt.dll is complete on a disk too small for it"
     elif [ -e "$d/Backup.ini" ] || [ -e "$d/quillet.dll" ]; then why="a file after the failed one was written"
-    elif nothing_installed_after "$d"; then rc=0; echo "  paxlibnt.dll: $(stat -c %s "$d/paxlibnt.dll") of 300000 bytes" >>"$logs/$1.log"
+    elif nothing_installed_after "$1" "E:\\$folder_name"; then rc=0; echo "  paxlibnt.dll: $(stat -c %s "$d/paxlibnt.dll") of 300000 bytes" >>"$logs/$1.log"
     fi
   fi
   wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
