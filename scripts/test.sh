@@ -30,12 +30,41 @@ count() {
   fi
 }
 
+logof() { echo "$logdir/$(echo "$1" | tr -c 'A-Za-z0-9\n' '_').log"; }
+
 step() {  # step <name> <command...>
   local name=$1; shift
-  local log="$logdir/$(echo "$name" | tr -c 'A-Za-z0-9\n' '_').log"
+  local log
+  log=$(logof "$name")
   echo "=== $name"
   "$@" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
+  tally "$name" "${PIPESTATUS[0]}"
+}
+
+# The Wine groups spend most of their time waiting for windows, not computing: they run side by
+# side, each with its own prefixes and X server; their output is shown when each has ended.
+started=()
+step_start() {  # step_start <name> <command...>
+  local name=$1 log; shift
+  log=$(logof "$name")
+  ( "$@" >"$log" 2>&1; echo $? >"$log.rc" ) &
+  started+=("$name")
+}
+steps_finish() {
+  wait
+  local name log
+  for name in "${started[@]}"; do
+    log=$(logof "$name")
+    echo "=== $name"
+    cat "$log"
+    tally "$name" "$(cat "$log.rc" 2>/dev/null || echo 1)"
+  done
+  started=()
+}
+
+tally() {  # tally <name> <rc>: counts the group's tests from its log
+  local name=$1 rc=$2 log p f
+  log=$(logof "$name")
   read -r p f < <(count "$log")
   if [ "$p" = "-" ]; then
     if [ "$rc" = 0 ]; then p=1; f=0; else p=0; f=1; fi
@@ -56,10 +85,13 @@ step "native unit tests" ctest --test-dir "$build/native" --output-on-failure -j
 if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
 fi
+# The template prefix is made once, before the two groups that copy it start together.
+(source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1)
 if [ -x "$root/tests/e2e/run.sh" ]; then
-  step "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
+  step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
-[ -x "$root/tests/hardening/run.sh" ] && step "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
+[ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
+steps_finish
 if [ -x "$root/scripts/fuzz.sh" ]; then
   step "fuzzing (short)" bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
 fi
