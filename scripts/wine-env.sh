@@ -179,6 +179,26 @@ ql_restore_version() {
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /d 6.1 /f >/dev/null 2>&1
 }
 
+# ---- what a run changed -----------------------------------------------------------------------
+
+ql_uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# ql_snapshot <file>: every file (with its size) and folder of drive C but the Windows folder, and
+# the uninstall entries.
+ql_snapshot() {
+  (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -type f -printf '%p %s\n' -o -printf '%p\n' |
+    LC_ALL=C sort) >"$1"
+  wine reg query "$ql_uninstall_root" /s 2>/dev/null | tr -d '\r' >>"$1"
+}
+# ql_unchanged_since <snapshot> [regex of lines to leave out]: nothing was written, resized or
+# removed since; otherwise why names the first differences.
+ql_unchanged_since() {
+  ql_snapshot "$1.after"
+  local d
+  d=$(diff "$1" "$1.after" | grep '^[<>]' | { if [ -n "${2:-}" ]; then grep -vE "$2"; else cat; fi; } | head -5 | tr '\n' ' ')
+  if [ -n "$d" ]; then why="${why:+$why; }written, resized or removed: $d"; return 1; fi
+  return 0
+}
+
 # ---- the pass/fail report --------------------------------------------------------------------
 
 # ql_report <name> <rc>: one line per check, counted in passed/failed/skipped; rc 0 passes, 77

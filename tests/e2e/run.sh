@@ -229,21 +229,10 @@ drive() {
 
 uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
-# Everything under drive_c except the Windows folder, and the uninstall entries.
-snapshot() {
-  restore_setup
-  (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | LC_ALL=C sort) >"$1"
-  wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' >>"$1"
-}
-
+# Everything under drive_c except the Windows folder (with sizes), and the uninstall entries.
+snapshot() { restore_setup; ql_snapshot "$1"; }
 # nothing_written <before-snapshot>: the disk and the uninstall entries are as they were.
-nothing_written() {
-  snapshot "$work/after.snap"
-  local d
-  d=$(diff "$1" "$work/after.snap" | grep '^[<>]' | head -5 | tr '\n' ' ')
-  if [ -n "$d" ]; then why="something was written or removed: $d"; return 1; fi
-  return 0
-}
+nothing_written() { restore_setup; ql_unchanged_since "$1"; }
 
 pending_deletes() {  # the files marked for deletion at the next system start
   wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_MULTI_SZ *//p'
@@ -871,7 +860,7 @@ names_roundtrip() {
   snapshot "$work/after.snap"
   local d
   d=$(diff "$work/before.snap" "$work/after.snap" | grep '^[<>]' |
-      grep -v -e "^> \./Program Files/$3\$" -e '/Temp/QLT[^/]*\.tmp$' -e '/Desktop/[^/]*\.desktop$' |
+      grep -v -e "^> \./Program Files/$3\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' -e '/Desktop/[^/]*\.desktop [0-9]*$' |
       head -5 | tr '\n' ' ')
   [ -z "$d" ] || { why="left or removed: $d"; return 1; }
 }

@@ -136,18 +136,8 @@ drive() {
 
 uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # Everything under drive_c except the Windows folder, with sizes, and the uninstall entries.
-snapshot() {
-  (cd "$c" && find . -path ./windows -prune -o -printf '%p %s\n' | LC_ALL=C sort) >"$1"
-  w reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' >>"$1"
-}
-# unchanged_since <snapshot> [grep -v pattern of paths allowed to change]
-unchanged_since() {
-  snapshot "$work/after.snap"
-  local d
-  d=$(diff "$1" "$work/after.snap" | grep '^[<>]' | { if [ -n "${2:-}" ]; then grep -vE "$2"; else cat; fi; } | head -5 | tr '\n' ' ')
-  if [ -n "$d" ]; then why="${why:+$why; }changed: $d"; return 1; fi
-  return 0
-}
+snapshot() { ql_snapshot "$@"; }
+unchanged_since() { ql_unchanged_since "$@"; }
 
 # ---- 1. manifest -----------------------------------------------------------------------------
 
