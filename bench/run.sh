@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures Install.exe against NSIS installers of equal function and prints one table.
+# Measures Install.exe against NSIS installers of equal function and prints one table: both
+# wizards driven through their pages with the same clicks, NSIS's silent mode as a second row.
 #
 # Usage: bench/run.sh <build-dir>   (make bench BUILD=<dir> builds the product first)
 #   QB_RUNS=<n>        rounds of every Wine measurement (default 7); the table shows medians
@@ -37,6 +38,8 @@ cmake -S "$here" -B "$bdir/win" -G Ninja -DQB_KIND=win -DCMAKE_BUILD_TYPE=Releas
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-win32.cmake" >>"$log" 2>&1 &&
   cmake --build "$bdir/win" >>"$log" 2>&1 || note "driver not built (see $log)"
 driver=$bdir/win/bench_driver.exe
+bare=$bdir/win/bare_gui.exe
+unscr=$bdir/win/unscramble_i686.exe
 micro=$bdir/native/bench_micro
 
 # ---- micro-benchmarks (before Wine starts, so that nothing of ours competes) -----------------
@@ -107,7 +110,9 @@ size_of() { [ -f "$1" ] && stat -c %s "$1" || echo "-"; }
 # ---- Wine and X --------------------------------------------------------------------------------
 
 xvfb_pid=""
+hold_pid=""
 cleanup() {
+  if [ -n "$hold_pid" ]; then kill "$hold_pid" 2>/dev/null; wait "$hold_pid" 2>/dev/null; fi
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
 }
@@ -144,6 +149,14 @@ if [ -n "$wine_ok" ]; then
   wineserver -p >/dev/null 2>&1
   mkdir -p "$c/bench"
   cp "$driver" "$c/bench/bench_driver.exe"
+  cp "$bare" "$c/bench/bare_gui.exe" 2>/dev/null || note "bare GUI program not built"
+  cp "${bare%.exe}_themed.exe" "$c/bench/bare_gui_themed.exe" 2>/dev/null || note "themed bare GUI program not built"
+  cp "$unscr" "$c/bench/unscramble_i686.exe" 2>/dev/null || note "i686 unscrambling benchmark not built"
+  # Wine ends its desktop process with the last program that has a window and starts it again
+  # for the next one; on Windows it is always there. A holder keeps it for the whole run, so
+  # that no measured launch pays for it or races with its start.
+  wine "$c/bench/bench_driver.exe" hold </dev/null >/dev/null 2>&1 &
+  hold_pid=$!
   link() { ln -f "$1" "$2" 2>/dev/null || cp "$1" "$2"; }
   for p in small p20 p200; do
     mkdir -p "$c/bench/$p" "$c/bench/src-$p"
@@ -199,28 +212,49 @@ uninstall_ours() {  # uninstall_ours <round>: the registered -z road, else -u di
   drive uninst-ours-u "$1" uninstall-ours u "\"C:\\bench\\p20\\Install.exe\" -u\"$dirw\\\"" "$dirw" "${ours_files[@]}"
 }
 
+# the shortcuts an installation made, for the check that both wizards made all three
+links_made() { find "$c/users" -name "$1.lnk" 2>/dev/null | wc -l; }
+
 if [ -n "$wine_ok" ]; then
+  # Unscrambling in the 32-bit build, before the rounds (nothing else of ours runs meanwhile).
+  say "unscrambling against memcpy, i686 build under Wine"
+  line=$(wine "$c/bench/unscramble_i686.exe" "$micro_reps" 2>>"$log" | tr -d '\r' | grep 'gbs=' | tail -1)
+  echo "unscramble-i686 1 ${line:-error=no_output}" >>"$raw"
   for r in $(seq "$runs"); do
     say "round $r of $runs"
     clean_installs
-    # launch to first page, small and 200 MiB, ours and NSIS alternately
+    # launch to first page: ours, NSIS and the bare GUI programs, alternately
     drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe'
     drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe'
+    drive first-bare "$r" first-page ours 'C:\bench\bare_gui.exe'
+    drive first-bare-themed "$r" first-page ours 'C:\bench\bare_gui_themed.exe'
     drive first-ours-p200 "$r" first-page ours 'C:\bench\p200\Install.exe'
     drive first-nsis-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-stored-p200.exe'
-    drive first-nsisz-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-zlib-p200.exe'
     for p in p20 p200; do
-      # package to installed files; the 20 MiB installations are then uninstalled
+      # Both wizards through their pages, same clicks: ours first, then NSIS; the 20 MiB
+      # installations are then uninstalled through their uninstallers' pages.
       clean_installs
-      if drive "inst-ours-$p" "$r" install-ours "C:\\bench\\$p\\Install.exe" && [ $p = p20 ]; then
-        uninstall_ours "$r"
+      if drive "inst-ours-$p" "$r" install-ours "C:\\bench\\$p\\Install.exe"; then
+        n=$(links_made "Quillet Bench")
+        [ "$n" = 3 ] || note "round $r: our wizard made $n shortcuts instead of 3"
+        [ $p = p20 ] && uninstall_ours "$r"
       fi
-      if drive "inst-nsis-$p" "$r" run "C:\\bench\\nsis\\mui2-stored-$p.exe /S" && [ $p = p20 ]; then
-        drive uninst-nsis "$r" until-gone '"C:\Program Files\Quillet Bench NSIS\uninst.exe" /S' \
+      if drive "inst-nsis-$p" "$r" install-nsis "C:\\bench\\nsis\\mui2-stored-$p.exe"; then
+        n=$(links_made "Quillet Bench NSIS")
+        [ "$n" = 3 ] || note "round $r: the NSIS wizard made $n shortcuts instead of 3"
+        if [ $p = p20 ]; then
+          drive uninst-nsis "$r" uninstall-nsis '"C:\Program Files\Quillet Bench NSIS\uninst.exe"' \
+            'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
+        fi
+      fi
+      # NSIS silent, the second row: no window, no page, no click.
+      clean_installs
+      if drive "sil-nsis-$p" "$r" run "C:\\bench\\nsis\\mui2-stored-$p.exe /S" && [ $p = p20 ]; then
+        drive sil-uninst-nsis "$r" until-gone '"C:\Program Files\Quillet Bench NSIS\uninst.exe" /S' \
           'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
       fi
       clean_installs
-      drive "inst-nsisz-$p" "$r" run "C:\\bench\\nsis\\mui2-zlib-$p.exe /S"
+      drive "sil-nsisz-$p" "$r" run "C:\\bench\\nsis\\mui2-zlib-$p.exe /S"
       clean_installs
       linux_cp "$p" "$r"
       mkdir -p "$c/bench/cpdst"

@@ -1,6 +1,5 @@
 # The product and its Windows companions, cross-built for 32-bit Windows.
-set(QL_SIZE_FLAGS -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
-    -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+include(${CMAKE_CURRENT_LIST_DIR}/win-flags.cmake)
 add_compile_options(-Wall -Wextra ${QL_SIZE_FLAGS})
 add_link_options(-static -s -Wl,--gc-sections)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} --codepage=65001")
