@@ -1,6 +1,8 @@
 #include "app/InstallApp.h"
 #include "base/MbText.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -68,7 +70,6 @@ CInstallApp::CInstallApp() : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRe
 CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
 
 bool CInstallApp::InitInstance() {
-    LoadRichEditLibrary(m_sys);
     // Three-dimensional dialog controls are the system's own look on every supported system:
     // nothing to switch on.
     // The settings key and the recent-file list of a document application are not set up:
@@ -77,6 +78,14 @@ bool CInstallApp::InitInstance() {
     int osKind = ql::OS_UNSUPPORTED;
     if (!ql::StartupGate(m_sys, m_szUninstallDir, m_bRelaunch, osKind, m_bRefusedUninstall))
         return false;
+
+    // The window libraries are loaded once it is clear that this process shows the wizard: the
+    // relaunching instance (-z), which shows none, ends in StartupGate without them and the
+    // system theme they bring, and so starts its copy sooner. The manifest asks for version 6 of
+    // the common controls; without this call their window classes are not registered on
+    // Windows XP and dialogs that use them fail to be created.
+    InitCommonControls();
+    LoadRichEditLibrary(m_sys);
 
     if (!CreateMainFrame()) return false;
     CMainFrame* frame = MainFrame();
