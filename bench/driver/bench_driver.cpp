@@ -173,6 +173,14 @@ std::string MessageBoxText(DWORD pid) {
 
 // Polls until cond() holds, sampling the child's memory; false after the timeout or when the
 // child has ended (unless endOk).
+DWORD PollSleepMs() {
+    static DWORD ms = [] {
+        const char* v = getenv("QB_POLL_MS");
+        return v && *v ? (DWORD)atoi(v) : (DWORD)1;
+    }();
+    return ms;
+}
+
 template <class F>
 bool Poll(Child& c, F cond, bool endOk = false) {
     DWORD start = GetTickCount();
@@ -181,7 +189,7 @@ bool Poll(Child& c, F cond, bool endOk = false) {
         if (cond()) return true;
         if (!endOk && !c.Alive()) return false;
         if (GetTickCount() - start > kTimeoutMs) return false;
-        Sleep(1);
+        Sleep(PollSleepMs());
     }
 }
 
@@ -252,6 +260,15 @@ std::string DumpWindows(DWORD pid) {
 
 double KB(SIZE_T bytes) { return double(bytes) / 1024.0; }
 
+// CPU time the child has used so far (user and kernel, in ms): less sensitive than wall time
+// to what else runs on the machine.
+double CpuMs(HANDLE process) {
+    FILETIME c, e, k, u;
+    if (!GetProcessTimes(process, &c, &e, &k, &u)) return -1;
+    auto q = [](FILETIME f) { return (double)(((ULONGLONG)f.dwHighDateTime << 32) | f.dwLowDateTime) / 1e4; };
+    return q(k) + q(u);
+}
+
 int FirstPage(bool ours, const std::wstring& cmd) {
     Child c;
     if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
@@ -266,7 +283,7 @@ int FirstPage(bool ours, const std::wstring& cmd) {
         c.End();
         return Error("no first page%s%s", box.empty() ? "" : ", box: ", box.c_str());
     }
-    Put("first_ms=%.1f visible_ms=%.1f peak_kb=%.0f", t, tVisible, KB(c.peak));
+    Put("first_ms=%.1f visible_ms=%.1f cpu_ms=%.1f peak_kb=%.0f", t, tVisible, CpuMs(c.process), KB(c.peak));
     c.End();
     Emit();
     return 0;
