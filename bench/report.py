@@ -89,10 +89,11 @@ w = out.append
 load = "unknown"
 if os.path.exists(os.path.join(bdir, "load.txt")):
     load = open(os.path.join(bdir, "load.txt")).read().strip().replace("\n", "; ")
-rounds = max((len(v) for v in runs.values()), default=0)
+rounds = max((len(runs.get(k, [])) for k in ("first-ours-p200", "inst-ours-p20", "inst-nsis-p20")),
+             default=0)
 w("# Quillet installer benchmarks")
 w("")
-w("Machine: %s. Medians of %d rounds with (min–max, n rounds); every ratio is taken from this one "
+w("Machine: %s. Medians of %d rounds with (min–max, n samples); every ratio is taken from this one "
   "run. Wine %s on Xvfb, NSIS peers built by makensis from bench/nsis. Page cache warm (payloads "
   "just written). Wine's winemenubuilder is switched off for every installer (it mirrors each "
   "saved shortcut into a Linux menu), and a holder process keeps Wine's desktop process alive "
@@ -134,7 +135,10 @@ w("From CreateProcess to: ours, the frame QuilletInstall visible with its pane 5
   "stored (no compression), CRC check on (its default). The bare GUI programs "
   "(bench/driver/bare_gui.cpp) show one window of our frame's size and class and do nothing "
   "else: what any Wine GUI process costs; 'themed' carries our manifest, which asks for "
-  "version 6 of the common controls, so Wine loads them and the system theme.")
+  "version 6 of the common controls, so Wine loads them and the system theme. The small "
+  "package and the bare programs are launched several times per round, in turn, so n counts "
+  "launches there; a pause of 0.2 s before every launch lets Wine finish taking down the last "
+  "program.")
 w("")
 w("| Package | Ours | NSIS MUI2 stored | Ours / NSIS |")
 w("|---|---|---|---:|")

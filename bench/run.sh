@@ -4,6 +4,8 @@
 #
 # Usage: bench/run.sh <build-dir>   (make bench BUILD=<dir> builds the product first)
 #   QB_RUNS=<n>        rounds of every Wine measurement (default 7); the table shows medians
+#   QB_FIRST_REPS=<n>  launches to first page per program and round (default 3): the shortest
+#                      and most jittery figure gets more samples
 #   QB_MICRO_REPS=<n>  repetitions of each micro-benchmark (default 5)
 #
 # Everything runs in a private Wine prefix under <build-dir>/bench, with an Xvfb of its own;
@@ -16,6 +18,7 @@ here=$root/bench
 bdir=$build/bench
 runs=${QB_RUNS:-7}
 micro_reps=${QB_MICRO_REPS:-5}
+first_reps=${QB_FIRST_REPS:-3}
 started=$(date +%s)
 mkdir -p "$bdir"
 raw=$bdir/raw.txt
@@ -181,6 +184,9 @@ nsis_files=(quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.d
 # drive <id> <round> <driver args...>: one driver run, its figures appended to raw.txt
 drive() {
   local id=$1 r=$2 line; shift 2
+  # A moment for the last program's windows and process to be taken down (Wine does part of it
+  # after the process has ended), so that no launch competes with the one before it.
+  sleep 0.2
   line=$(timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
   [ -n "$line" ] || line="error=no_output"
   echo "$id $r $line" >>"$raw"
@@ -224,10 +230,12 @@ if [ -n "$wine_ok" ]; then
     say "round $r of $runs"
     clean_installs
     # launch to first page: ours, NSIS and the bare GUI programs, alternately
-    drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe'
-    drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe'
-    drive first-bare "$r" first-page ours 'C:\bench\bare_gui.exe'
-    drive first-bare-themed "$r" first-page ours 'C:\bench\bare_gui_themed.exe'
+    for k in $(seq "$first_reps"); do
+      drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe'
+      drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe'
+      drive first-bare "$r" first-page ours 'C:\bench\bare_gui.exe'
+      drive first-bare-themed "$r" first-page ours 'C:\bench\bare_gui_themed.exe'
+    done
     drive first-ours-p200 "$r" first-page ours 'C:\bench\p200\Install.exe'
     drive first-nsis-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-stored-p200.exe'
     for p in p20 p200; do
