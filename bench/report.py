@@ -16,6 +16,7 @@ sizes, payloads, packages, notes = {}, {}, {}, []
 runs = {}      # id -> list of dicts
 errors = {}    # id -> list of error texts
 elapsed = None
+command = "bench/run.sh"
 for line in open(os.path.join(bdir, "raw.txt"), encoding="utf-8", errors="replace"):
     parts = line.split()
     if not parts:
@@ -29,6 +30,8 @@ for line in open(os.path.join(bdir, "raw.txt"), encoding="utf-8", errors="replac
         packages[parts[1]] = None if parts[2] == "-" else int(parts[2])
     elif kind == "note":
         notes.append(line[5:].strip())
+    elif kind == "command":
+        command = line[8:].strip()
     elif kind == "elapsed":
         elapsed = int(parts[1])
     else:
@@ -100,6 +103,8 @@ w("Machine: %s. Medians of %d rounds with (min–max, n samples); every ratio is
   "for the whole run, as Windows' desktop always is (otherwise Wine starts it anew for every "
   "launch that follows a moment without windows)." % (
       load, rounds, os.popen("wine --version 2>/dev/null").read().strip() or "?"))
+w("")
+w("Command: `%s`." % command)
 w("")
 
 # ---- 1. size -------------------------------------------------------------------------------

@@ -27,9 +27,14 @@ log=$bdir/run.log
 : >"$log"
 
 say() { printf 'bench: %s\n' "$*" >&2; }
+printf 'command %s\n' "make bench (bench/run.sh ${1:-build}), QB_RUNS=$runs QB_FIRST_REPS=$first_reps QB_MICRO_REPS=$micro_reps" >>"$raw"
 note() { printf 'note %s\n' "$*" >>"$raw"; }
 
-printf 'machine %s cores, load at start: %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" >"$bdir/load.txt"
+printf '%s, %s cores, %s GiB RAM, %s; load average at start: %s\n' \
+  "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)" "$(nproc)" \
+  "$(awk '/MemTotal/ {printf "%.0f", $2 / 1048576}' /proc/meminfo)" \
+  "$(. /etc/os-release 2>/dev/null; echo "${PRETTY_NAME:-unknown system}")" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)" >"$bdir/load.txt"
 
 # ---- the benchmark programs ------------------------------------------------------------------
 
@@ -273,7 +278,7 @@ if [ -n "$wine_ok" ]; then
   wineserver -k >/dev/null 2>&1
 fi
 
-printf 'load at end: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)" >>"$bdir/load.txt"
+printf 'load average at end: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)" >>"$bdir/load.txt"
 echo "elapsed $(( $(date +%s) - started ))" >>"$raw"
 
 python3 "$here/report.py" "$bdir" >"$bdir/results.md"
