@@ -159,8 +159,8 @@ for p, label in (("small", "small"), ("p200", "200 MiB")):
       % (label, v.fmt(digits=1)))
 bare = stat("first-bare", "first_ms")
 bare_t = stat("first-bare-themed", "first_ms")
-w("| bare GUI program (for reference) | %s | | %s |" % (bare.fmt(digits=1), ratio(bare, first["small"][1])))
-w("| bare GUI program, themed (for reference) | %s | | %s |"
+w("| bare GUI program (for reference; ratio: it / NSIS) | %s | | %s |" % (bare.fmt(digits=1), ratio(bare, first["small"][1])))
+w("| bare GUI program, themed (for reference; ratio: it / NSIS) | %s | | %s |"
   % (bare_t.fmt(digits=1), ratio(bare_t, first["small"][1])))
 w("")
 
