@@ -373,6 +373,11 @@ if us and ms_:
 else:
     w("| Unscrambling (i686 build, the one that ships): ≥ 0.8× memcpy | | not measured |")
 w("")
+# The profile behind the figures (a separate, instrumented build; bench/results/profile.md).
+prof = os.path.join(os.path.dirname(os.path.abspath(__file__)), "results", "profile.md")
+if os.path.exists(prof):
+    w(open(prof, encoding="utf-8").read().rstrip())
+    w("")
 if notes or errors:
     w("## Notes")
     w("")
