@@ -13,8 +13,8 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
-// The record the linker writes for each delay-loaded library (all addresses relative to the
-// image base, which bit 0 of the attributes confirms).
+// The record the linker writes for each delay-loaded library. The addresses in it are relative to
+// the image base: binutils writes the newer form only, with bit 0 of the attributes set.
 struct DelayImport {
     DWORD attributes;
     DWORD dllName;
