@@ -53,5 +53,8 @@ for def in "$delaydir"/*.def; do
     if ! grep -qxF "$key" <<<"$known"; then echo "delay import not known on Windows 98 SE and 2000: $lib:$fn"; fail=1; fi
   done
 done
-echo "$exe: $(wc -c <"$exe") bytes, $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
+# Seven languages, the installer and the uninstaller in one download of at most 64 KiB.
+size=$(wc -c <"$exe")
+if [ "$size" -gt 65536 ]; then echo "Install.exe is $size bytes, over 64 KiB"; fail=1; fi
+echo "$exe: $size bytes, $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
 exit $fail
