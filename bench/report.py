@@ -16,6 +16,7 @@ sizes, payloads, packages, notes = {}, {}, {}, []
 runs = {}      # id -> list of dicts
 errors = {}    # id -> list of error texts
 elapsed = None
+command = "bench/run.sh"
 for line in open(os.path.join(bdir, "raw.txt"), encoding="utf-8", errors="replace"):
     parts = line.split()
     if not parts:
@@ -29,6 +30,8 @@ for line in open(os.path.join(bdir, "raw.txt"), encoding="utf-8", errors="replac
         packages[parts[1]] = None if parts[2] == "-" else int(parts[2])
     elif kind == "note":
         notes.append(line[5:].strip())
+    elif kind == "command":
+        command = line[8:].strip()
     elif kind == "elapsed":
         elapsed = int(parts[1])
     else:
@@ -64,10 +67,7 @@ class Stat:
 
 def stat(rid, key, combine=None):
     rows = runs.get(rid, [])
-    if combine:
-        vals = [combine(r) for r in rows]
-    else:
-        vals = [r.get(key) for r in rows]
+    vals = [combine(r) for r in rows] if combine else [r.get(key) for r in rows]
     why = None
     if not rows:
         errs = errors.get(rid)
@@ -81,7 +81,7 @@ def ratio(a, b):
     return "%.2f×" % (a.med / b.med)
 
 
-def verdict(a, b, limit):
+def at_most(a, b, limit):
     if not (a.ok and b.ok):
         return "not measured"
     return "met" if a.med <= limit * b.med else "MISSED"
@@ -89,14 +89,22 @@ def verdict(a, b, limit):
 
 out = []
 w = out.append
-load = open(os.path.join(bdir, "load.txt")).read().strip().replace("\n", "; ") if os.path.exists(
-    os.path.join(bdir, "load.txt")) else "unknown"
+load = "unknown"
+if os.path.exists(os.path.join(bdir, "load.txt")):
+    load = open(os.path.join(bdir, "load.txt")).read().strip().replace("\n", "; ")
+rounds = max((len(runs.get(k, [])) for k in ("first-ours-p200", "inst-ours-p20", "inst-nsis-p20")),
+             default=0)
 w("# Quillet installer benchmarks")
 w("")
-w("Machine: %s. Medians of the rounds with (min–max, n rounds). Wine %s, NSIS peers built by "
-  "makensis from bench/nsis. Page cache warm (payloads just written). Wine's winemenubuilder "
-  "is switched off for every installer (it mirrors each saved shortcut into a Linux menu)." % (
-      load, os.popen("wine --version 2>/dev/null").read().strip() or "?"))
+w("Machine: %s. Medians of %d rounds with (min–max, n samples); every ratio is taken from this one "
+  "run. Wine %s on Xvfb, NSIS peers built by makensis from bench/nsis. Page cache warm (payloads "
+  "just written). Wine's winemenubuilder is switched off for every installer (it mirrors each "
+  "saved shortcut into a Linux menu), and a holder process keeps Wine's desktop process alive "
+  "for the whole run, as Windows' desktop always is (otherwise Wine starts it anew for every "
+  "launch that follows a moment without windows)." % (
+      load, rounds, os.popen("wine --version 2>/dev/null").read().strip() or "?"))
+w("")
+w("Command: `%s`." % command)
 w("")
 
 # ---- 1. size -------------------------------------------------------------------------------
@@ -109,12 +117,11 @@ w("")
 w("| Installer | Bytes | KiB | Install.exe / this |")
 w("|---|---:|---:|---:|")
 ours = sizes.get("ours")
-names = [("ours", "Install.exe (7 languages, also the uninstaller)"),
-         ("nsis-classic-zlib", "NSIS classic UI, licence page, English (zlib)"),
-         ("nsis-classic-stored", "NSIS classic UI (stored)"),
-         ("nsis-mui2-zlib", "NSIS Modern UI 2, 7 languages (zlib)"),
-         ("nsis-mui2-stored", "NSIS Modern UI 2, 7 languages (stored)")]
-for key, label in names:
+for key, label in [("ours", "Install.exe (7 languages, also the uninstaller)"),
+                   ("nsis-classic-zlib", "NSIS classic UI, licence page, English (zlib)"),
+                   ("nsis-classic-stored", "NSIS classic UI (stored)"),
+                   ("nsis-mui2-zlib", "NSIS Modern UI 2, 7 languages (zlib)"),
+                   ("nsis-mui2-stored", "NSIS Modern UI 2, 7 languages (stored)")]:
     v = sizes.get(key)
     if v is None:
         w("| %s | not measured: not built | | |" % label)
@@ -124,13 +131,19 @@ for key, label in names:
 w("")
 
 # ---- 2. launch -----------------------------------------------------------------------------
-w("## 2. Launch to first page visible")
+w("## 2. Launch to first page")
 w("")
 w("From CreateProcess to: ours, the frame QuilletInstall visible with its pane 59648 visible; "
   "NSIS, its top-level #32770 visible with a visible inner page dialog (the licence page); for "
   "both, the page also answers a sent WM_NULL, i.e. start-up is over and the message loop runs "
-  "(our frame becomes visible before the package is loaded). "
-  "NSIS peer: Modern UI 2, payload stored (no compression) for fairness, CRC check on (its default).")
+  "(our frame becomes visible before the package is loaded). NSIS peer: Modern UI 2, payload "
+  "stored (no compression), CRC check on (its default). The bare GUI programs "
+  "(bench/driver/bare_gui.cpp) show one window of our frame's size and class and do nothing "
+  "else: what any Wine GUI process costs; 'themed' carries our manifest, which asks for "
+  "version 6 of the common controls, so Wine loads them and the system theme. The small "
+  "package and the bare programs are launched several times per round, in turn, so n counts "
+  "launches there; a pause of 0.2 s before every launch lets Wine finish taking down the last "
+  "program.")
 w("")
 w("| Package | Ours | NSIS MUI2 stored | Ours / NSIS |")
 w("|---|---|---|---:|")
@@ -142,86 +155,107 @@ for p, label in (("small", "small (%.1f MiB package)" % ((packages.get("small") 
     w("| %s | %s | %s | %s |" % (label, a.fmt(digits=1), b.fmt(digits=1), ratio(a, b)))
 for p, label in (("small", "small"), ("p200", "200 MiB")):
     v = stat("first-ours-" + p, "visible_ms")
-    w("| %s: our frame already visible, start-up still loading (for reference) | %s | | |" % (label, v.fmt(digits=1)))
-z = stat("first-nsisz-p200", "first_ms")
-w("| 200 MiB, NSIS with zlib (for reference) | | %s | %s |" % (z.fmt(digits=1), ratio(first["p200"][0], z)))
+    w("| %s: our frame already visible, start-up still loading (for reference) | %s | | |"
+      % (label, v.fmt(digits=1)))
+bare = stat("first-bare", "first_ms")
+bare_t = stat("first-bare-themed", "first_ms")
+w("| bare GUI program (for reference; ratio: it / NSIS) | %s | | %s |" % (bare.fmt(digits=1), ratio(bare, first["small"][1])))
+w("| bare GUI program, themed (for reference; ratio: it / NSIS) | %s | | %s |"
+  % (bare_t.fmt(digits=1), ratio(bare_t, first["small"][1])))
 w("")
 
 # ---- 3. install ----------------------------------------------------------------------------
 w("## 3. Package to installed files")
 w("")
-w("Ours: the driver clicks through the wizard (accept, NEXT, three shortcut boxes, NEXT, "
-  "EXECUTE) and stops the clock when the completion page is visible. 'Load + RunInstall' = launch "
-  "to first page + EXECUTE to completion page; 'clicks' = first page to EXECUTE, i.e. the cost of "
-  "the clicks and page switches themselves, reported apart. NSIS: /S silent install, launch to "
-  "exit, same files, shortcuts, uninstaller and registry key. cp: the six installed files copied "
-  "on the Linux side into the prefix (coreutils cp copies inside the kernel with "
-  "copy_file_range, no user-space buffer); cmd copy: Wine's `cmd /c copy` of the same six files "
-  "(read and write through a buffer, process start included).")
+w("GUI against GUI, the first row: both wizards driven by bench/driver/bench_driver.cpp through "
+  "their own pages with the same seven clicks, from CreateProcess to the completion page "
+  "visible and answering. Ours: accept, NEXT, the three shortcut boxes, NEXT, EXECUTE. NSIS "
+  "Modern UI 2: accept, Next, the three shortcut entries of its components page (unchosen at "
+  "first, as ours are), Next, Install; its progress page then leads to its finish page by "
+  "itself. 'First page' = launch to first page; 'clicks' = first page to the last click "
+  "(EXECUTE, Install): the clicks and page switches themselves; 'work' = the last click to the "
+  "completion page. Both make the same six files, three shortcuts, an uninstaller and the "
+  "uninstall key. The second row: NSIS silent (/S, no window, no page, no click), launch to "
+  "exit. cp: the six files copied on the Linux side (copy_file_range, in the kernel); cmd copy: "
+  "Wine's `cmd /c copy` of the same six files, process start included.")
 w("")
 w("| Measure | 20 MiB | 200 MiB |")
 w("|---|---|---|")
 inst = {}
 rows = [
-    ("Ours: load + RunInstall", lambda p: stat("inst-ours-" + p, None, lambda r: r["first_ms"] + r["execute_ms"])),
-    ("Ours: of which start-up load (to first page)", lambda p: stat("inst-ours-" + p, "first_ms")),
-    ("Ours: of which RunInstall (EXECUTE to completion page)", lambda p: stat("inst-ours-" + p, "execute_ms")),
-    ("Ours: the clicks themselves (not included above)", lambda p: stat("inst-ours-" + p, "clicks_ms")),
-    ("Ours: launch to completion page, clicks included", lambda p: stat("inst-ours-" + p, "total_ms")),
-    ("NSIS MUI2 stored, /S", lambda p: stat("inst-nsis-" + p, "exit_ms")),
-    ("NSIS MUI2 zlib (default), /S", lambda p: stat("inst-nsisz-" + p, "exit_ms")),
-    ("cp (Linux)", lambda p: stat("cp-" + p, "exit_ms")),
-    ("cmd /c copy (Wine)", lambda p: stat("copy-" + p, "exit_ms")),
+    ("Ours, GUI: launch to completion page", "inst-ours-%s", "total_ms"),
+    ("Ours: of which first page", "inst-ours-%s", "first_ms"),
+    ("Ours: of which clicks", "inst-ours-%s", "clicks_ms"),
+    ("Ours: of which work (EXECUTE to completion page)", "inst-ours-%s", "execute_ms"),
+    ("NSIS MUI2 stored, GUI: launch to finish page", "inst-nsis-%s", "total_ms"),
+    ("NSIS: of which first page", "inst-nsis-%s", "first_ms"),
+    ("NSIS: of which clicks", "inst-nsis-%s", "clicks_ms"),
+    ("NSIS: of which work (Install to finish page)", "inst-nsis-%s", "execute_ms"),
+    ("NSIS MUI2 stored, silent /S", "sil-nsis-%s", "exit_ms"),
+    ("NSIS MUI2 zlib (default), silent /S", "sil-nsisz-%s", "exit_ms"),
+    ("cp (Linux)", "cp-%s", "exit_ms"),
+    ("cmd /c copy (Wine)", "copy-%s", "exit_ms"),
 ]
-for label, f in rows:
+for label, rid, key in rows:
     cells = []
     for p in ("p20", "p200"):
-        s = f(p)
+        s = stat(rid % p, key)
         inst[(label, p)] = s
         cells.append(s.fmt(digits=1))
     w("| %s | %s |" % (label, " | ".join(cells)))
-for peer in ("NSIS MUI2 stored, /S", "NSIS MUI2 zlib (default), /S", "cp (Linux)", "cmd /c copy (Wine)"):
-    w("| Ours (load + RunInstall) / %s | %s |" % (peer, " | ".join(
-        ratio(inst[("Ours: load + RunInstall", p)], inst[(peer, p)]) for p in ("p20", "p200"))))
+ours_gui = "Ours, GUI: launch to completion page"
+for peer in ("NSIS MUI2 stored, GUI: launch to finish page", "NSIS MUI2 stored, silent /S",
+             "NSIS MUI2 zlib (default), silent /S", "cmd /c copy (Wine)"):
+    w("| Ours, GUI / %s | %s |" % (peer, " | ".join(
+        ratio(inst[(ours_gui, p)], inst[(peer, p)]) for p in ("p20", "p200"))))
+w("| Ours' work / NSIS's work (last click to completion page) | %s |" % " | ".join(
+    ratio(inst[("Ours: of which work (EXECUTE to completion page)", p)],
+          inst[("NSIS: of which work (Install to finish page)", p)]) for p in ("p20", "p200")))
 w("")
 
 # ---- 4. uninstall --------------------------------------------------------------------------
 w("## 4. Uninstall of the 20 MiB installation")
 w("")
-road = "registered -z road (relaunch from a QLT copy, uninstall page, EXECUTE)"
+road = "ours"
 if "uninst-ours-u" in runs and "uninst-ours" not in runs:
-    road = "-u road (uninstall page, EXECUTE), the -z road having failed"
-ou = stat("uninst-ours", "gone_ms") if "uninst-ours" in runs else stat("uninst-ours-u", "gone_ms")
-ox = stat("uninst-ours", "execute_ms") if "uninst-ours" in runs else stat("uninst-ours-u", "execute_ms")
-oe = stat("uninst-ours", "exit_ms") if "uninst-ours" in runs else stat("uninst-ours-u", "exit_ms")
+    road = "ours-u"
+rid = "uninst-ours" if road == "ours" else "uninst-ours-u"
+ou = stat(rid, "gone_ms")
 nu = stat("uninst-nsis", "gone_ms")
-w("Ours: %s, from launch until the seven files are gone. NSIS: `uninst.exe /S`, which copies "
-  "itself to the temporary folder and re-executes, from launch until its seven files are gone." % road)
+su = stat("sil-uninst-nsis", "gone_ms")
+w("GUI against GUI, the first row: from starting the registered command until the seven "
+  "installed files are gone, one click each. Ours: `Install.exe -z` copies itself to a hidden "
+  "temporary file and starts the copy, whose uninstall page's EXECUTE is clicked%s. NSIS: "
+  "`uninst.exe` copies itself to the temporary folder and starts the copy, whose confirmation "
+  "page's Uninstall is clicked. The second row: `uninst.exe /S`, launch until its files are "
+  "gone." % ("" if road == "ours" else " (here the -u road, the -z road having failed)"))
 w("")
 w("| Measure | Time |")
 w("|---|---|")
-w("| Ours: launch to files gone | %s |" % ou.fmt(digits=1))
-w("| Ours: of which EXECUTE to files gone | %s |" % ox.fmt(digits=1))
-w("| Ours: launch to exit of the uninstalling copy (after the files are gone Wine's X11 driver "
-  "polls up to 2000 ms for the destroyed frame to be withdrawn, as no window manager runs on Xvfb) | %s |"
-  % oe.fmt(digits=1))
-if "uninst-ours" in runs:
+w("| Ours, GUI: launch to files gone | %s |" % ou.fmt(digits=1))
+if road == "ours":
     w("| Ours: of which the -z process's life (copy itself to QLT, start it) | %s |"
-      % stat("uninst-ours", "relaunch_life_ms").fmt(digits=1))
-    w("| Ours: launch to the copy's creation | %s |" % stat("uninst-ours", "copy_created_ms").fmt(digits=1))
-    w("| Ours: launch to uninstall page answering | %s |" % stat("uninst-ours", "page_ms").fmt(digits=1))
-w("| NSIS uninst.exe /S: launch to files gone | %s |" % nu.fmt(digits=1))
-w("| Ours / NSIS | %s |" % ratio(ou, nu))
+      % stat(rid, "relaunch_life_ms").fmt(digits=1))
+    w("| Ours: launch to the copy's creation | %s |" % stat(rid, "copy_created_ms").fmt(digits=1))
+w("| Ours: launch to uninstall page answering | %s |" % stat(rid, "page_ms").fmt(digits=1))
+w("| Ours: EXECUTE to files gone | %s |" % stat(rid, "execute_ms").fmt(digits=1))
+w("| Ours: launch to exit of the uninstalling copy (after the files are gone Wine's X11 driver "
+  "polls up to 2000 ms for the destroyed frame to be withdrawn, as no window manager runs on "
+  "Xvfb) | %s |" % stat(rid, "exit_ms").fmt(digits=1))
+w("| NSIS uninstaller, GUI: launch to files gone | %s |" % nu.fmt(digits=1))
+w("| NSIS: launch to confirmation page answering | %s |" % stat("uninst-nsis", "page_ms").fmt(digits=1))
+w("| NSIS: Uninstall to files gone | %s |" % stat("uninst-nsis", "execute_ms").fmt(digits=1))
+w("| NSIS uninstaller, silent /S: launch to files gone | %s |" % su.fmt(digits=1))
+w("| Ours, GUI / NSIS, GUI | %s |" % ratio(ou, nu))
+w("| Ours, GUI / NSIS, silent | %s |" % ratio(ou, su))
 w("")
 
 # ---- 5. memory -----------------------------------------------------------------------------
 w("## 5. Peak memory")
 w("")
 w("PeakWorkingSetSize from GetProcessMemoryInfo on the process handle the driver owns (Wine takes "
-  "it from the Linux process's VmHWM), same method for both. At first page: read when the page is "
-  "visible. During install: ours read at the completion page; NSIS /S ends by itself, so its "
-  "figure is the last of the readings taken about every millisecond while it ran. The small-package "
-  "first page shows what a Wine GUI process costs before any payload.")
+  "it from the Linux process's VmHWM), same method for every program. First page: read when the "
+  "page answers. Install: read at the completion (finish) page, and at every poll before it.")
 w("")
 w("| Reading | Ours | NSIS MUI2 stored |")
 w("|---|---|---|")
@@ -233,21 +267,28 @@ for rid_o, rid_n, label in (("first-ours-small", "first-nsis-small", "First page
     a, b = stat(rid_o, "peak_kb"), stat(rid_n, "peak_kb")
     mem[rid_o] = a
     w("| %s | %s | %s |" % (label, a.fmt("MiB", 1024, 1), b.fmt("MiB", 1024, 1)))
+bare_m = stat("first-bare", "peak_kb")
+bare_tm = stat("first-bare-themed", "peak_kb")
+w("| Bare GUI program | %s | |" % bare_m.fmt("MiB", 1024, 1))
+w("| Bare GUI program, themed (our manifest) | %s | |" % bare_tm.fmt("MiB", 1024, 1))
+w("")
 pt = payloads.get("p200")
-w("")
-if pt:
-    w("Payload total held by our process with the 200 MiB package (five common payloads, the "
-      "chosen library and licence): %.1f MiB; limit = that + 16 MiB = %.1f MiB." % (pt / MiB, pt / MiB + 16))
-base = mem.get("first-ours-small")
 pk = mem.get("inst-ours-p200")
-if pt and base and base.ok and pk and pk.ok:
-    w("Ours with 200 MiB minus ours with the small package (the Wine GUI process before payloads): "
-      "%.1f MiB, against a payload total of %.1f MiB; the Wine baseline alone is %.1f MiB, more "
-      "than the 16 MiB allowance." % ((pk.med - base.med) / 1024, pt / MiB, base.med / 1024))
-w("")
+mem_fig = None
+if pt and pk and pk.ok and bare_tm.ok:
+    mem_fig = (pk.med - bare_tm.med) / 1024  # MiB
+    w("Payload total held by our process with the 200 MiB package (five common payloads, the "
+      "chosen library and licence): %.2f MiB. Our peak in the 200 MiB install minus the themed "
+      "bare program's: %.2f MiB, i.e. %.2f MiB beyond the payloads (allowance 2 MiB). Against "
+      "the bare program without our manifest: %.2f MiB beyond the payloads; the difference, "
+      "%.2f MiB, is what Wine loads for version 6 of the common controls and the system theme."
+      % (pt / MiB, mem_fig, mem_fig - pt / MiB,
+         (pk.med - bare_m.med) / 1024 - pt / MiB if bare_m.ok else float("nan"),
+         (bare_tm.med - bare_m.med) / 1024 if bare_m.ok else float("nan")))
+    w("")
 
 # ---- 6. micro ------------------------------------------------------------------------------
-w("## 6. Micro-benchmarks (native x86-64, Google Benchmark, PackageFormat.cpp at -Os)")
+w("## 6. Unscrambling and language choice")
 w("")
 micro = {}
 mpath = os.path.join(bdir, "micro.json")
@@ -265,16 +306,28 @@ def mstat(name, key):
     return Stat([b.get(key) for b in bs], None if bs else "micro-benchmark not run")
 
 
+u686 = runs.get("unscramble-i686", [{}])[0] if runs.get("unscramble-i686") else {}
+w("The shipped build: bench/micro/unscramble_i686.cpp, 32-bit, PackageFormat.cpp compiled with "
+  "the product's flags, run under Wine; memcpy is the C runtime's that the product links "
+  "(msvcrt). Medians of the repetitions. For reference, the native x86-64 micro-benchmarks "
+  "(Google Benchmark, PackageFormat.cpp at -Os).")
+w("")
 w("| Benchmark | Result |")
 w("|---|---|")
-un = {}
+for size, label in (("64k", "64 KiB (in cache)"), ("16m", "16 MiB (through memory)")):
+    us, ms_ = u686.get("unscramble_%s_gbs" % size), u686.get("memcpy_%s_gbs" % size)
+    if us and ms_:
+        w("| i686 under Wine: unscramble %s | %.2f GB/s |" % (label, us))
+        w("| i686 under Wine: memcpy %s | %.2f GB/s |" % (label, ms_))
+        w("| i686 under Wine: unscramble / memcpy, %s | %.2f× |" % (label, us / ms_))
+    else:
+        why = errors.get("unscramble-i686", ["not run"])[0]
+        w("| i686 under Wine, %s | not measured: %s |" % (label, why))
 for size, label in (("65536", "64 KiB (in cache)"), ("16777216", "16 MiB (through memory)")):
     u = mstat("BM_Unscramble/" + size, "bytes_per_second")
     m = mstat("BM_Memcpy/" + size, "bytes_per_second")
-    un[size] = (u, m)
-    w("| Unscramble %s | %s |" % (label, u.fmt("GB/s", 1e9, 2)))
-    w("| memcpy of the same size %s | %s |" % (label, m.fmt("GB/s", 1e9, 2)))
-    w("| Unscramble / memcpy, %s | %s |" % (label, ratio(u, m)))
+    w("| native x86-64: unscramble / memcpy, %s | %s (%s against %s) |"
+      % (label, ratio(u, m), u.fmt("GB/s", 1e9, 2), m.fmt("GB/s", 1e9, 2)))
 for name, label in (("BM_ChooseLanguage_FirstMatches", "first entry matches"),
                     ("BM_ChooseLanguage_LastMatches", "last of 10,000 matches (one pass)"),
                     ("BM_ChooseLanguage_NoneMatches", "none of 10,000 matches (two passes, last used)")):
@@ -288,34 +341,43 @@ w("## Targets")
 w("")
 w("| Target | Figures | Verdict |")
 w("|---|---|---|")
-if ours and sizes.get("nsis-classic-zlib") and sizes.get("nsis-mui2-zlib"):
-    stubs = min(v for k, v in sizes.items() if k.startswith("nsis-") and v)
-    ok = ours <= 96 * KB and ours < stubs
-    w("| Install.exe ≤ 96 KiB and smaller than both NSIS stubs | %d B vs smallest stub %d B | %s |"
-      % (ours, stubs, "met" if ok else "MISSED"))
+a, b = first["small"]
+w("| Launch to first page, small package: ≤ 0.9× NSIS MUI2 (GUI) | %s (%.1f against %.1f ms) | %s |"
+  % (ratio(a, b), a.med if a.ok else 0, b.med if b.ok else 0, at_most(a, b, 0.9)))
+for p, lim, label in (("p20", 0.8, "Launch to completion page, 20 MiB, same clicks: ≤ 0.8× NSIS MUI2 stored, GUI"),
+                      ("p200", 1.0, "Launch to completion page, 200 MiB: ≤ 1.0× NSIS MUI2 stored, GUI")):
+    o = inst[(ours_gui, p)]
+    n = inst[("NSIS MUI2 stored, GUI: launch to finish page", p)]
+    w("| %s | %s (%.1f against %.1f ms) | %s |" % (label, ratio(o, n), o.med if o.ok else 0,
+                                                  n.med if n.ok else 0, at_most(o, n, lim)))
+w("| Uninstall from the registered command to files gone, GUI, same clicks: ≤ 0.8× NSIS "
+  "uninstaller, GUI | %s (%.1f against %.1f ms) | %s |"
+  % (ratio(ou, nu), ou.med if ou.ok else 0, nu.med if nu.ok else 0, at_most(ou, nu, 0.8)))
+if mem_fig is not None:
+    lim = pt / MiB + 2
+    w("| Peak memory minus a bare Wine GUI process's (themed, as ours): ≤ payload total + 2 MiB | "
+      "%.2f MiB against %.2f MiB | %s |" % (mem_fig, lim, "met" if mem_fig <= lim else "MISSED"))
 else:
-    w("| Install.exe ≤ 96 KiB and smaller than both NSIS stubs | | not measured |")
-a, b = first["p200"]
-w("| First page with 200 MiB ≤ 0.5 × NSIS | %s | %s |" % (ratio(a, b), verdict(a, b, 0.5)))
-o = inst[("Ours: load + RunInstall", "p200")]
-n = inst[("NSIS MUI2 stored, /S", "p200")]
-cp = inst[("cp (Linux)", "p200")]
-w("| Package to installed files, 200 MiB ≤ 0.4 × NSIS stored /S | %s | %s |" % (ratio(o, n), verdict(o, n, 0.4)))
-w("| Package to installed files, 200 MiB ≤ 3 × cp | %s | %s |" % (ratio(o, cp), verdict(o, cp, 3.0)))
-u, m = un["16777216"]
-if u.ok and m.ok:
-    w("| Unscrambling ≥ 0.8 × memcpy (16 MiB) | %s | %s |" % (ratio(u, m), "met" if u.med >= 0.8 * m.med else "MISSED"))
+    w("| Peak memory minus a bare Wine GUI process's: ≤ payload total + 2 MiB | | not measured |")
+if ours:
+    w("| Install.exe size: ≤ 64 KiB, seven languages | %d B (%.1f KiB) | %s |"
+      % (ours, ours / KB, "met" if ours <= 64 * KB else "MISSED"))
 else:
-    w("| Unscrambling ≥ 0.8 × memcpy (16 MiB) | | not measured |")
-pk = mem.get("inst-ours-p200")
-if pk and pk.ok and pt:
-    lim = pt / KB + 16 * 1024
-    w("| Peak memory ≤ payload total + 16 MiB (200 MiB install) | %.1f MiB vs %.1f MiB | %s |"
-      % (pk.med / 1024, lim / 1024, "met" if pk.med <= lim else "MISSED"))
+    w("| Install.exe size: ≤ 64 KiB, seven languages | | not measured |")
+us, ms_ = u686.get("unscramble_16m_gbs"), u686.get("memcpy_16m_gbs")
+if us and ms_:
+    us64, ms64 = u686.get("unscramble_64k_gbs"), u686.get("memcpy_64k_gbs")
+    ok = us >= 0.8 * ms_
+    w("| Unscrambling (i686 build, the one that ships): ≥ 0.8× memcpy | %.2f× through memory "
+      "(16 MiB); %.2f× in cache (64 KiB) | %s |" % (us / ms_, us64 / ms64, "met" if ok else "MISSED"))
 else:
-    w("| Peak memory ≤ payload total + 16 MiB (200 MiB install) | | not measured |")
-w("| Uninstall ≤ 0.7 × NSIS | %s | %s |" % (ratio(ou, nu), verdict(ou, nu, 0.7)))
+    w("| Unscrambling (i686 build, the one that ships): ≥ 0.8× memcpy | | not measured |")
 w("")
+# The profile behind the figures (a separate, instrumented build; bench/results/profile.md).
+prof = os.path.join(os.path.dirname(os.path.abspath(__file__)), "results", "profile.md")
+if os.path.exists(prof):
+    w(open(prof, encoding="utf-8").read().rstrip())
+    w("")
 if notes or errors:
     w("## Notes")
     w("")

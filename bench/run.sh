@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Measures Install.exe against NSIS installers of equal function and prints one table.
+# Measures Install.exe against NSIS installers of equal function and prints one table: both
+# wizards driven through their pages with the same clicks, NSIS's silent mode as a second row.
 #
 # Usage: bench/run.sh <build-dir>   (make bench BUILD=<dir> builds the product first)
 #   QB_RUNS=<n>        rounds of every Wine measurement (default 7); the table shows medians
+#   QB_FIRST_REPS=<n>  launches to first page per program and round (default 3): the shortest
+#                      and most jittery figure gets more samples
 #   QB_MICRO_REPS=<n>  repetitions of each micro-benchmark (default 5)
 #
 # Everything runs in a private Wine prefix under <build-dir>/bench, with an Xvfb of its own;
@@ -15,6 +18,7 @@ here=$root/bench
 bdir=$build/bench
 runs=${QB_RUNS:-7}
 micro_reps=${QB_MICRO_REPS:-5}
+first_reps=${QB_FIRST_REPS:-3}
 started=$(date +%s)
 mkdir -p "$bdir"
 raw=$bdir/raw.txt
@@ -23,9 +27,14 @@ log=$bdir/run.log
 : >"$log"
 
 say() { printf 'bench: %s\n' "$*" >&2; }
+printf 'command %s\n' "make bench (bench/run.sh ${1:-build}), QB_RUNS=$runs QB_FIRST_REPS=$first_reps QB_MICRO_REPS=$micro_reps" >>"$raw"
 note() { printf 'note %s\n' "$*" >>"$raw"; }
 
-printf 'machine %s cores, load at start: %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" >"$bdir/load.txt"
+printf '%s, %s cores, %s GiB RAM, %s; load average at start: %s\n' \
+  "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)" "$(nproc)" \
+  "$(awk '/MemTotal/ {printf "%.0f", $2 / 1048576}' /proc/meminfo)" \
+  "$(. /etc/os-release 2>/dev/null; echo "${PRETTY_NAME:-unknown system}")" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)" >"$bdir/load.txt"
 
 # ---- the benchmark programs ------------------------------------------------------------------
 
@@ -37,6 +46,8 @@ cmake -S "$here" -B "$bdir/win" -G Ninja -DQB_KIND=win -DCMAKE_BUILD_TYPE=Releas
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-win32.cmake" >>"$log" 2>&1 &&
   cmake --build "$bdir/win" >>"$log" 2>&1 || note "driver not built (see $log)"
 driver=$bdir/win/bench_driver.exe
+bare=$bdir/win/bare_gui.exe
+unscr=$bdir/win/unscramble_i686.exe
 micro=$bdir/native/bench_micro
 
 # ---- micro-benchmarks (before Wine starts, so that nothing of ours competes) -----------------
@@ -107,7 +118,9 @@ size_of() { [ -f "$1" ] && stat -c %s "$1" || echo "-"; }
 # ---- Wine and X --------------------------------------------------------------------------------
 
 xvfb_pid=""
+hold_pid=""
 cleanup() {
+  if [ -n "$hold_pid" ]; then kill "$hold_pid" 2>/dev/null; wait "$hold_pid" 2>/dev/null; fi
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
 }
@@ -144,6 +157,14 @@ if [ -n "$wine_ok" ]; then
   wineserver -p >/dev/null 2>&1
   mkdir -p "$c/bench"
   cp "$driver" "$c/bench/bench_driver.exe"
+  cp "$bare" "$c/bench/bare_gui.exe" 2>/dev/null || note "bare GUI program not built"
+  cp "${bare%.exe}_themed.exe" "$c/bench/bare_gui_themed.exe" 2>/dev/null || note "themed bare GUI program not built"
+  cp "$unscr" "$c/bench/unscramble_i686.exe" 2>/dev/null || note "i686 unscrambling benchmark not built"
+  # Wine ends its desktop process with the last program that has a window and starts it again
+  # for the next one; on Windows it is always there. A holder keeps it for the whole run, so
+  # that no measured launch pays for it or races with its start.
+  wine "$c/bench/bench_driver.exe" hold </dev/null >/dev/null 2>&1 &
+  hold_pid=$!
   link() { ln -f "$1" "$2" 2>/dev/null || cp "$1" "$2"; }
   for p in small p20 p200; do
     mkdir -p "$c/bench/$p" "$c/bench/src-$p"
@@ -168,6 +189,9 @@ nsis_files=(quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.d
 # drive <id> <round> <driver args...>: one driver run, its figures appended to raw.txt
 drive() {
   local id=$1 r=$2 line; shift 2
+  # A moment for the last program's windows and process to be taken down (Wine does part of it
+  # after the process has ended), so that no launch competes with the one before it.
+  sleep 0.2
   line=$(timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
   [ -n "$line" ] || line="error=no_output"
   echo "$id $r $line" >>"$raw"
@@ -199,28 +223,51 @@ uninstall_ours() {  # uninstall_ours <round>: the registered -z road, else -u di
   drive uninst-ours-u "$1" uninstall-ours u "\"C:\\bench\\p20\\Install.exe\" -u\"$dirw\\\"" "$dirw" "${ours_files[@]}"
 }
 
+# the shortcuts an installation made, for the check that both wizards made all three
+links_made() { find "$c/users" -name "$1.lnk" 2>/dev/null | wc -l; }
+
 if [ -n "$wine_ok" ]; then
+  # Unscrambling in the 32-bit build, before the rounds (nothing else of ours runs meanwhile).
+  say "unscrambling against memcpy, i686 build under Wine"
+  line=$(wine "$c/bench/unscramble_i686.exe" "$micro_reps" 2>>"$log" | tr -d '\r' | grep 'gbs=' | tail -1)
+  echo "unscramble-i686 1 ${line:-error=no_output}" >>"$raw"
   for r in $(seq "$runs"); do
     say "round $r of $runs"
     clean_installs
-    # launch to first page, small and 200 MiB, ours and NSIS alternately
-    drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe'
-    drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe'
+    # launch to first page: ours, NSIS and the bare GUI programs, alternately
+    for k in $(seq "$first_reps"); do
+      drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe'
+      drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe'
+      drive first-bare "$r" first-page ours 'C:\bench\bare_gui.exe'
+      drive first-bare-themed "$r" first-page ours 'C:\bench\bare_gui_themed.exe'
+    done
     drive first-ours-p200 "$r" first-page ours 'C:\bench\p200\Install.exe'
     drive first-nsis-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-stored-p200.exe'
-    drive first-nsisz-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-zlib-p200.exe'
     for p in p20 p200; do
-      # package to installed files; the 20 MiB installations are then uninstalled
+      # Both wizards through their pages, same clicks: ours first, then NSIS; the 20 MiB
+      # installations are then uninstalled through their uninstallers' pages.
       clean_installs
-      if drive "inst-ours-$p" "$r" install-ours "C:\\bench\\$p\\Install.exe" && [ $p = p20 ]; then
-        uninstall_ours "$r"
+      if drive "inst-ours-$p" "$r" install-ours "C:\\bench\\$p\\Install.exe"; then
+        n=$(links_made "Quillet Bench")
+        [ "$n" = 3 ] || note "round $r: our wizard made $n shortcuts instead of 3"
+        [ $p = p20 ] && uninstall_ours "$r"
       fi
-      if drive "inst-nsis-$p" "$r" run "C:\\bench\\nsis\\mui2-stored-$p.exe /S" && [ $p = p20 ]; then
-        drive uninst-nsis "$r" until-gone '"C:\Program Files\Quillet Bench NSIS\uninst.exe" /S' \
+      if drive "inst-nsis-$p" "$r" install-nsis "C:\\bench\\nsis\\mui2-stored-$p.exe"; then
+        n=$(links_made "Quillet Bench NSIS")
+        [ "$n" = 3 ] || note "round $r: the NSIS wizard made $n shortcuts instead of 3"
+        if [ $p = p20 ]; then
+          drive uninst-nsis "$r" uninstall-nsis '"C:\Program Files\Quillet Bench NSIS\uninst.exe"' \
+            'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
+        fi
+      fi
+      # NSIS silent, the second row: no window, no page, no click.
+      clean_installs
+      if drive "sil-nsis-$p" "$r" run "C:\\bench\\nsis\\mui2-stored-$p.exe /S" && [ $p = p20 ]; then
+        drive sil-uninst-nsis "$r" until-gone '"C:\Program Files\Quillet Bench NSIS\uninst.exe" /S' \
           'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
       fi
       clean_installs
-      drive "inst-nsisz-$p" "$r" run "C:\\bench\\nsis\\mui2-zlib-$p.exe /S"
+      drive "sil-nsisz-$p" "$r" run "C:\\bench\\nsis\\mui2-zlib-$p.exe /S"
       clean_installs
       linux_cp "$p" "$r"
       mkdir -p "$c/bench/cpdst"
@@ -231,7 +278,7 @@ if [ -n "$wine_ok" ]; then
   wineserver -k >/dev/null 2>&1
 fi
 
-printf 'load at end: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)" >>"$bdir/load.txt"
+printf 'load average at end: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)" >>"$bdir/load.txt"
 echo "elapsed $(( $(date +%s) - started ))" >>"$raw"
 
 python3 "$here/report.py" "$bdir" >"$bdir/results.md"

@@ -1,9 +1,10 @@
 # The product and its Windows companions, cross-built for 32-bit Windows.
-set(QL_SIZE_FLAGS -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
-    -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
-add_compile_options(-Wall -Wextra ${QL_SIZE_FLAGS})
-# No time stamp in the PE header: two builds of one commit are byte for byte the same.
-add_link_options(-static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+include(${CMAKE_CURRENT_LIST_DIR}/win-flags.cmake)
+# Link-time optimisation: the product's code is optimised for size as one whole (about 2.5 KB
+# less than file by file). No time stamp in the PE header: two builds of one commit are byte for
+# byte the same.
+add_compile_options(-Wall -Wextra ${QL_SIZE_FLAGS} -flto)
+add_link_options(-static -s -Wl,--gc-sections -flto -Wl,--no-insert-timestamp)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} --codepage=65001")
 
 add_library(qlcore STATIC ${QL_CORE_SOURCES})

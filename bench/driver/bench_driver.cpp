@@ -17,6 +17,7 @@
 //   until-gone <cmdline> <folder> <file>...            launch until the files are gone
 // Exit code 0 when the line holds figures, 1 with "error=..." otherwise.
 #include <windows.h>
+#include <commctrl.h>
 #include <psapi.h>
 
 #include <cstdarg>
@@ -172,6 +173,14 @@ std::string MessageBoxText(DWORD pid) {
 
 // Polls until cond() holds, sampling the child's memory; false after the timeout or when the
 // child has ended (unless endOk).
+DWORD PollSleepMs() {
+    static DWORD ms = [] {
+        const char* v = getenv("QB_POLL_MS");
+        return v && *v ? (DWORD)atoi(v) : (DWORD)1;
+    }();
+    return ms;
+}
+
 template <class F>
 bool Poll(Child& c, F cond, bool endOk = false) {
     DWORD start = GetTickCount();
@@ -180,7 +189,7 @@ bool Poll(Child& c, F cond, bool endOk = false) {
         if (cond()) return true;
         if (!endOk && !c.Alive()) return false;
         if (GetTickCount() - start > kTimeoutMs) return false;
-        Sleep(1);
+        Sleep(PollSleepMs());
     }
 }
 
@@ -212,7 +221,53 @@ bool Responds(HWND h) {
     return SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, kTimeoutMs, &r) != 0;
 }
 
+
+// Development aid: the windows of a process, with class, id, visibility and text.
+BOOL CALLBACK DumpChildProc(HWND h, LPARAM lp) {
+    wchar_t cls[64] = {}, text[80] = {};
+    GetClassNameW(h, cls, 63);
+    GetWindowTextW(h, text, 79);
+    char line[400];
+    snprintf(line, sizeof line, "  %p parent=%p id=%d vis=%d cls=%ls text=%ls\n", (void*)h, (void*)GetParent(h),
+             GetDlgCtrlID(h), IsWindowVisible(h) ? 1 : 0, cls, text);
+    std::string* out = reinterpret_cast<std::string*>(lp);
+    *out += line;
+    return TRUE;
+}
+
+BOOL CALLBACK DumpTopProc(HWND h, LPARAM lp) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    std::pair<DWORD, std::string*>* p = reinterpret_cast<std::pair<DWORD, std::string*>*>(lp);
+    if (p->first && pid != p->first) return TRUE;
+    wchar_t cls[64] = {}, text[80] = {};
+    GetClassNameW(h, cls, 63);
+    GetWindowTextW(h, text, 79);
+    char line[400];
+    snprintf(line, sizeof line, "top %p pid=%lu vis=%d cls=%ls text=%ls\n", (void*)h, pid, IsWindowVisible(h) ? 1 : 0,
+             cls, text);
+    *p->second += line;
+    EnumChildWindows(h, DumpChildProc, reinterpret_cast<LPARAM>(p->second));
+    return TRUE;
+}
+
+std::string DumpWindows(DWORD pid) {
+    std::string out;
+    std::pair<DWORD, std::string*> p(pid, &out);
+    EnumWindows(DumpTopProc, reinterpret_cast<LPARAM>(&p));
+    return out;
+}
+
 double KB(SIZE_T bytes) { return double(bytes) / 1024.0; }
+
+// CPU time the child has used so far (user and kernel, in ms): less sensitive than wall time
+// to what else runs on the machine.
+double CpuMs(HANDLE process) {
+    FILETIME c, e, k, u;
+    if (!GetProcessTimes(process, &c, &e, &k, &u)) return -1;
+    auto q = [](FILETIME f) { return (double)(((ULONGLONG)f.dwHighDateTime << 32) | f.dwLowDateTime) / 1e4; };
+    return q(k) + q(u);
+}
 
 int FirstPage(bool ours, const std::wstring& cmd) {
     Child c;
@@ -228,7 +283,7 @@ int FirstPage(bool ours, const std::wstring& cmd) {
         c.End();
         return Error("no first page%s%s", box.empty() ? "" : ", box: ", box.c_str());
     }
-    Put("first_ms=%.1f visible_ms=%.1f peak_kb=%.0f", t, tVisible, KB(c.peak));
+    Put("first_ms=%.1f visible_ms=%.1f cpu_ms=%.1f peak_kb=%.0f", t, tVisible, CpuMs(c.process), KB(c.peak));
     c.End();
     Emit();
     return 0;
@@ -357,12 +412,160 @@ int UntilGone(const std::wstring& cmd, const std::wstring& folder, const std::ve
     return 0;
 }
 
+// ---- NSIS wizards, driven through their own pages ------------------------------------------
+// An NSIS wizard is one top-level dialog whose buttons stay (Next/Install/Finish id 1, Cancel
+// id 2, Back id 3) and one inner dialog per page, made anew at each page change. A page is told
+// by a control that only it has.
+const int kNsisNext = 1;
+const int kNsisLicenceText = 1000, kNsisAccept = 1034, kNsisTree = 1032, kNsisDir = 1019,
+          kNsisProgress = 1004;
+
+struct NsisWizard {
+    HWND outer = nullptr;
+    HWND inner = nullptr;
+};
+
+NsisWizard FindNsisPage(DWORD pid, DWORD notPid = 0) {
+    NsisWizard p;
+    p.outer = TopWindow(pid, kDialogClass, notPid);
+    if (p.outer) EnumChildWindows(p.outer, VisibleDialogChildProc, reinterpret_cast<LPARAM>(&p.inner));
+    return p;
+}
+
+bool Has(HWND page, int id) { return page && GetDlgItem(page, id) != nullptr; }
+
+// The finish page of Modern UI: a page of its own after the progress page, with none of the
+// controls of the pages before it.
+bool IsNsisFinish(HWND page) {
+    return page && !Has(page, kNsisLicenceText) && !Has(page, kNsisTree) && !Has(page, kNsisDir) &&
+           !Has(page, kNsisProgress);
+}
+
+// Waits for the next page that satisfies is(): visible, and its wizard answering.
+template <class F>
+bool WaitNsisPage(Child& c, NsisWizard& p, F is, DWORD notPid = 0) {
+    return Poll(c, [&] {
+        p = FindNsisPage(c.pid, notPid);
+        return p.inner && IsWindowVisible(p.inner) && is(p.inner);
+    }) && Responds(p.outer);
+}
+
+int Fail(Child& c, const char* what) {
+    const char* dump = getenv("QB_DUMP");
+    if (dump && *dump) {
+        std::string out = DumpWindows(0);
+        DWORD n = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), out.data(), (DWORD)out.size(), &n, nullptr);
+    }
+    std::string box = MessageBoxText(c.pid);
+    c.End();
+    return Error("%s%s%s", what, box.empty() ? "" : " box: ", box.c_str());
+}
+
+// The components page lists the three shortcuts, unchosen, as a tree with check marks; the
+// wizard toggles the selected entry on the space key. Each entry is selected and toggled in
+// turn (item handles and states pass between processes as plain numbers), one keystroke per
+// shortcut where our options page takes one click per check box. True when all three read
+// checked afterwards (state image 2 of the wizard's image list; 1 is unchecked).
+bool CheckThreeNsisComponents(Child& c, HWND tree) {
+    HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (!item) return false;
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
+        PostMessageW(tree, WM_KEYDOWN, VK_SPACE, 0);
+        PostMessageW(tree, WM_KEYUP, VK_SPACE, 0);
+        // Posted keys are handled after any message sent meanwhile: wait for the mark instead.
+        if (!Poll(c, [&] {
+                UINT state = (UINT)SendMessageW(tree, TVM_GETITEMSTATE, (WPARAM)item, TVIS_STATEIMAGEMASK);
+                return (state >> 12) == 2;
+            }))
+            return false;
+        item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item);
+    }
+    return true;
+}
+
+int InstallNsis(const std::wstring& cmd) {
+    Child c;
+    if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
+    NsisWizard p;
+    if (!WaitNsisPage(c, p, [](HWND h) { return Has(h, kNsisLicenceText) && Has(h, kNsisAccept); }))
+        return Fail(c, "no licence page");
+    double tFirst = Ms();
+    // Licence: accept, then Next.
+    SendMessageW(GetDlgItem(p.inner, kNsisAccept), BM_CLICK, 0, 0);
+    PostMessageW(GetDlgItem(p.outer, kNsisNext), BM_CLICK, 0, 0);
+    if (!WaitNsisPage(c, p, [](HWND h) { return Has(h, kNsisTree); })) return Fail(c, "no components page");
+    if (!CheckThreeNsisComponents(c, GetDlgItem(p.inner, kNsisTree))) return Fail(c, "shortcut entries not checked");
+    PostMessageW(GetDlgItem(p.outer, kNsisNext), BM_CLICK, 0, 0);
+    if (!WaitNsisPage(c, p, [](HWND h) { return Has(h, kNsisDir); })) return Fail(c, "no folder page");
+    double tExecute = Ms();
+    PostMessageW(GetDlgItem(p.outer, kNsisNext), BM_CLICK, 0, 0);  // Install
+    if (!WaitNsisPage(c, p, IsNsisFinish)) return Fail(c, "no finish page");
+    double tDone = Ms();
+    c.Sample();
+    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f", tFirst,
+        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak));
+    PostMessageW(GetDlgItem(p.outer, kNsisNext), BM_CLICK, 0, 0);  // Finish
+    if (WaitForSingleObject(c.process, 10000) != WAIT_OBJECT_0) c.End();
+    Emit();
+    return 0;
+}
+
+// The NSIS uninstaller copies itself to the temporary folder and starts the copy, as ours does;
+// the copy shows the confirmation page, whose button (id 1) uninstalls.
+int UninstallNsis(const std::wstring& cmd, const std::wstring& folder, const std::vector<std::wstring>& files) {
+    Child first;
+    if (!Launch(cmd, first)) return Error("CreateProcess failed %lu", GetLastError());
+    Child c;
+    HWND outer = nullptr;
+    if (!Poll(first, [&] { return (outer = TopWindow(0, kDialogClass, first.pid)) != nullptr; }, true))
+        return Error("no window from the uninstaller's copy");
+    GetWindowThreadProcessId(outer, &c.pid);
+    c.process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE,
+                            FALSE, c.pid);
+    if (!c.process) return Error("OpenProcess failed %lu", GetLastError());
+    NsisWizard p;
+    if (!WaitNsisPage(c, p, [](HWND h) { return h != nullptr; })) return Fail(c, "no confirmation page");
+    double tPage = Ms();
+    PostMessageW(GetDlgItem(p.outer, kNsisNext), BM_CLICK, 0, 0);  // Uninstall
+    if (!Poll(c, [&] { return AllGone(folder, files); }, true)) return Fail(c, "files still there");
+    double tGone = Ms();
+    Put("page_ms=%.1f execute_ms=%.1f gone_ms=%.1f", tPage, tGone - tPage, tGone);
+    c.End();
+    Emit();
+    return 0;
+}
+
+// Keeps the Wine desktop (explorer.exe /desktop) alive for the whole benchmark. Wine starts that
+// process for the first program that uses a window and ends it when the last such program has
+// ended, so without a holder every measured launch would pay for starting it anew, or race with
+// the driver that is starting it; on Windows the desktop is always there.
+int Hold() {
+    GetDesktopWindow();
+    CreateWindowW(L"STATIC", L"bench hold", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    Sleep(INFINITE);
+    return 0;
+}
+
+int Dump(const std::wstring& cmd, int ms) {
+    Child c;
+    if (!Launch(cmd, c)) return Error("CreateProcess failed %lu", GetLastError());
+    Sleep(ms);
+    std::string out = DumpWindows(0);
+    c.End();
+    DWORD n = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.data(), (DWORD)out.size(), &n, nullptr);
+    return 0;
+}
+
 }  // namespace
 
 int main() {
     QueryPerformanceFrequency(&g_freq);
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc == 2 && std::wstring(argv[1]) == L"hold") return Hold();
     if (argc < 3) {
         const char usage[] = "usage: bench_driver first-page|install-ours|run|uninstall-ours|until-gone ...\n";
         DWORD n;
@@ -371,8 +574,14 @@ int main() {
     }
     std::wstring mode = argv[1];
     std::vector<std::wstring> files;
+    if (mode == L"dump" && argc >= 4) return Dump(argv[2], _wtoi(argv[3]));
     if (mode == L"first-page" && argc >= 4) return FirstPage(std::wstring(argv[2]) == L"ours", argv[3]);
     if (mode == L"install-ours") return InstallOurs(argv[2]);
+    if (mode == L"install-nsis") return InstallNsis(argv[2]);
+    if (mode == L"uninstall-nsis" && argc >= 5) {
+        for (int i = 4; i < argc; ++i) files.push_back(argv[i]);
+        return UninstallNsis(argv[2], argv[3], files);
+    }
     if (mode == L"run") return RunToExit(argv[2]);
     if (mode == L"uninstall-ours" && argc >= 6) {
         for (int i = 5; i < argc; ++i) files.push_back(argv[i]);

@@ -55,20 +55,32 @@ Section "-Files" SecFiles
   WriteRegStr HKLM "${UNKEY}" UninstallString '"$INSTDIR\uninst.exe"'
 SectionEnd
 
-Section "Startup shortcut" SecStartup
+Section /o "Startup shortcut" SecStartup
   CreateShortCut "$SMSTARTUP\Quillet Bench NSIS.lnk" "$INSTDIR\quillet.exe" "-s"
   WriteINIStr "$INSTDIR\Setup.ini" INSTALL STARTUP "$SMSTARTUP\Quillet Bench NSIS.lnk"
 SectionEnd
 
-Section "Programs menu shortcut" SecPrograms
+Section /o "Programs menu shortcut" SecPrograms
   CreateShortCut "$SMPROGRAMS\Quillet Bench NSIS.lnk" "$INSTDIR\quillet.exe"
   WriteINIStr "$INSTDIR\Setup.ini" INSTALL PROGRAM "$SMPROGRAMS\Quillet Bench NSIS.lnk"
 SectionEnd
 
-Section "Desktop shortcut" SecDesktop
+Section /o "Desktop shortcut" SecDesktop
   CreateShortCut "$DESKTOP\Quillet Bench NSIS.lnk" "$INSTDIR\quillet.exe"
   WriteINIStr "$INSTDIR\Setup.ini" INSTALL DESKTOP "$DESKTOP\Quillet Bench NSIS.lnk"
 SectionEnd
+
+; The three shortcuts start unchosen, as our check boxes do, so that a user (or the benchmark
+; driver) makes the same three clicks on either wizard. A silent install has no page to click
+; on: it makes all three, as the silent figures always have.
+!include Sections.nsh
+Function .onInit
+  ${If} ${Silent}
+    !insertmacro SelectSection ${SecStartup}
+    !insertmacro SelectSection ${SecPrograms}
+    !insertmacro SelectSection ${SecDesktop}
+  ${EndIf}
+FunctionEnd
 
 Section "Uninstall"
   Delete "$SMSTARTUP\Quillet Bench NSIS.lnk"

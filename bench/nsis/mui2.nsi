@@ -5,6 +5,8 @@
 !include "${__FILEDIR__}/common.nsh"
 !include MUI2.nsh
 
+; Accept and decline as two radio buttons and then Next, as on our licence page.
+!define MUI_LICENSEPAGE_RADIOBUTTONS
 !insertmacro MUI_PAGE_LICENSE $(QbLicence)
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY

@@ -1,6 +1,8 @@
 #include "app/InstallApp.h"
 #include "base/MbText.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -68,7 +70,6 @@ CInstallApp::CInstallApp() : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRe
 CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
 
 bool CInstallApp::InitInstance() {
-    LoadRichEditLibrary(m_sys);
     // Three-dimensional dialog controls are the system's own look on every supported system:
     // nothing to switch on.
     // The settings key and the recent-file list of a document application are not set up:
@@ -78,32 +79,62 @@ bool CInstallApp::InitInstance() {
     if (!ql::StartupGate(m_sys, m_szUninstallDir, m_bRelaunch, osKind, m_bRefusedUninstall))
         return false;
 
+    // The window libraries are loaded once it is clear that this process shows the wizard: the
+    // relaunching instance (-z), which shows none, ends in StartupGate without them and the
+    // system theme they bring, and so starts its copy sooner. The manifest asks for version 6 of
+    // the common controls; without this call their window classes are not registered on
+    // Windows XP and dialogs that use them fail to be created.
+    InitCommonControls();
+    LoadRichEditLibrary(m_sys);
+
     if (!CreateMainFrame()) return false;
     CMainFrame* frame = MainFrame();
     frame->m_bWin98SE = osKind == ql::OS_WIN98SE ? 1 : 0;
 
-    CreateOtherPages();
-    for (int i = 0; i < kPageCount; ++i) {
-        if (!m_pPage[i]) continue;
-        m_pPage[i]->m_pApp = this;
-        m_pPage[i]->m_pFrame = frame;
-    }
-
+    // Pages 1 to 4 are hidden until NEXT: in install mode they are made on the message loop's
+    // first turn (a posted message, handled before any input the user can give), so that the
+    // licence page shows and answers without waiting for four more dialogs. Uninstall mode ends
+    // start-up on page 4 and makes them here.
     const bool uninstallMode = m_szUninstallDir[0] != '\0';
+    if (uninstallMode) CreateOtherPages();
+    LinkPages();
+
     if (!uninstallMode && !frame->LoadSetupPackage(m_sys)) return false;
 
     m_pPage[PAGE_LICENSE]->OnShowPage();
     static_cast<CInstallView*>(m_pPageView[PAGE_LICENSE])->LoadLicenceText();
 
-    for (int i = 1; i < kPageCount; ++i)
-        if (m_pPageView[i] && m_pPageView[i]->m_hWnd)
-            SendMessageA(m_pPageView[i]->m_hWnd, WM_INITIALUPDATE, 0, 0);
+    if (uninstallMode) InitialUpdateOtherPages();
 
     ShowWindow(frame->m_hWnd, SW_SHOW);
     UpdateWindow(frame->m_hWnd);
 
-    if (uninstallMode) SwitchPage(PAGE_UNINSTALL);
+    if (uninstallMode)
+        SwitchPage(PAGE_UNINSTALL);
+    else
+        PostMessageA(frame->m_hWnd, WM_QL_MAKE_OTHER_PAGES, 0, 0);
     return true;
+}
+
+void CInstallApp::MakeOtherPages() {
+    if (m_bOtherPagesMade) return;
+    CreateOtherPages();
+    LinkPages();
+    InitialUpdateOtherPages();
+}
+
+void CInstallApp::LinkPages() {
+    for (int i = 0; i < kPageCount; ++i) {
+        if (!m_pPage[i]) continue;
+        m_pPage[i]->m_pApp = this;
+        m_pPage[i]->m_pFrame = MainFrame();
+    }
+}
+
+void CInstallApp::InitialUpdateOtherPages() {
+    for (int i = 1; i < kPageCount; ++i)
+        if (m_pPageView[i] && m_pPageView[i]->m_hWnd)
+            SendMessageA(m_pPageView[i]->m_hWnd, WM_INITIALUPDATE, 0, 0);
 }
 
 // The document, the frame and the licence page as its first view, made the way a
@@ -148,14 +179,18 @@ bool CInstallApp::CreateMainFrame() {
     frame->SetActiveView(view, false);
     SendMessageA(view->m_hWnd, WM_INITIALUPDATE, 0, 0);
     frame->SetActiveView(view, true);
+    // Shown here as the document template shows its frame, but not yet painted: start-up paints
+    // it once, when the package and the licence text are in (a paint now would draw the page
+    // without its text and be drawn over a moment later).
     ShowWindow(frame->m_hWnd, SW_SHOW);
-    UpdateWindow(frame->m_hWnd);
     return true;
 }
 
 // Pages 1 to 4, hidden. A page whose window cannot be made stays out of the table, so that
 // nothing switches to it.
 void CInstallApp::CreateOtherPages() {
+    if (m_bOtherPagesMade) return;
+    m_bOtherPagesMade = true;
     MakePage<CFormInstall2>(m_pPageView[1], m_pPage[1]);
     MakePage<CFormInstall3>(m_pPageView[2], m_pPage[2]);
     MakePage<CFormInstall4>(m_pPageView[3], m_pPage[3]);
@@ -204,6 +239,7 @@ private:
 
 void CInstallApp::SwitchPage(int index) {
     if (index < 0 || index >= kPageCount) return;
+    MakeOtherPages();  // a switch that comes before the posted message still finds its page
     CMainFrame* frame = MainFrame();
     // Only pages whose windows exist take part (a page that could not be made is left out).
     if (!frame || !frame->m_hWnd || !m_pPageView[index] || !m_pPageView[index]->m_hWnd ||

@@ -17,6 +17,9 @@ constexpr int PAGE_COMPLETE = 3;
 constexpr int PAGE_UNINSTALL = 4;
 constexpr int kPageCount = 5;
 
+// Posted by start-up to the frame in install mode: make pages 1 to 4 (CInstallApp::MakeOtherPages).
+constexpr UINT WM_QL_MAKE_OTHER_PAGES = WM_APP + 1;
+
 class CInstallApp : public CWinApp {
 public:
     CInstallApp();
@@ -27,6 +30,8 @@ public:
 
     // Shows the page with the given index in place of the current one.
     void SwitchPage(int index);
+    // Makes pages 1 to 4 if start-up left them for the message loop (install mode); once.
+    void MakeOtherPages();
 
     ql::System& Sys() { return m_sys; }
     CMainFrame* MainFrame() const;
@@ -40,7 +45,10 @@ private:
     class PageTableWindows;
     bool CreateMainFrame();
     void CreateOtherPages();
+    void LinkPages();
+    void InitialUpdateOtherPages();
 
     ql::Win32System m_sys;
     bool m_bRefusedUninstall = false;  // an "-u" folder too long to hold
+    bool m_bOtherPagesMade = false;
 };

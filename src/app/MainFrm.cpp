@@ -1,5 +1,7 @@
 #include "app/MainFrm.h"
 
+#include "app/InstallApp.h"
+
 #include "app/logic/WizardLayout.h"
 #include "package/PackageLoader.h"
 #include "resource.h"
@@ -46,6 +48,14 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
     return 0;
+}
+
+LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_QL_MAKE_OTHER_PAGES) {
+        if (CInstallApp* app = static_cast<CInstallApp*>(CWinApp::Instance())) app->MakeOtherPages();
+        return 0;
+    }
+    return CFrameWnd::WindowProc(msg, wParam, lParam);
 }
 
 bool CMainFrame::LoadSetupPackage(ql::System& sys) {

@@ -4,6 +4,13 @@
 #include <cstdlib>
 #include <new>
 
+// The tag object of the nothrow forms, which the C++ runtime would otherwise bring (the program
+// links no C++ runtime at all).
+namespace std {
+extern const nothrow_t nothrow;
+const nothrow_t nothrow{};
+}  // namespace std
+
 void* operator new(std::size_t n) { return std::malloc(n ? n : 1); }
 void* operator new[](std::size_t n) { return std::malloc(n ? n : 1); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }

@@ -3,7 +3,6 @@
 #include "framework/FrameWnd.h"
 #include "framework/WinApp.h"
 
-#include <commctrl.h>
 
 namespace {
 
@@ -38,9 +37,6 @@ EarlyDllSearch g_earlyDllSearch __attribute__((init_priority(101)));
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-    // The manifest asks for version 6 of the common controls; without this call their window
-    // classes are not registered on Windows XP and dialogs that use them fail to be created.
-    InitCommonControls();
     CWinApp* app = CWinApp::Instance();
     if (!app) return 1;
     app->m_hInstance = hInstance;

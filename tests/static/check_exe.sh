@@ -35,5 +35,26 @@ while IFS= read -r imp; do
   key=$(tr '[:lower:]' '[:upper:]' <<<"$imp")
   if ! grep -qxF "$key" <<<"$known"; then echo "import not known on Windows 98 SE and 2000: $imp"; fail=1; fi
 done <<<"$imports"
-echo "$exe: $(wc -c <"$exe") bytes, $(wc -w <<<"$dlls") DLLs, $count imported functions checked"
+# Delay-loaded libraries (src/app/delayload/<dll>.def): loaded at their first call, so that a
+# process that never needs them does not start them. A direct import of one would bring it back
+# at every start (a function used but missing from the .def file is linked that way), and each
+# function named in a .def file must be known on both systems like any import.
+delaydir="$here/../../src/app/delayload"
+delayed=0
+for def in "$delaydir"/*.def; do
+  [ -f "$def" ] || continue
+  lib=$(awk 'toupper($1)=="LIBRARY" {print toupper($2)}' "$def")
+  if grep -qxF "$lib" <<<"$dlls"; then
+    echo "imports $lib directly: it is to be delay-loaded (add the function to $(basename "$def"))"; fail=1
+  fi
+  for fn in $(awk '/^EXPORTS/ {on=1; next} on && NF {sub(/@[0-9]+$/, "", $1); print $1}' "$def"); do
+    delayed=$((delayed+1))
+    key=$(tr '[:lower:]' '[:upper:]' <<<"$lib:$fn")
+    if ! grep -qxF "$key" <<<"$known"; then echo "delay import not known on Windows 98 SE and 2000: $lib:$fn"; fail=1; fi
+  done
+done
+# Seven languages, the installer and the uninstaller in one download of at most 64 KiB.
+size=$(wc -c <"$exe")
+if [ "$size" -gt 65536 ]; then echo "Install.exe is $size bytes, over 64 KiB"; fail=1; fi
+echo "$exe: $size bytes, $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
 exit $fail

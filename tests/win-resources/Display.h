@@ -1,6 +1,7 @@
 // Whether this process can create windows: the dialog manager needs a display for them.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 namespace qlres {
@@ -17,5 +18,27 @@ inline bool HaveDisplay() {
 inline bool DisplayRequired() {
   return GetEnvironmentVariableW(L"QL_REQUIRE_DISPLAY", nullptr, 0) != 0;
 }
+
+// A test fixture whose tests create the installer's dialogs: the rich-text library loaded and a
+// hidden popup, host_, to own them. Without a display the tests are skipped, or fail where one
+// is required.
+template <class Base>
+class DialogHostTest : public Base {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) {
+      ASSERT_FALSE(DisplayRequired()) << "no display to create windows on";
+      GTEST_SKIP() << "no display to create windows on";
+    }
+    ASSERT_NE(LoadLibraryW(L"riched32.dll"), nullptr);
+    host_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(host_, nullptr);
+  }
+  void TearDown() override {
+    if (host_) DestroyWindow(host_);
+  }
+  HWND host_ = nullptr;
+};
 
 }  // namespace qlres

@@ -24,22 +24,8 @@ std::wstring WindowText(HWND window) {
   return buffer;
 }
 
-class PageCreation : public ::testing::TestWithParam<LanguageTexts> {
+class PageCreation : public DialogHostTest<::testing::TestWithParam<LanguageTexts>> {
  protected:
-  void SetUp() override {
-    if (!HaveDisplay()) {
-      ASSERT_FALSE(DisplayRequired()) << "no display to create windows on";
-      GTEST_SKIP() << "no display to create windows on";
-    }
-    ASSERT_NE(LoadLibraryW(L"riched32.dll"), nullptr);
-    host_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
-                            nullptr, nullptr);
-    ASSERT_NE(host_, nullptr);
-  }
-  void TearDown() override {
-    if (host_) DestroyWindow(host_);
-  }
-  HWND host_ = nullptr;
 };
 
 TEST_P(PageCreation, EveryControlOfEveryPageExistsWithItsText) {

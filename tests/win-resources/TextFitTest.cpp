@@ -228,21 +228,8 @@ std::string ControlName(const DialogItem& item) {
   return "static at " + std::to_string(item.x) + "," + std::to_string(item.y);
 }
 
-class TextFit : public ::testing::Test {
+class TextFit : public DialogHostTest<::testing::Test> {
  protected:
-  void SetUp() override {
-    if (!HaveDisplay()) {
-      ASSERT_FALSE(DisplayRequired()) << "no display to create windows on";
-      GTEST_SKIP() << "no display to create windows on";
-    }
-    ASSERT_NE(LoadLibraryW(L"riched32.dll"), nullptr);
-    host_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
-                            nullptr, nullptr);
-    ASSERT_NE(host_, nullptr);
-  }
-  void TearDown() override {
-    if (host_) DestroyWindow(host_);
-  }
 
   void Check(const LanguageTexts& t, const std::string& where, const std::string& control,
              HWND window, const std::wstring& text) {
@@ -367,7 +354,6 @@ class TextFit : public ::testing::Test {
     EXPECT_TRUE(run.measuredIt) << "the file dialog never reported itself ready";
   }
 
-  HWND host_ = nullptr;
   int measured_ = 0;
   std::vector<Misfit> misfits_;
   std::wstring pageFace_;
