@@ -553,9 +553,8 @@ bool Win32System::QueryStringLM(const char* subkey, const char* name, char* buff
 // ---------------------------------------------------------------- user interface
 
 int Win32System::ShowBox(const WCHAR* text, unsigned type) {
-    HINSTANCE module = m_resources ? m_resources : ::GetModuleHandleA(nullptr);
     WCHAR caption[64];
-    if (!LoadWide(module, kCaptionId, caption, 64)) {
+    if (!LoadWide(::GetModuleHandleA(nullptr), kCaptionId, caption, 64)) {
         const WCHAR fallback[] = L"Install";
         std::memcpy(caption, fallback, sizeof fallback);
     }
@@ -602,9 +601,8 @@ HWND Win32System::BoxOwner() const {
 }
 
 int Win32System::MessageBoxById(unsigned id, unsigned type) {
-    HINSTANCE module = m_resources ? m_resources : ::GetModuleHandleA(nullptr);
     WCHAR text[1024];
-    LoadWide(module, id, text, 1024);
+    LoadWide(::GetModuleHandleA(nullptr), id, text, 1024);
     return ShowBox(text, type);
 }
 
@@ -617,15 +615,18 @@ int Win32System::MessageBoxText(const char* text, unsigned type) {
     return ShowBox(wide.get(), type);
 }
 
+int Win32System::s_waitDepth = 0;
+HCURSOR Win32System::s_cursorBeforeWait = nullptr;
+
 void Win32System::BeginWaitCursor() {
-    if (m_waitDepth++ == 0) m_cursorBeforeWait = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    if (s_waitDepth++ == 0) s_cursorBeforeWait = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
 }
 
 void Win32System::EndWaitCursor() {
-    if (m_waitDepth == 0) return;
-    if (--m_waitDepth == 0) {
-        ::SetCursor(m_cursorBeforeWait ? m_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
-        m_cursorBeforeWait = nullptr;
+    if (s_waitDepth == 0) return;
+    if (--s_waitDepth == 0) {
+        ::SetCursor(s_cursorBeforeWait ? s_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
+        s_cursorBeforeWait = nullptr;
     }
 }
 
