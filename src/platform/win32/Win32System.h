@@ -4,13 +4,13 @@
 #include "platform/win32/WinApi.h"
 
 #include "platform/System.h"
+#include "platform/win32/Scoped.h"
 
 namespace ql {
 
 class Win32System : public System {
 public:
     Win32System() = default;
-    ~Win32System() override;
     Win32System(const Win32System&) = delete;
     Win32System& operator=(const Win32System&) = delete;
 
@@ -81,7 +81,7 @@ private:
     HWND BoxOwner() const;
 
     HWND m_mainWindow = nullptr;
-    HANDLE m_mutex = nullptr;
+    ScopedHandle m_mutex;  // the single-instance mutex, held while the object lives
     bool m_mutexOwned = false;
     static int s_waitDepth;
     static HCURSOR s_cursorBeforeWait;
