@@ -6,14 +6,14 @@
 
 namespace ql {
 
-void StripTrailingQuote(System& sys, char* szPath) {
-    long last = LastCharOffset(sys, szPath);
+void StripTrailingQuote(CodePage& cp, char* szPath) {
+    long last = LastCharOffset(cp, szPath);
     // LastCharOffset starts every character on its first byte, so a quote found there is a
     // character of its own and never the trail byte of a double-byte one.
     if (last >= 0 && szPath[last] == '"') szPath[last] = '\0';
 }
 
-bool ParseCommandLine(System& sys, int argc, const char* const* argv,
+bool ParseCommandLine(CodePage& cp, int argc, const char* const* argv,
                       char (&szUninstallDir)[kMaxPath], int& bRelaunch) {
     szUninstallDir[0] = '\0';
     bRelaunch = 0;
@@ -28,11 +28,11 @@ bool ParseCommandLine(System& sys, int argc, const char* const* argv,
         // before the length is judged.
         char work[kMaxPath + 2];
         if (!CopyStr(work, sizeof work, arg + 2)) return false;
-        UnquoteInPlace(sys, work);
-        StripTrailingQuote(sys, work);
+        UnquoteInPlace(cp, work);
+        StripTrailingQuote(cp, work);
         // A folder ending in a double-byte character whose trail byte is 0x5C still needs its
         // backslash, or every file name would be glued onto that character.
-        if (!AddBackslashMb(sys, work, sizeof work)) return false;
+        if (!AddBackslashMb(cp, work, sizeof work)) return false;
         if (!CopyStr(szUninstallDir, kMaxPath, work)) return false;
     }
     return true;
