@@ -28,49 +28,42 @@ public:
     }
     // Gives back what is held now; false when the system refused.
     bool Close() {
-        if (!Traits::Valid(m_v)) return true;
         Value v = m_v;
-        m_v = Traits::Empty();
-        return Traits::Close(v);
+        m_v = Value();
+        return !Traits::Valid(v) || Traits::Close(v);
     }
 
 private:
-    Value m_v = Traits::Empty();
+    Value m_v = Value();
+};
+
+// Null means none, for all kinds but kernel handles.
+template <class T>
+struct PointerTraits {
+    using Value = T;
+    static bool Valid(T p) { return p != nullptr; }
 };
 
 // Kernel handles: files, mutexes, processes. Both null and INVALID_HANDLE_VALUE mean none.
 struct HandleTraits {
     using Value = HANDLE;
-    static Value Empty() { return nullptr; }
-    static bool Valid(Value h) { return h && h != INVALID_HANDLE_VALUE; }
-    static bool Close(Value h) { return ::CloseHandle(h) != 0; }
+    static bool Valid(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+    static bool Close(HANDLE h) { return ::CloseHandle(h) != 0; }
 };
 
-struct RegKeyTraits {
-    using Value = HKEY;
-    static Value Empty() { return nullptr; }
-    static bool Valid(Value k) { return k != nullptr; }
-    static bool Close(Value k) { return ::RegCloseKey(k) == ERROR_SUCCESS; }
+struct RegKeyTraits : PointerTraits<HKEY> {
+    static bool Close(HKEY k) { return ::RegCloseKey(k) == ERROR_SUCCESS; }
 };
 
 template <class Interface>
-struct ComTraits {
-    using Value = Interface*;
-    static Value Empty() { return nullptr; }
-    static bool Valid(Value p) { return p != nullptr; }
-    static bool Close(Value p) {
-        p->Release();
-        return true;
-    }
+struct ComTraits : PointerTraits<Interface*> {
+    static bool Close(Interface* p) { return p->Release(), true; }
 };
 
-// Item lists that the shell made come back to the shell's allocator, which before Windows 2000
+// Item lists that the shell made go back to the shell's allocator, which before Windows 2000
 // need not be the task allocator of COM.
-struct ItemListTraits {
-    using Value = LPITEMIDLIST;
-    static Value Empty() { return nullptr; }
-    static bool Valid(Value p) { return p != nullptr; }
-    static bool Close(Value p) {
+struct ItemListTraits : PointerTraits<LPITEMIDLIST> {
+    static bool Close(LPITEMIDLIST p) {
         IMalloc* alloc = nullptr;
         if (FAILED(::SHGetMalloc(&alloc)) || !alloc) return false;
         alloc->Free(p);

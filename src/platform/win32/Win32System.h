@@ -18,7 +18,6 @@ public:
     // clears it when the window is destroyed. While a modal dialog runs over that window, a box
     // belongs to the innermost such dialog instead (see BoxOwner).
     void SetMainWindow(HWND window) { m_mainWindow = window; }
-    HWND MainWindow() const { return m_mainWindow; }
     // True between the outermost BeginWaitCursor and its EndWaitCursor: a window that sets its
     // own cursor in WM_SETCURSOR keeps the wait cursor instead. The cursor belongs to the
     // thread, not to one object, so there is one count for the program.
