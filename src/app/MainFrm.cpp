@@ -13,10 +13,6 @@ constexpr char kMainFrameClass[] = "QuilletInstall";
 constexpr DWORD kFrameAddToTitle = 0x8000;
 }  // namespace
 
-CMainFrame::~CMainFrame() {
-    for (ql::PackagePayload& p : m_payloads) p.Release();
-}
-
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     BOOL result = CFrameWnd::PreCreateWindow(cs);
     HINSTANCE inst = GetModuleHandleA(nullptr);

@@ -9,6 +9,7 @@
 
 #include "base/Str.h"
 #include "platform/win32/Scoped.h"
+#include "resource.h"
 
 namespace ql {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "extended version record");
 static_assert(sizeof(OSVERSIONINFOA) == 148, "version record");
 
-constexpr unsigned kCaptionId = 57344;  // "Install", the application title
 
 // Copies a result of the system into the caller's buffer, refusing what does not fit.
 bool CopyOut(const char* s, char* buffer, size_t cap) {
@@ -25,6 +25,16 @@ bool CopyOut(const char* s, char* buffer, size_t cap) {
         return false;
     }
     return true;
+}
+
+// A length that a call returned for a buffer of cap bytes: 0 is the call's failure, and a result
+// that filled the buffer was cut, so it is refused.
+bool Fits(DWORD n, char* buffer, size_t cap) {
+    if (n == 0) return false;
+    if (n < cap) return true;
+    buffer[0] = '\0';
+    ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return false;
 }
 
 DWORD CapDword(size_t cap) { return cap > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(cap); }
@@ -175,15 +185,7 @@ int Win32System::ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, i
 // ---------------------------------------------------------------- process, version, locale
 
 bool Win32System::GetModuleFileName(char* buffer, size_t cap) {
-    if (cap == 0) return false;
-    DWORD n = ::GetModuleFileNameA(nullptr, buffer, CapDword(cap));
-    if (n == 0) return false;
-    if (n >= cap) {  // cut: no room for the NUL
-        buffer[0] = '\0';
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    return true;
+    return cap > 0 && Fits(::GetModuleFileNameA(nullptr, buffer, CapDword(cap)), buffer, cap);
 }
 
 MutexResult Win32System::CreateInstanceMutex(const char* name) {
@@ -310,13 +312,8 @@ bool Win32System::MoveFileDelayUntilReboot(const char* path) {
 
 bool Win32System::GetTempPath(char* buffer, size_t cap) {
     char path[MAX_PATH + 1];
-    DWORD n = ::GetTempPathA(sizeof path, path);
-    if (n == 0) return false;
-    if (n >= sizeof path) {
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    return CopyOut(path, buffer, cap);
+    return Fits(::GetTempPathA(sizeof path, path), path, sizeof path) &&
+           CopyOut(path, buffer, cap);
 }
 
 bool Win32System::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
@@ -337,15 +334,7 @@ bool Win32System::GetTempFileName(const char* dir, const char* prefix, char* buf
 }
 
 bool Win32System::GetShortPathName(const char* path, char* buffer, size_t cap) {
-    if (cap == 0) return false;
-    DWORD n = ::GetShortPathNameA(path, buffer, CapDword(cap));
-    if (n == 0) return false;
-    if (n >= cap) {
-        buffer[0] = '\0';
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    return true;
+    return cap > 0 && Fits(::GetShortPathNameA(path, buffer, CapDword(cap)), buffer, cap);
 }
 
 namespace {
@@ -490,7 +479,7 @@ bool Win32System::QueryStringLM(const char* subkey, const char* name, char* buff
 
 int Win32System::ShowBox(const WCHAR* text, unsigned type) {
     WCHAR caption[64];
-    if (!LoadWide(::GetModuleHandleA(nullptr), kCaptionId, caption, 64)) {
+    if (!LoadWide(::GetModuleHandleA(nullptr), AFX_IDS_APP_TITLE, caption, 64)) {
         const WCHAR fallback[] = L"Install";
         std::memcpy(caption, fallback, sizeof fallback);
     }
