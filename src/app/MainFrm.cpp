@@ -39,11 +39,6 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     return result;
 }
 
-int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
-    if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    return 0;
-}
-
 bool CMainFrame::LoadSetupPackage(ql::System& sys) {
     return ql::LoadSetupPackage(sys, m_bWin98SE != 0, m_payloads, m_strInstallFolder);
 }

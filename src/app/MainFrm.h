@@ -26,5 +26,4 @@ public:
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
-    int OnCreate(CREATESTRUCTA* cs) override;
 };
