@@ -57,7 +57,10 @@ struct RegKeyTraits : PointerTraits<HKEY> {
 
 template <class Interface>
 struct ComTraits : PointerTraits<Interface*> {
-    static bool Close(Interface* p) { return p->Release(), true; }
+    static bool Close(Interface* p) {
+        p->Release();
+        return true;
+    }
 };
 
 // Item lists that the shell made go back to the shell's allocator, which before Windows 2000

@@ -17,7 +17,6 @@ namespace {
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "extended version record");
 static_assert(sizeof(OSVERSIONINFOA) == 148, "version record");
 
-
 // Copies a result of the system into the caller's buffer, refusing what does not fit.
 bool CopyOut(const char* s, char* buffer, size_t cap) {
     if (!CopyStr(buffer, cap, s)) {
