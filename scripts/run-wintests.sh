@@ -10,6 +10,8 @@ ql_wine_start
 # Start the prefix's services now, with no pipe of ours open: started from inside a test they
 # would inherit CTest's output pipe and CTest would wait for them for ever.
 wine cmd /c exit </dev/null >/dev/null 2>&1
+# The framework's windows are made in tests too, with no display: Wine's null graphics driver.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
 # A second drive letter naming drive C:, as subst makes on Windows: the contract cases check
 # that a file reached through it is the same file.
 ln -sfn ../drive_c "$WINEPREFIX/dosdevices/s:"

@@ -45,7 +45,7 @@ struct PageWindow {
     const char* name;
     UINT id;
 };
-constexpr PageWindow kOtherPages[kPageCount] = {
+constexpr PageWindow kOtherPages[ql::kWizardPageCount] = {
     {nullptr, AFX_IDW_PANE_FIRST},
     {"INSTALL2", AFX_IDW_PANE_FIRST + 1},
     {"INSTALL3", AFX_IDW_PANE_FIRST + 2},
@@ -124,7 +124,7 @@ void CInstallApp::MakeOtherPages() {
 }
 
 void CInstallApp::LinkPages() {
-    for (int i = 0; i < kPageCount; ++i) {
+    for (int i = 0; i < ql::kWizardPageCount; ++i) {
         if (!m_pPage[i]) continue;
         m_pPage[i]->m_pApp = this;
         m_pPage[i]->m_pFrame = MainFrame();
@@ -132,7 +132,7 @@ void CInstallApp::LinkPages() {
 }
 
 void CInstallApp::InitialUpdateOtherPages() {
-    for (int i = 1; i < kPageCount; ++i)
+    for (int i = 1; i < ql::kWizardPageCount; ++i)
         if (m_pPageView[i] && m_pPageView[i]->m_hWnd)
             SendMessageA(m_pPageView[i]->m_hWnd, WM_INITIALUPDATE, 0, 0);
 }
@@ -195,7 +195,7 @@ void CInstallApp::CreateOtherPages() {
     MakePage<CFormInstall3>(m_pPageView[2], m_pPage[2]);
     MakePage<CFormInstall4>(m_pPageView[3], m_pPage[3]);
     MakePage<CFormUninstall>(m_pPageView[4], m_pPage[4]);
-    for (int i = 1; i < kPageCount; ++i) {
+    for (int i = 1; i < ql::kWizardPageCount; ++i) {
         if (!m_pPageView[i]) {
             m_pPage[i] = nullptr;
             continue;
@@ -216,7 +216,7 @@ public:
 
     int ActivePage() override {
         CFormView* active = m_frame.GetActiveView();
-        for (int i = 0; i < kPageCount; ++i)
+        for (int i = 0; i < ql::kWizardPageCount; ++i)
             if (active && m_app.m_pPageView[i] == active) return i;
         return -1;
     }
@@ -238,14 +238,14 @@ private:
 };
 
 void CInstallApp::SwitchPage(int index) {
-    if (index < 0 || index >= kPageCount) return;
+    if (index < 0 || index >= ql::kWizardPageCount) return;
     MakeOtherPages();  // a switch that comes before the posted message still finds its page
     CMainFrame* frame = MainFrame();
     // Only pages whose windows exist take part (a page that could not be made is left out).
     if (!frame || !frame->m_hWnd || !m_pPageView[index] || !m_pPageView[index]->m_hWnd ||
         !m_pPage[index])
         return;
-    CWaitCursor wait;
+    ql::WaitCursor wait(m_sys);
     PageTableWindows windows(*this, *frame);
     ql::SwitchToPage(windows, index);
 }

@@ -1,6 +1,7 @@
 // The application object: run mode from the command line, start-up of the wizard and the page
 // table through which the pages switch.
 #pragma once
+#include "app/logic/PageSwitch.h"
 #include "framework/WinApp.h"
 #include "platform/win32/Win32System.h"
 #include "base/Str.h"
@@ -15,7 +16,6 @@ constexpr int PAGE_OPTIONS = 1;
 constexpr int PAGE_CONFIRM = 2;
 constexpr int PAGE_COMPLETE = 3;
 constexpr int PAGE_UNINSTALL = 4;
-constexpr int kPageCount = 5;
 
 // Posted by start-up to the frame in install mode: make pages 1 to 4 (CInstallApp::MakeOtherPages).
 constexpr UINT WM_QL_MAKE_OTHER_PAGES = WM_APP + 1;
@@ -37,8 +37,8 @@ public:
     CMainFrame* MainFrame() const;
 
     char m_szUninstallDir[ql::kMaxPath];  // "-u" folder ending in a backslash, or empty
-    CFormView* m_pPageView[kPageCount];
-    CWizardPage* m_pPage[kPageCount];
+    CFormView* m_pPageView[ql::kWizardPageCount];
+    CWizardPage* m_pPage[ql::kWizardPageCount];
     int m_bRelaunch;                       // 1 for "-z" / "/z"
 
 private:

@@ -15,10 +15,6 @@ constexpr char kMainFrameClass[] = "QuilletInstall";
 constexpr DWORD kFrameAddToTitle = 0x8000;
 }  // namespace
 
-CMainFrame::~CMainFrame() {
-    for (ql::PackagePayload& p : m_payloads) p.Release();
-}
-
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     BOOL result = CFrameWnd::PreCreateWindow(cs);
     HINSTANCE inst = GetModuleHandleA(nullptr);
@@ -43,11 +39,6 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     cs.hMenu = nullptr;
     cs.style = WS_CAPTION | WS_SYSMENU | kFrameAddToTitle;
     return result;
-}
-
-int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
-    if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    return 0;
 }
 
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -12,7 +12,6 @@ class System;
 class CMainFrame : public CFrameWnd {
 public:
     CMainFrame() = default;
-    ~CMainFrame() override;
 
     // Reads the setup package beside the executable into m_payloads and proposes the default
     // folder; on failure the reason has been shown.
@@ -27,6 +26,5 @@ public:
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
-    int OnCreate(CREATESTRUCTA* cs) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };

@@ -97,14 +97,9 @@ void CFormView::UpdateScrollBars() {
             int maxPos = content > view ? content - view : 0;
             int pos = static_cast<int>(bar == SB_HORZ ? m_ptScroll.x : m_ptScroll.y);
             if (pos > maxPos) ScrollTo(bar, maxPos);
-            SCROLLINFO si;
-            ZeroMemory(&si, sizeof si);
-            si.cbSize = sizeof si;
-            si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-            si.nMin = 0;
-            si.nMax = content - 1;
-            si.nPage = static_cast<UINT>(view > 0 ? view : 0);
-            si.nPos = bar == SB_HORZ ? m_ptScroll.x : m_ptScroll.y;
+            SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, content - 1,
+                             static_cast<UINT>(view > 0 ? view : 0),
+                             static_cast<int>(bar == SB_HORZ ? m_ptScroll.x : m_ptScroll.y), 0};
             SetScrollInfo(m_hWnd, bar, &si, TRUE);
         }
     }
@@ -121,10 +116,7 @@ void CFormView::ScrollTo(int bar, int pos) {
 }
 
 void CFormView::OnScroll(int bar, int request) {
-    SCROLLINFO si;
-    ZeroMemory(&si, sizeof si);
-    si.cbSize = sizeof si;
-    si.fMask = SIF_ALL;
+    SCROLLINFO si = {sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
     if (!GetScrollInfo(m_hWnd, bar, &si)) return;
     int maxPos = si.nMax - static_cast<int>(si.nPage) + 1;
     if (maxPos < 0) maxPos = 0;

@@ -3,19 +3,20 @@
 #include "framework/Document.h"
 #include "framework/FormView.h"
 #include "framework/WinApp.h"
+#include "platform/win32/Win32System.h"
+#include "resource.h"
 
 namespace {
-constexpr int kPaneFirst = 59648;
 
 // Clipboard and undo commands of the accelerator table go to the control with the focus, so
 // that copying from a read-only text works with the usual keys.
 bool ForwardEditCommand(HWND frame, UINT id) {
     UINT msg;
     switch (id) {
-    case 57634: msg = WM_COPY; break;
-    case 57635: msg = WM_CUT; break;
-    case 57637: msg = WM_PASTE; break;
-    case 57643: msg = WM_UNDO; break;
+    case ID_EDIT_COPY: msg = WM_COPY; break;
+    case ID_EDIT_CUT: msg = WM_CUT; break;
+    case ID_EDIT_PASTE: msg = WM_PASTE; break;
+    case ID_EDIT_UNDO: msg = WM_UNDO; break;
     default: return false;
     }
     HWND focus = GetFocus();
@@ -114,7 +115,8 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
         break;
     case WM_SETCURSOR:
-        if (CWaitCursor::Shown()) {
+        // Message boxes of a long operation pump messages: the hourglass stays meanwhile.
+        if (ql::Win32System::WaitCursorShown()) {
             SetCursor(LoadCursorA(nullptr, IDC_WAIT));
             return TRUE;
         }
@@ -176,7 +178,7 @@ void CFrameWnd::SetActiveView(CFormView* view, bool notify) {
 void CFrameWnd::RecalcLayout(bool) {
     if (m_bInLayout || !m_hWnd) return;
     m_bInLayout = true;
-    HWND pane = ::GetDlgItem(m_hWnd, kPaneFirst);
+    HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
     if (pane) {
         RECT rc;
         GetClientRect(m_hWnd, &rc);

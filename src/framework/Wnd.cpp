@@ -35,15 +35,6 @@ INT_PTR CDialogBase::DialogProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool CDialogBase::OnCommand(UINT, UINT, HWND) { return false; }
 
-int CWaitCursor::s_depth = 0;
-
-CWaitCursor::CWaitCursor() : m_hPrevious(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) { ++s_depth; }
-
-CWaitCursor::~CWaitCursor() {
-    --s_depth;
-    SetCursor(m_hPrevious ? m_hPrevious : LoadCursorA(nullptr, IDC_ARROW));
-}
-
 void LoadResString(UINT id, char* buffer, int cap) {
     if (cap <= 0) return;
     buffer[0] = '\0';

@@ -20,8 +20,6 @@ protected:
     // Called with the window's last message, WM_NCDESTROY, after the handle is detached.
     // Objects that live on the heap for as long as their window delete themselves here.
     virtual void PostNcDestroy() {}
-
-    friend class CWndProcs;
 };
 
 // Base of windows made from dialog templates (form views, modal dialogs). The object travels as
@@ -35,22 +33,6 @@ protected:
     virtual BOOL OnInitDialog() { return TRUE; }
 
     static INT_PTR CALLBACK StaticDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-};
-
-// Shows the hourglass for the lifetime of the object; nests. While one is alive the frame keeps
-// the hourglass when the mouse moves (message boxes of a long operation pump messages).
-class CWaitCursor {
-public:
-    CWaitCursor();
-    ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-
-    static bool Shown() { return s_depth > 0; }
-
-private:
-    HCURSOR m_hPrevious;
-    static int s_depth;
 };
 
 // Text of a string-table entry in the user-interface language; empty when it is missing.

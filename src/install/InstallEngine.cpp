@@ -116,7 +116,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
 
     // 5. Names from the Setup.ini just written.
     SoftNames names;
-    ReadSoftNames(sys, paths.iniPath.c_str(), names);
+    ReadSoftNames(sys, sys, paths.iniPath.c_str(), names);
 
     // 6. Shortcuts never stop the run.
     MakeShortcuts(sys, choices.bStartup, choices.bProgramsMenu, choices.bDesktop,

@@ -10,21 +10,21 @@
 
 namespace ql {
 
-const char* FindExtension(System& sys, const char* path) {
+const char* FindExtension(CodePage& cp, const char* path) {
     // The last dot after the last separator, with no blank after it (a blank makes the dot part
     // no extension).
     const char* end = path + std::strlen(path);
-    const char* dot = FindLastOf(sys, path, ".\\");
-    if (!dot || *dot != '.' || HasSingleByteChar(sys, dot, ' ')) return end;
+    const char* dot = FindLastOf(cp, path, ".\\");
+    if (!dot || *dot != '.' || HasSingleByteChar(cp, dot, ' ')) return end;
     return dot;
 }
 
-void RemoveExtension(System& sys, char* path) {
-    *const_cast<char*>(FindExtension(sys, path)) = '\0';
+void RemoveExtension(CodePage& cp, char* path) {
+    *const_cast<char*>(FindExtension(cp, path)) = '\0';
 }
 
-bool RenameExtension(System& sys, char* path, size_t cap, const char* ext) {
-    size_t at = static_cast<size_t>(FindExtension(sys, path) - path);
+bool RenameExtension(CodePage& cp, char* path, size_t cap, const char* ext) {
+    size_t at = static_cast<size_t>(FindExtension(cp, path) - path);
     size_t n = std::strlen(ext);
     if (at + n >= cap) return false;
     std::memcpy(path + at, ext, n + 1);
@@ -42,14 +42,14 @@ bool QuoteSpaces(char* path, size_t cap) {
     return true;
 }
 
-bool IsUsableSoftName(System& sys, const char* name) {
-    for (const char* p = name; *p; p += CharLen(sys, p))
-        if (CharLen(sys, p) == 1 && IsForbiddenInFileName(static_cast<unsigned char>(*p))) return false;
+bool IsUsableSoftName(CodePage& cp, const char* name) {
+    for (const char* p = name; *p; p += CharLen(cp, p))
+        if (CharLen(cp, p) == 1 && IsForbiddenInFileName(static_cast<unsigned char>(*p))) return false;
     // "..", " " or ".lnk" would name the special folder itself, its parent, or the parent key of
     // every program's uninstall entry.
     char stem[kMaxPath];
     if (!CopyStr(stem, sizeof stem, name)) return false;
-    RemoveExtension(sys, stem);
+    RemoveExtension(cp, stem);
     for (const char* p = stem; *p; ++p)
         if (*p != '.' && *p != ' ') return true;
     return false;
@@ -58,14 +58,14 @@ bool IsUsableSoftName(System& sys, const char* name) {
 namespace {
 
 // Both names from one configured name; false when it cannot serve as the key's last element.
-bool DeriveSoftNames(System& sys, char* configured, SoftNames& out) {
+bool DeriveSoftNames(CodePage& cp, char* configured, SoftNames& out) {
     // A character cut short at the end would swallow the dot of ".lnk" as its trail byte.
-    DropCutLeadByte(sys, configured);
-    if (!configured[0] || !IsUsableSoftName(sys, configured)) return false;
+    DropCutLeadByte(cp, configured);
+    if (!configured[0] || !IsUsableSoftName(cp, configured)) return false;
     CopyStr(out.linkName, sizeof out.linkName, configured);
-    if (!RenameExtension(sys, out.linkName, sizeof out.linkName, ".lnk")) out.linkName[0] = '\0';
+    if (!RenameExtension(cp, out.linkName, sizeof out.linkName, ".lnk")) out.linkName[0] = '\0';
     CopyStr(out.softwareName, sizeof out.softwareName, configured);
-    RemoveExtension(sys, out.softwareName);
+    RemoveExtension(cp, out.softwareName);
     ProfileReadBackForm(out.softwareName);
     const size_t n = std::strlen(out.softwareName);
     return n > 0 && n <= kMaxKeyNameLength;
@@ -73,13 +73,13 @@ bool DeriveSoftNames(System& sys, char* configured, SoftNames& out) {
 
 }  // namespace
 
-void ReadSoftNames(System& sys, const char* iniPath, SoftNames& out) {
+void ReadSoftNames(Profile& profile, CodePage& cp, const char* iniPath, SoftNames& out) {
     char configured[kMaxPath] = {};
-    sys.ReadProfileString("OTHER", "SOFTNAME", "", configured, sizeof configured, iniPath);
+    profile.ReadProfileString("OTHER", "SOFTNAME", "", configured, sizeof configured, iniPath);
     configured[sizeof configured - 1] = '\0';
-    if (!DeriveSoftNames(sys, configured, out)) {
+    if (!DeriveSoftNames(cp, configured, out)) {
         CopyStr(configured, sizeof configured, kDefaultSoftName);
-        DeriveSoftNames(sys, configured, out);
+        DeriveSoftNames(cp, configured, out);
     }
 }
 

@@ -5,7 +5,8 @@
 
 namespace ql {
 
-class System;
+class CodePage;
+class Profile;
 
 // The name used when Setup.ini configures none, or one that cannot be used safely.
 constexpr const char kDefaultSoftName[] = "Quillet";
@@ -13,14 +14,14 @@ constexpr const char kDefaultSoftName[] = "Quillet";
 // Start of the extension of the last path component: its last dot, provided that no blank follows
 // that dot (the shell does not count a "dot part" with a blank as an extension). Points at the
 // terminating NUL when there is no extension.
-const char* FindExtension(System& sys, const char* path);
+const char* FindExtension(CodePage& cp, const char* path);
 
 // Cuts the extension off (PathRemoveExtensionA).
-void RemoveExtension(System& sys, char* path);
+void RemoveExtension(CodePage& cp, char* path);
 
 // Replaces the extension by ext, or appends ext when there is none (PathRenameExtensionA).
 // False (path unchanged) when the result does not fit in cap.
-bool RenameExtension(System& sys, char* path, size_t cap, const char* ext);
+bool RenameExtension(CodePage& cp, char* path, size_t cap, const char* ext);
 
 // Encloses path in double quotes when it contains a blank (PathQuoteSpacesA). False (path
 // unchanged) when the quotes do not fit in cap.
@@ -29,7 +30,7 @@ bool QuoteSpaces(char* path, size_t cap);
 // True when name can serve as one file name inside a folder and as the last element of a
 // registry key: no path separator, drive colon, wildcard, quote, redirection or control
 // character, and with its extension removed more than dots and blanks.
-bool IsUsableSoftName(System& sys, const char* name);
+bool IsUsableSoftName(CodePage& cp, const char* name);
 
 // The two names derived from OTHER SOFTNAME of the installed Setup.ini.
 struct SoftNames {
@@ -41,7 +42,7 @@ struct SoftNames {
 // Reads OTHER SOFTNAME from iniPath and derives both names; an empty or unusable configured name,
 // or one whose software name would be empty or longer than a registry key name may be, is
 // replaced by "Quillet". The software name is in its profile read-back form (see below).
-void ReadSoftNames(System& sys, const char* iniPath, SoftNames& out);
+void ReadSoftNames(Profile& profile, CodePage& cp, const char* iniPath, SoftNames& out);
 
 // The longest name of one registry key.
 constexpr size_t kMaxKeyNameLength = 255;

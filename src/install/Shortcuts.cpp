@@ -50,12 +50,12 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
     return true;
 }
 
-void MakeShortcuts(System& sys, int bStartup, int bProgramsMenu, int bDesktop, const char* target,
+void MakeShortcuts(System& sys, int startup, int programsMenu, int desktop, const char* target,
                    const char* linkName, const char* iniPath, void* ownerWindow) {
-    if (bStartup) MakeShortcut(sys, ShortcutKind::Startup, target, linkName, iniPath, ownerWindow);
-    if (bProgramsMenu)
+    if (startup) MakeShortcut(sys, ShortcutKind::Startup, target, linkName, iniPath, ownerWindow);
+    if (programsMenu)
         MakeShortcut(sys, ShortcutKind::Programs, target, linkName, iniPath, ownerWindow);
-    if (bDesktop) MakeShortcut(sys, ShortcutKind::Desktop, target, linkName, iniPath, ownerWindow);
+    if (desktop) MakeShortcut(sys, ShortcutKind::Desktop, target, linkName, iniPath, ownerWindow);
 }
 
 }  // namespace ql

@@ -17,7 +17,7 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
                   const char* iniPath, void* ownerWindow);
 
 // The chosen shortcuts, in the order Startup, Programs menu, Desktop.
-void MakeShortcuts(System& sys, int bStartup, int bProgramsMenu, int bDesktop, const char* target,
+void MakeShortcuts(System& sys, int startup, int programsMenu, int desktop, const char* target,
                    const char* linkName, const char* iniPath, void* ownerWindow);
 
 }  // namespace ql

@@ -7,29 +7,29 @@
 
 namespace ql {
 
-bool CleanFolderName(System& sys, char* name) {
+bool CleanFolderName(CodePage& cp, char* name) {
     // A lead byte cut off at the end would take the backslash appended later as its trail byte,
     // so "abc" + lead + "\quillet.exe" would name a file beside the folder instead of inside it.
-    DropCutLeadByte(sys, name);
+    DropCutLeadByte(cp, name);
     // Each character a name cannot hold becomes a blank, which serves the user better than a
     // folder that cannot be made; a backslash becomes ';', so the name stays one component.
-    ForEachSingleByte(sys, name, [](char& c) {
+    ForEachSingleByte(cp, name, [](char& c) {
         if (c == '\\') c = ';';
         else if (IsForbiddenInFileName(static_cast<unsigned char>(c))) c = ' ';
     });
     // Windows drops trailing blanks and dots from the last component of a path only: the folder
     // would be made as "Quillet" while every path composed from "Quillet " kept the blank inside,
     // and name nothing.
-    TrimTrailingMb(sys, name, " .");
+    TrimTrailingMb(cp, name, " .");
     return name[0] != '\0';
 }
 
-bool ComposeDefaultFolder(System& sys, const char* programFiles, char* name, char* folder,
+bool ComposeDefaultFolder(CodePage& cp, const char* programFiles, char* name, char* folder,
                           size_t cap) {
     if (!CopyStr(folder, cap, programFiles)) return false;
-    if (!CleanFolderName(sys, name)) return true;
+    if (!CleanFolderName(cp, name)) return true;
     Path composed;
-    if (!composed.Join(sys, programFiles, name) || !CopyStr(folder, cap, composed.c_str()))
+    if (!composed.Join(cp, programFiles, name) || !CopyStr(folder, cap, composed.c_str()))
         return CopyStr(folder, cap, programFiles);
     return true;
 }

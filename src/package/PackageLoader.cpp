@@ -101,11 +101,11 @@ void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kM
 
 }  // namespace
 
-bool MakePackagePath(System& sys, const char* exePath, char* out, size_t cap) {
+bool MakePackagePath(CodePage& cp, const char* exePath, char* out, size_t cap) {
     // Position after the last folder separator, then the last dot of the file name part.
-    const char* separator = FindLastOf(sys, exePath, "\\/:");
+    const char* separator = FindLastOf(cp, exePath, "\\/:");
     const char* name = separator ? separator + 1 : exePath;
-    const char* dot = FindLastOf(sys, name, ".");
+    const char* dot = FindLastOf(cp, name, ".");
     size_t end = dot ? static_cast<size_t>(dot - exePath) : std::strlen(exePath);
     if (end >= cap) return false;
     std::memcpy(out, exePath, end);

@@ -6,6 +6,7 @@
 
 namespace ql {
 
+class CodePage;
 class System;
 
 // On success every payload is loaded (non-empty) and installFolder holds the default folder.
@@ -17,6 +18,6 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
 // The package path for an executable path: same drive, folder and base name, extension ".cab"
 // (D:\setup\setup.exe -> D:\setup\setup.cab). Folder separators are found stepping over
 // double-byte characters. False when the result would not fit cap bytes.
-bool MakePackagePath(System& sys, const char* exePath, char* out, size_t cap);
+bool MakePackagePath(CodePage& cp, const char* exePath, char* out, size_t cap);
 
 }  // namespace ql

@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/logic/NewFolderName.h"
 #include "pages/CreateFolder.h"
+#include "platform/win32/Scoped.h"
 #include "resource.h"
 
 namespace {
@@ -65,20 +66,19 @@ void CFormInstall2::OnReferFolder() {
     ql::BrowseStartFolder(sys, m_pFrame->m_strInstallFolder.c_str(), m_pFrame->m_bWin98SE != 0,
                           szStart);
 
-    IMalloc* pMalloc = nullptr;
-    if (FAILED(SHGetMalloc(&pMalloc)) || !pMalloc) return;
     // The new-style dialog is built from COM objects and needs COM on this thread.
-    const HRESULT hrCom = CoInitialize(nullptr);
-    LPITEMIDLIST pidlRoot = nullptr;
+    ql::ScopedCoInit com;
     // Without My Computer's item list the tree starts at the desktop, which still holds it.
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &pidlRoot))) pidlRoot = nullptr;
+    LPITEMIDLIST drives = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives))) drives = nullptr;
+    ql::ScopedItemList root(drives);
 
     BROWSEINFOA bi;
     ZeroMemory(&bi, sizeof bi);
     // Owned by the frame, the dialog is modal to the wizard: the pages cannot be left or closed
     // under it while this call runs.
     bi.hwndOwner = m_pFrame->m_hWnd;
-    bi.pidlRoot = pidlRoot;
+    bi.pidlRoot = root.get();
     // The dialog writes the chosen item's display name here, which is not a path: it is kept
     // apart so that only a real file-system path can become the install folder.
     bi.pszDisplayName = szDisplay;
@@ -87,15 +87,8 @@ void CFormInstall2::OnReferFolder() {
     bi.lpfn = BrowseCallback;
     bi.lParam = reinterpret_cast<LPARAM>(szStart);
 
-    LPITEMIDLIST pidl = SHBrowseForFolderA(&bi);
-    if (pidl) {
-        if (!SHGetPathFromIDListA(pidl, szPath)) szPath[0] = '\0';
-        CoTaskMemFree(pidl);
-    }
-    if (pidlRoot) CoTaskMemFree(pidlRoot);
-    pMalloc->Release();
-    if (SUCCEEDED(hrCom)) CoUninitialize();
-
+    ql::ScopedItemList chosen(SHBrowseForFolderA(&bi));
+    if (chosen.valid() && !SHGetPathFromIDListA(chosen.get(), szPath)) szPath[0] = '\0';
     if (szPath[0]) m_pFrame->m_strInstallFolder.Assign(szPath);
     OnShowPage();
 }

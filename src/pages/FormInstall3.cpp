@@ -36,7 +36,7 @@ void CFormInstall3::OnExecute() {
     m_bRunning = true;
     int ok;
     {
-        CWaitCursor wait;
+        ql::WaitCursor wait(m_pApp->Sys());
         ql::InstallChoices choices;
         choices.installFolder = m_pFrame->m_strInstallFolder.c_str();
         choices.bStartup = m_pFrame->m_bStartup;

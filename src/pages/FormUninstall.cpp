@@ -30,7 +30,7 @@ bool CFormUninstall::OnCommand(UINT id, UINT code, HWND control) {
 
 void CFormUninstall::OnExecute() {
     if (m_pApp->m_szUninstallDir[0] != '\0') {
-        CWaitCursor wait;
+        ql::WaitCursor wait(m_pApp->Sys());
         ql::RunUninstall(m_pApp->Sys(), m_pApp->m_szUninstallDir);
     }
     DestroyMainWindow(m_pFrame);

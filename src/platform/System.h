@@ -97,10 +97,12 @@ public:
     virtual bool SetDword(const char* name, uint32_t value) = 0;      // REG_DWORD
 };
 
-class System : public CodePage {
-public:
+// The operations come in a few focused interfaces, so that each part of the logic names what it
+// uses; System is all of them, for the parts that use most.
 
-    // --- Process, version, locale ---
+class Process {
+public:
+    virtual ~Process() = default;
     // Full path of the running executable (GetModuleFileNameA). False on failure or when it does
     // not fit in cap bytes.
     virtual bool GetModuleFileName(char* buffer, size_t cap) = 0;
@@ -109,9 +111,8 @@ public:
     // Gives up the mutex made above (release and close), for handing it to a started copy.
     // After AlreadyExists it closes the handle that merely opened the other owner's mutex.
     virtual void ReleaseInstanceMutex() = 0;
-    // Sleep: pauses the thread for a while (a bounded wait for the mutex's previous owner to go).
-    // Not pure so that existing implementations keep building; this default does not wait.
-    virtual void Sleep(uint32_t milliseconds) { (void)milliseconds; }
+    // Pauses the thread (a bounded wait for the mutex's previous owner to go).
+    virtual void Sleep(uint32_t milliseconds) = 0;
     // GetVersionExA with the 156-byte OSVERSIONINFOEXA when extended, else the 148-byte form.
     virtual bool GetVersionEx(bool extended, OsVersion& out) = 0;
     virtual uint32_t GetSystemDefaultLCID() = 0;
@@ -119,12 +120,16 @@ public:
     // CreateProcessA; the process and thread handles are closed at once. appName may be null.
     virtual bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
                                uint32_t creationFlags, int showWindow) = 0;
+};
 
-    // --- Files and folders ---
+class Files {
+public:
+    virtual ~Files() = default;
     virtual uint32_t GetFileAttributes(const char* path) = 0;
     virtual bool SetFileAttributes(const char* path, uint32_t attributes) = 0;
     virtual bool CreateDirectory(const char* path) = 0;
     virtual bool SetCurrentDirectory(const char* path) = 0;
+    // The code of the last failing operation, of any of the interfaces.
     virtual uint32_t GetLastError() = 0;
     // FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, language 0, no inserts). False when the system
     // has no text for the code.
@@ -147,15 +152,22 @@ public:
     // and file index): a subst or mapped drive, a short 8.3 form or another letter case of the
     // same file all count. False when either cannot be opened (missing, or a folder).
     virtual bool SameFile(const char* a, const char* b) = 0;
+};
 
-    // --- Profile (INI) files, with the platform's documented semantics ---
+// Profile (INI) files, with the platform's documented semantics.
+class Profile {
+public:
+    virtual ~Profile() = default;
     // GetPrivateProfileStringA: value or def, cut to cap - 1 characters.
     virtual void ReadProfileString(const char* section, const char* key, const char* def,
                                    char* buffer, size_t cap, const char* file) = 0;
     virtual bool WriteProfileString(const char* section, const char* key, const char* value,
                                     const char* file) = 0;
+};
 
-    // --- Shell ---
+class Shell {
+public:
+    virtual ~Shell() = default;
     // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
     virtual bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
     // SHGetSpecialFolderLocation(owner, csidl) and SHGetPathFromIDListA.
@@ -164,15 +176,22 @@ public:
     // CoInitialize, CoCreateInstance(CLSID_ShellLink, IID_IShellLinkA) and QueryInterface for
     // IPersistFile. Null when any of them fails (COM is then uninitialised again).
     virtual std::unique_ptr<ShellLink> CreateShellLink() = 0;
+};
 
-    // --- Registry, under HKEY_LOCAL_MACHINE ---
+// The registry, under HKEY_LOCAL_MACHINE.
+class Registry {
+public:
+    virtual ~Registry() = default;
     // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). Null on failure.
     virtual std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) = 0;
     virtual bool DeleteKeyLM(const char* subkey) = 0;
     // Reads a REG_SZ value; false when the key or value is missing or does not fit.
     virtual bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) = 0;
+};
 
-    // --- User interface ---
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
     // Modal message box with the text of string id, caption "Install" (string 57344), owned by
     // the main window when there is one. Returns the button pressed.
     virtual int MessageBoxById(unsigned id, unsigned type) = 0;
@@ -181,16 +200,24 @@ public:
     virtual void EndWaitCursor() = 0;
 };
 
+class System : public CodePage,
+               public Process,
+               public Files,
+               public Profile,
+               public Shell,
+               public Registry,
+               public UserInterface {};
+
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
 public:
-    explicit WaitCursor(System& sys) : m_sys(sys) { m_sys.BeginWaitCursor(); }
-    ~WaitCursor() { m_sys.EndWaitCursor(); }
+    explicit WaitCursor(UserInterface& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    ~WaitCursor() { m_ui.EndWaitCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    System& m_sys;
+    UserInterface& m_ui;
 };
 
 }  // namespace ql

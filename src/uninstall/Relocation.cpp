@@ -82,11 +82,11 @@ void Relaunch(System& sys) {
     }
 }
 
-void SelfDelete(System& sys, const char* szUninstallDir, bool bWin98SE) {
-    if (szUninstallDir == nullptr || szUninstallDir[0] == '\0') return;
+void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
+    if (uninstallDir == nullptr || uninstallDir[0] == '\0') return;
     char ownPath[kMaxPath];
     if (!sys.GetModuleFileName(ownPath, sizeof ownPath)) return;
-    if (!bWin98SE) {
+    if (!win98se) {
         sys.MoveFileDelayUntilReboot(ownPath);
         return;
     }

@@ -14,6 +14,6 @@ void Relaunch(System& sys);
 // End of an uninstall-mode process: hands the running executable over for deletion. Nothing
 // without an uninstall folder. On Windows 98 SE a hidden "command.com /c del" with the file's
 // short path, elsewhere deletion at the next system start. Results are ignored.
-void SelfDelete(System& sys, const char* szUninstallDir, bool bWin98SE);
+void SelfDelete(System& sys, const char* uninstallDir, bool win98se);
 
 }  // namespace ql

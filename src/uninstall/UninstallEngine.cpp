@@ -34,9 +34,9 @@ bool IsOwnShortcut(System& sys, const char* path, int csidl) {
 
 // The entry is this installation's when its UninstallString starts this folder's Install.exe, by
 // whatever path; another installation registered under the same name keeps its entry.
-bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDir) {
+bool IsOwnUninstallEntry(System& sys, const char* key, const char* uninstallDir) {
     Path expected;
-    if (!expected.Join(sys, szUninstallDir, kInstalledFiles[kFileInstaller])) return false;
+    if (!expected.Join(sys, uninstallDir, kInstalledFiles[kFileInstaller])) return false;
     char command[kMaxPath + 8] = "";  // a quoted path of 259 characters and " -z"
     if (!sys.QueryStringLM(key, "UninstallString", command, sizeof command)) return false;
     const size_t len = std::strlen(command);
@@ -50,13 +50,13 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* szUninstallDi
 
 }  // namespace
 
-void RunUninstall(System& sys, const char* szUninstallDir) {
-    if (szUninstallDir == nullptr) szUninstallDir = "";
+void RunUninstall(System& sys, const char* uninstallDir) {
+    if (uninstallDir == nullptr) uninstallDir = "";
     // Without a folder every name below would be relative to the current directory.
-    const bool haveFolder = szUninstallDir[0] != '\0';
+    const bool haveFolder = uninstallDir[0] != '\0';
 
     Path config;
-    const bool haveConfig = haveFolder && config.Join(sys, szUninstallDir, kInstalledFiles[kFileSetupIni]);
+    const bool haveConfig = haveFolder && config.Join(sys, uninstallDir, kInstalledFiles[kFileSetupIni]);
 
     // Shortcuts, silently: a missing or undeletable one is nobody's concern now.
     static const char* const kShortcutKeys[3] = {"STARTUP", "PROGRAM", "DESKTOP"};
@@ -75,7 +75,7 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
         if (softName[0] != '\0' && !HasSingleByteChar(sys, softName, '\\')) {
             Str key;
             if (key.Assign(kUninstallRootKey) && key.Append(softName) &&
-                IsOwnUninstallEntry(sys, key.c_str(), szUninstallDir))
+                IsOwnUninstallEntry(sys, key.c_str(), uninstallDir))
                 sys.DeleteKeyLM(key.c_str());
         }
     }
@@ -84,7 +84,7 @@ void RunUninstall(System& sys, const char* szUninstallDir) {
     bool allDeleted = true;
     for (const char* name : kInstalledFiles) {
         Path file;
-        if (!haveFolder || !file.Join(sys, szUninstallDir, name) || !sys.DeleteFile(file.c_str()))
+        if (!haveFolder || !file.Join(sys, uninstallDir, name) || !sys.DeleteFile(file.c_str()))
             allDeleted = false;
     }
     if (!allDeleted) sys.MessageBoxById(IDS_CANNOT_DELETE, kMbIconExclamation);

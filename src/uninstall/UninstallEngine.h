@@ -16,6 +16,6 @@ extern const char kUninstallRootKey[];
 // so what it records is checked before anything is deleted: a shortcut only when it is a ".lnk"
 // file directly in the current user's folder of its kind, the uninstall entry only when its
 // UninstallString starts this folder's Install.exe.
-void RunUninstall(System& sys, const char* szUninstallDir);
+void RunUninstall(System& sys, const char* uninstallDir);
 
 }  // namespace ql

@@ -21,33 +21,11 @@ namespace {
 
 // Just enough of a system for the name derivation: a code page and profile reads, all of which
 // are served from the package's Setup.ini whatever file they name. Nothing else exists.
-class PackageSystem : public ql::System {
+class PackageSystem : public ql::CodePage, public ql::Profile {
 public:
     PackageSystem(uint32_t acp, const std::string& ini) : acp_(acp), ini_(ini) {}
 
-    bool GetModuleFileName(char*, size_t) override { return false; }
-    ql::MutexResult CreateInstanceMutex(const char*) override { return ql::MutexResult::Failed; }
-    void ReleaseInstanceMutex() override {}
-    bool GetVersionEx(bool, ql::OsVersion&) override { return false; }
-    uint32_t GetSystemDefaultLCID() override { return 0; }
-    uint32_t GetACP() override { return acp_; }
     bool IsDBCSLeadByte(unsigned char b) override { return ql::IsLeadByteOf(acp_, b); }
-    bool CreateProcess(const char*, const char*, bool, uint32_t, int) override { return false; }
-    uint32_t GetFileAttributes(const char*) override { return ql::kInvalidFileAttributes; }
-    bool SetFileAttributes(const char*, uint32_t) override { return false; }
-    bool CreateDirectory(const char*) override { return false; }
-    bool SetCurrentDirectory(const char*) override { return false; }
-    uint32_t GetLastError() override { return ql::kErrorFileNotFound; }
-    bool FormatSystemMessage(uint32_t, char*, size_t) override { return false; }
-    std::unique_ptr<ql::ReadableFile> OpenForRead(const char*) override { return nullptr; }
-    std::unique_ptr<ql::WritableFile> CreateAlways(const char*) override { return nullptr; }
-    bool CopyFile(const char*, const char*) override { return false; }
-    bool DeleteFile(const char*) override { return false; }
-    bool MoveFileDelayUntilReboot(const char*) override { return false; }
-    bool GetTempPath(char*, size_t) override { return false; }
-    bool GetTempFileName(const char*, const char*, char*, size_t) override { return false; }
-    bool GetShortPathName(const char*, char*, size_t) override { return false; }
-    bool SameFile(const char*, const char*) override { return false; }
     void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
                            size_t cap, const char*) override {
         ql::IniGetString(ini_.data(), ini_.size(), section, key, def, buffer, cap);
@@ -55,16 +33,6 @@ public:
     bool WriteProfileString(const char*, const char*, const char*, const char*) override {
         return false;
     }
-    bool GetSpecialFolderPath(int, char*, size_t) override { return false; }
-    bool GetSpecialFolderLocationPath(void*, int, char*, size_t) override { return false; }
-    std::unique_ptr<ql::ShellLink> CreateShellLink() override { return nullptr; }
-    std::unique_ptr<ql::RegistryKey> CreateKeyLM(const char*) override { return nullptr; }
-    bool DeleteKeyLM(const char*) override { return false; }
-    bool QueryStringLM(const char*, const char*, char*, size_t) override { return false; }
-    int MessageBoxById(unsigned, unsigned) override { return ql::kIdOk; }
-    int MessageBoxText(const char*, unsigned) override { return ql::kIdOk; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
 
 private:
     uint32_t acp_;
@@ -78,7 +46,7 @@ std::string Quoted(const char* s) { return std::string("\"") + s + "\""; }
 
 // Reads [OTHER] key as the installer does, into a buffer of its size; a warning when the value is
 // longer than the installer's buffer and so reaches it cut.
-void ReadOther(ql::System& sys, const char* key, char (&raw)[ql::kMaxPath], Findings& out) {
+void ReadOther(PackageSystem& sys, const char* key, char (&raw)[ql::kMaxPath], Findings& out) {
     sys.ReadProfileString("OTHER", key, "", raw, sizeof raw, kIniPath);
     std::vector<char> whole(64 * 1024);
     sys.ReadProfileString("OTHER", key, "", whole.data(), whole.size(), kIniPath);
@@ -89,7 +57,7 @@ void ReadOther(ql::System& sys, const char* key, char (&raw)[ql::kMaxPath], Find
 }
 
 // FOLDERNAME as the loader reads it, then the loader's composition under the assumed folder.
-void DeriveFolder(ql::System& sys, Findings& out) {
+void DeriveFolder(PackageSystem& sys, Findings& out) {
     char raw[ql::kMaxPath] = {};
     ReadOther(sys, "FOLDERNAME", raw, out);
     char name[ql::kMaxPath];
@@ -123,7 +91,7 @@ void DeriveFolder(ql::System& sys, Findings& out) {
 
 // The names derived from a configured SOFTNAME with no change to it: the extension replaced by
 // ".lnk" and removed, by the installer's own path functions.
-void Plain(ql::System& sys, const char* configured, std::string& link, std::string& software) {
+void Plain(PackageSystem& sys, const char* configured, std::string& link, std::string& software) {
     char buf[ql::kMaxPath];
     if (!ql::CopyStr(buf, sizeof buf, configured)) buf[0] = '\0';
     char other[ql::kMaxPath];
@@ -135,9 +103,9 @@ void Plain(ql::System& sys, const char* configured, std::string& link, std::stri
 
 // SOFTNAME through ReadSoftNames; a warning when the installer does not use the configured name
 // as it stands.
-void DeriveSoftNames(ql::System& sys, Findings& out) {
+void DeriveSoftNames(PackageSystem& sys, Findings& out) {
     ql::SoftNames names;
-    ql::ReadSoftNames(sys, kIniPath, names);
+    ql::ReadSoftNames(sys, sys, kIniPath, names);
     out.names.push_back(std::string("link name: ") +
                         (names.linkName[0] ? names.linkName : "(none: the name is too long)"));
     out.names.push_back(std::string("uninstall entry: ") + names.softwareName + " (HKLM\\" +

@@ -3,12 +3,12 @@
 
 namespace ql {
 
-int GetOSKind(System& sys) {
+int GetOSKind(Process& process) {
     OsVersion v;
     // Windows 98 SE knows only the short structure, so the extended query fails there.
-    if (!sys.GetVersionEx(true, v)) {
+    if (!process.GetVersionEx(true, v)) {
         v = OsVersion();
-        if (!sys.GetVersionEx(false, v)) return OS_UNSUPPORTED;
+        if (!process.GetVersionEx(false, v)) return OS_UNSUPPORTED;
     }
     if (v.platformId == 1) {
         // Second Edition differs from the first only by the "A" in its service-pack string.

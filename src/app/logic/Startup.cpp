@@ -26,23 +26,23 @@ MutexResult AcquireInstanceMutex(System& sys, bool patient) {
 
 }  // namespace
 
-bool StartupGate(System& sys, const char* szUninstallDir, int bRelaunch, int& osKind,
-                 bool bRefusedUninstall) {
+bool StartupGate(System& sys, const char* uninstallDir, int relaunch, int& osKind,
+                 bool refusedUninstall) {
     osKind = OS_UNSUPPORTED;
-    const bool uninstallMode = bRelaunch == 0 && (szUninstallDir[0] != '\0' || bRefusedUninstall);
-    const bool uninstallRoad = bRelaunch != 0 || uninstallMode;
+    const bool uninstallMode = relaunch == 0 && (uninstallDir[0] != '\0' || refusedUninstall);
+    const bool uninstallRoad = relaunch != 0 || uninstallMode;
 
     if (AcquireInstanceMutex(sys, uninstallMode) != MutexResult::Created) {
         sys.MessageBoxById(uninstallRoad ? IDS_UNINSTALL_INFO_FAILED : IDS_FILE_CREATE_FAILED,
                            kMbIconHand);
         return false;
     }
-    if (bRefusedUninstall && bRelaunch == 0) {
+    if (refusedUninstall && relaunch == 0) {
         // The folder did not fit: uninstalling a cut path could hit another folder's files.
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return false;
     }
-    if (bRelaunch != 0) {
+    if (relaunch != 0) {
         Relaunch(sys);
         return false;
     }

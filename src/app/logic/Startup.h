@@ -18,10 +18,10 @@ constexpr uint32_t kMutexPauseMs = 100;
 // been shown, or the relaunch has run).
 //   - The mutex "Talvenor Quillet": refused with 1032 in relaunch and uninstall mode, 1027 in
 //     install mode (stop icon). In uninstall mode it is retried for a bounded time.
-//   - bRefusedUninstall (ParseCommandLine returned false): 1032 with the stop icon.
+//   - refusedUninstall (ParseCommandLine returned false): 1032 with the stop icon.
 //   - Relaunch mode: Relaunch runs and start-up ends.
 //   - An unsupported system: 1029 with the stop icon.
-bool StartupGate(System& sys, const char* szUninstallDir, int bRelaunch, int& osKind,
-                 bool bRefusedUninstall = false);
+bool StartupGate(System& sys, const char* uninstallDir, int relaunch, int& osKind,
+                 bool refusedUninstall = false);
 
 }  // namespace ql

@@ -8,14 +8,14 @@
 #include <shlwapi.h>
 
 #include "base/Str.h"
+#include "platform/win32/Scoped.h"
+#include "resource.h"
 
 namespace ql {
 namespace {
 
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "extended version record");
 static_assert(sizeof(OSVERSIONINFOA) == 148, "version record");
-
-constexpr unsigned kCaptionId = 57344;  // "Install", the application title
 
 // Copies a result of the system into the caller's buffer, refusing what does not fit.
 bool CopyOut(const char* s, char* buffer, size_t cap) {
@@ -24,6 +24,16 @@ bool CopyOut(const char* s, char* buffer, size_t cap) {
         return false;
     }
     return true;
+}
+
+// A length that a call returned for a buffer of cap bytes: 0 is the call's failure, and a result
+// that filled the buffer was cut, so it is refused.
+bool Fits(DWORD n, char* buffer, size_t cap) {
+    if (n == 0) return false;
+    if (n < cap) return true;
+    buffer[0] = '\0';
+    ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return false;
 }
 
 DWORD CapDword(size_t cap) { return cap > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(cap); }
@@ -39,49 +49,6 @@ FARPROC SystemFunction(const char* dll, const char* name) {
     HMODULE m = ::GetModuleHandleA(dll);
     if (!m) m = ::LoadLibraryA(dll);
     return m ? ::GetProcAddress(m, name) : nullptr;
-}
-
-// Owns a kernel handle.
-class Handle {
-public:
-    explicit Handle(HANDLE h) : m_h(h) {}
-    ~Handle() { Close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return m_h; }
-    bool valid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
-    bool Close() {
-        if (!valid()) return true;
-        HANDLE h = m_h;
-        m_h = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(h) != 0;
-    }
-
-private:
-    HANDLE m_h;
-};
-
-// Owns a registry key.
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() {
-        if (m_key) ::RegCloseKey(m_key);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    HKEY* out() { return &m_key; }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-// Releases a COM interface.
-template <class T>
-void Release(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
 }
 
 class Win32ReadableFile : public ReadableFile {
@@ -110,7 +77,7 @@ public:
     }
 
 private:
-    Handle m_file;
+    ScopedHandle m_file;
 };
 
 class Win32WritableFile : public WritableFile {
@@ -125,16 +92,19 @@ public:
     bool Close() override { return m_file.Close(); }
 
 private:
-    Handle m_file;
+    ScopedHandle m_file;
 };
 
 class Win32ShellLink : public ShellLink {
 public:
-    Win32ShellLink(IShellLinkA* link, IPersistFile* file) : m_link(link), m_file(file) {}
-    ~Win32ShellLink() override {
-        Release(m_file);
-        Release(m_link);
-        ::CoUninitialize();
+    // Makes the link object and its file interface; false when COM or either of them fails.
+    bool Open() {
+        return m_com.ok() &&
+               SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                            IID_IShellLinkA,
+                                            reinterpret_cast<void**>(m_link.out()))) &&
+               SUCCEEDED(m_link->QueryInterface(IID_IPersistFile,
+                                                reinterpret_cast<void**>(m_file.out())));
     }
     bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
               const char* arguments, const char* workingDirectory) override {
@@ -154,27 +124,27 @@ public:
     }
 
 private:
-    IShellLinkA* m_link;
-    IPersistFile* m_file;
+    ScopedCoInit m_com;  // made first, given back last
+    ScopedCom<IShellLinkA> m_link;
+    ScopedCom<IPersistFile> m_file;
 };
 
 class Win32RegistryKey : public RegistryKey {
 public:
     explicit Win32RegistryKey(HKEY key) : m_key(key) {}
-    ~Win32RegistryKey() override { ::RegCloseKey(m_key); }
     bool SetString(const char* name, const char* value) override {
         DWORD size = static_cast<DWORD>(std::strlen(value) + 1);
-        return RegResult(::RegSetValueExA(m_key, name, 0, REG_SZ,
+        return RegResult(::RegSetValueExA(m_key.get(), name, 0, REG_SZ,
                                           reinterpret_cast<const BYTE*>(value), size));
     }
     bool SetDword(const char* name, uint32_t value) override {
         DWORD v = value;
-        return RegResult(::RegSetValueExA(m_key, name, 0, REG_DWORD,
+        return RegResult(::RegSetValueExA(m_key.get(), name, 0, REG_DWORD,
                                           reinterpret_cast<const BYTE*>(&v), sizeof v));
     }
 
 private:
-    HKEY m_key;
+    ScopedRegKey m_key;
 };
 
 // Text of a string-table entry in UTF-16, whatever the ANSI code page. LoadStringW is a stub
@@ -187,6 +157,8 @@ int LoadWide(HINSTANCE module, unsigned id, WCHAR* buffer, int cap) {
 }
 
 }  // namespace
+
+Win32System::~Win32System() = default;
 
 int Win32System::ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, int cap) {
     if (cap <= 0) return 0;
@@ -211,40 +183,26 @@ int Win32System::ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, i
     return len;
 }
 
-Win32System::~Win32System() {
-    // The single-instance mutex is held until the process ends; the system frees it then.
-}
-
 // ---------------------------------------------------------------- process, version, locale
 
 bool Win32System::GetModuleFileName(char* buffer, size_t cap) {
-    if (cap == 0) return false;
-    DWORD n = ::GetModuleFileNameA(nullptr, buffer, CapDword(cap));
-    if (n == 0) return false;
-    if (n >= cap) {  // cut: no room for the NUL
-        buffer[0] = '\0';
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    return true;
+    return cap > 0 && Fits(::GetModuleFileNameA(nullptr, buffer, CapDword(cap)), buffer, cap);
 }
 
 MutexResult Win32System::CreateInstanceMutex(const char* name) {
     HANDLE h = ::CreateMutexA(nullptr, TRUE, name);
     DWORD error = ::GetLastError();
     if (!h) return MutexResult::Failed;
-    if (m_mutex) ::CloseHandle(m_mutex);
-    m_mutex = h;
+    *m_mutex.out() = h;
     m_mutexOwned = error != ERROR_ALREADY_EXISTS;
     ::SetLastError(error);
     return m_mutexOwned ? MutexResult::Created : MutexResult::AlreadyExists;
 }
 
 void Win32System::ReleaseInstanceMutex() {
-    if (!m_mutex) return;
-    if (m_mutexOwned) ::ReleaseMutex(m_mutex);
-    ::CloseHandle(m_mutex);
-    m_mutex = nullptr;
+    if (!m_mutex.valid()) return;
+    if (m_mutexOwned) ::ReleaseMutex(m_mutex.get());
+    m_mutex.Close();
     m_mutexOwned = false;
 }
 
@@ -355,13 +313,8 @@ bool Win32System::MoveFileDelayUntilReboot(const char* path) {
 
 bool Win32System::GetTempPath(char* buffer, size_t cap) {
     char path[MAX_PATH + 1];
-    DWORD n = ::GetTempPathA(sizeof path, path);
-    if (n == 0) return false;
-    if (n >= sizeof path) {
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    return CopyOut(path, buffer, cap);
+    return Fits(::GetTempPathA(sizeof path, path), path, sizeof path) &&
+           CopyOut(path, buffer, cap);
 }
 
 bool Win32System::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
@@ -382,15 +335,7 @@ bool Win32System::GetTempFileName(const char* dir, const char* prefix, char* buf
 }
 
 bool Win32System::GetShortPathName(const char* path, char* buffer, size_t cap) {
-    if (cap == 0) return false;
-    DWORD n = ::GetShortPathNameA(path, buffer, CapDword(cap));
-    if (n == 0) return false;
-    if (n >= cap) {
-        buffer[0] = '\0';
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    return true;
+    return cap > 0 && Fits(::GetShortPathNameA(path, buffer, CapDword(cap)), buffer, cap);
 }
 
 namespace {
@@ -409,9 +354,9 @@ HANDLE OpenForIdentity(const char* path) {
 
 bool Win32System::SameFile(const char* a, const char* b) {
     // Both stay open while they are compared, so neither can be replaced in between.
-    Handle ha(OpenForIdentity(a));
+    ScopedHandle ha(OpenForIdentity(a));
     if (!ha.valid()) return false;
-    Handle hb(OpenForIdentity(b));
+    ScopedHandle hb(OpenForIdentity(b));
     if (!hb.valid()) return false;
     BY_HANDLE_FILE_INFORMATION ia, ib;
     if (!::GetFileInformationByHandle(ha.get(), &ia) || !::GetFileInformationByHandle(hb.get(), &ib))
@@ -452,7 +397,7 @@ bool Win32System::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
     // The shell of Windows 98 SE (4.72) does not know the Program Files folder yet; the
     // system records it in the registry since Windows 95.
     if (csidl == CSIDL_PROGRAM_FILES) {
-        RegKey key;
+        ScopedRegKey key;
         DWORD type = 0, size = sizeof path - 1;
         if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
                             KEY_QUERY_VALUE, key.out()) == ERROR_SUCCESS &&
@@ -469,20 +414,10 @@ bool Win32System::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
 
 bool Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
                                                size_t cap) {
-    LPITEMIDLIST pidl = nullptr;
-    HRESULT hr = ::SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), csidl, &pidl);
-    if (FAILED(hr) || !pidl) {
-        ::SetLastError(ERROR_FILE_NOT_FOUND);
-        return false;
-    }
+    ScopedItemList pidl;
+    HRESULT hr = ::SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), csidl, pidl.out());
     char path[MAX_PATH] = "";
-    BOOL ok = ::SHGetPathFromIDListA(pidl, path);
-    IMalloc* alloc = nullptr;  // the shell's allocator made the item list
-    if (SUCCEEDED(::SHGetMalloc(&alloc)) && alloc) {
-        alloc->Free(pidl);
-        alloc->Release();
-    }
-    if (!ok) {
+    if (FAILED(hr) || !pidl.valid() || !::SHGetPathFromIDListA(pidl.get(), path)) {
         ::SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
@@ -490,18 +425,9 @@ bool Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, cha
 }
 
 std::unique_ptr<ShellLink> Win32System::CreateShellLink() {
-    if (FAILED(::CoInitialize(nullptr))) return nullptr;
-    IShellLinkA* link = nullptr;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IShellLinkA, reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        return std::unique_ptr<ShellLink>(new Win32ShellLink(link, file));
-    }
-    Release(file);
-    Release(link);
-    ::CoUninitialize();
-    return nullptr;
+    std::unique_ptr<Win32ShellLink> link(new Win32ShellLink);
+    if (!link->Open()) return nullptr;
+    return link;
 }
 
 // ---------------------------------------------------------------- registry
@@ -522,7 +448,7 @@ bool Win32System::DeleteKeyLM(const char* subkey) {
 bool Win32System::QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) {
     if (cap == 0) return false;
     buffer[0] = '\0';
-    RegKey key;
+    ScopedRegKey key;
     if (!RegResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out())))
         return false;
     DWORD type = 0;
@@ -553,9 +479,8 @@ bool Win32System::QueryStringLM(const char* subkey, const char* name, char* buff
 // ---------------------------------------------------------------- user interface
 
 int Win32System::ShowBox(const WCHAR* text, unsigned type) {
-    HINSTANCE module = m_resources ? m_resources : ::GetModuleHandleA(nullptr);
     WCHAR caption[64];
-    if (!LoadWide(module, kCaptionId, caption, 64)) {
+    if (!LoadWide(::GetModuleHandleA(nullptr), AFX_IDS_APP_TITLE, caption, 64)) {
         const WCHAR fallback[] = L"Install";
         std::memcpy(caption, fallback, sizeof fallback);
     }
@@ -602,9 +527,8 @@ HWND Win32System::BoxOwner() const {
 }
 
 int Win32System::MessageBoxById(unsigned id, unsigned type) {
-    HINSTANCE module = m_resources ? m_resources : ::GetModuleHandleA(nullptr);
     WCHAR text[1024];
-    LoadWide(module, id, text, 1024);
+    LoadWide(::GetModuleHandleA(nullptr), id, text, 1024);
     return ShowBox(text, type);
 }
 
@@ -617,15 +541,18 @@ int Win32System::MessageBoxText(const char* text, unsigned type) {
     return ShowBox(wide.get(), type);
 }
 
+int Win32System::s_waitDepth = 0;
+HCURSOR Win32System::s_cursorBeforeWait = nullptr;
+
 void Win32System::BeginWaitCursor() {
-    if (m_waitDepth++ == 0) m_cursorBeforeWait = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    if (s_waitDepth++ == 0) s_cursorBeforeWait = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
 }
 
 void Win32System::EndWaitCursor() {
-    if (m_waitDepth == 0) return;
-    if (--m_waitDepth == 0) {
-        ::SetCursor(m_cursorBeforeWait ? m_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
-        m_cursorBeforeWait = nullptr;
+    if (s_waitDepth == 0) return;
+    if (--s_waitDepth == 0) {
+        ::SetCursor(s_cursorBeforeWait ? s_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
+        s_cursorBeforeWait = nullptr;
     }
 }
 

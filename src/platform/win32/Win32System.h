@@ -4,12 +4,15 @@
 #include "platform/win32/WinApi.h"
 
 #include "platform/System.h"
+#include "platform/win32/Scoped.h"
 
 namespace ql {
 
-class Win32System : public System {
+class Win32System final : public System {
 public:
     Win32System() = default;
+    // Out of line: the destructor's thunks for each interface base are then made in one object
+    // file only, which the link-time optimiser needs on this target.
     ~Win32System() override;
     Win32System(const Win32System&) = delete;
     Win32System& operator=(const Win32System&) = delete;
@@ -18,12 +21,10 @@ public:
     // clears it when the window is destroyed. While a modal dialog runs over that window, a box
     // belongs to the innermost such dialog instead (see BoxOwner).
     void SetMainWindow(HWND window) { m_mainWindow = window; }
-    HWND MainWindow() const { return m_mainWindow; }
-    // Module whose string table gives the message texts and the caption (default: the exe).
-    void SetResourceModule(HINSTANCE module) { m_resources = module; }
     // True between the outermost BeginWaitCursor and its EndWaitCursor: a window that sets its
-    // own cursor in WM_SETCURSOR should then keep the wait cursor instead.
-    bool WaitCursorShown() const { return m_waitDepth > 0; }
+    // own cursor in WM_SETCURSOR keeps the wait cursor instead. The cursor belongs to the
+    // thread, not to one object, so there is one count for the program.
+    static bool WaitCursorShown() { return s_waitDepth > 0; }
     // Entry id of the module's string table in UTF-16, read from its resource block (what
     // LoadStringW does on NT; on Windows 98 LoadStringW is a stub). Cut to cap - 1 characters;
     // 0 when there is no such entry.
@@ -82,11 +83,10 @@ private:
     HWND BoxOwner() const;
 
     HWND m_mainWindow = nullptr;
-    HINSTANCE m_resources = nullptr;
-    HANDLE m_mutex = nullptr;
+    ScopedHandle m_mutex;  // the single-instance mutex, held while the object lives
     bool m_mutexOwned = false;
-    int m_waitDepth = 0;
-    HCURSOR m_cursorBeforeWait = nullptr;
+    static int s_waitDepth;
+    static HCURSOR s_cursorBeforeWait;
 };
 
 }  // namespace ql
