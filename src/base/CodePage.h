@@ -7,9 +7,11 @@ namespace ql {
 
 class CodePage {
 public:
-    virtual ~CodePage() = default;
     // IsDBCSLeadByte in the ANSI code page.
     virtual bool IsDBCSLeadByte(unsigned char byte) = 0;
+
+protected:
+    ~CodePage() = default;
 };
 
 // The lead bytes of the double-byte code pages the installer meets (932 Japanese, 936 and 950

@@ -116,7 +116,11 @@ void CFormView::ScrollTo(int bar, int pos) {
 }
 
 void CFormView::OnScroll(int bar, int request) {
-    SCROLLINFO si = {sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    // Filled field by field: a braced initialiser here becomes a copy of a template kept in a
+    // data section of its own, half a kilobyte of file for 28 bytes.
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
     if (!GetScrollInfo(m_hWnd, bar, &si)) return;
     int maxPos = si.nMax - static_cast<int>(si.nPage) + 1;
     if (maxPos < 0) maxPos = 0;

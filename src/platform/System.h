@@ -98,11 +98,12 @@ public:
 };
 
 // The operations come in a few focused interfaces, so that each part of the logic names what it
-// uses; System is all of them, for the parts that use most.
+// uses; System is all of them, for the parts that use most. Nothing is destroyed through one of
+// the interfaces, so their destructors are protected and not virtual: each would otherwise cost
+// the program two adjusting stubs and two table entries per interface.
 
 class Process {
 public:
-    virtual ~Process() = default;
     // Full path of the running executable (GetModuleFileNameA). False on failure or when it does
     // not fit in cap bytes.
     virtual bool GetModuleFileName(char* buffer, size_t cap) = 0;
@@ -120,11 +121,13 @@ public:
     // CreateProcessA; the process and thread handles are closed at once. appName may be null.
     virtual bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
                                uint32_t creationFlags, int showWindow) = 0;
+
+protected:
+    ~Process() = default;
 };
 
 class Files {
 public:
-    virtual ~Files() = default;
     virtual uint32_t GetFileAttributes(const char* path) = 0;
     virtual bool SetFileAttributes(const char* path, uint32_t attributes) = 0;
     virtual bool CreateDirectory(const char* path) = 0;
@@ -152,22 +155,26 @@ public:
     // and file index): a subst or mapped drive, a short 8.3 form or another letter case of the
     // same file all count. False when either cannot be opened (missing, or a folder).
     virtual bool SameFile(const char* a, const char* b) = 0;
+
+protected:
+    ~Files() = default;
 };
 
 // Profile (INI) files, with the platform's documented semantics.
 class Profile {
 public:
-    virtual ~Profile() = default;
     // GetPrivateProfileStringA: value or def, cut to cap - 1 characters.
     virtual void ReadProfileString(const char* section, const char* key, const char* def,
                                    char* buffer, size_t cap, const char* file) = 0;
     virtual bool WriteProfileString(const char* section, const char* key, const char* value,
                                     const char* file) = 0;
+
+protected:
+    ~Profile() = default;
 };
 
 class Shell {
 public:
-    virtual ~Shell() = default;
     // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
     virtual bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
     // SHGetSpecialFolderLocation(owner, csidl) and SHGetPathFromIDListA.
@@ -176,28 +183,35 @@ public:
     // CoInitialize, CoCreateInstance(CLSID_ShellLink, IID_IShellLinkA) and QueryInterface for
     // IPersistFile. Null when any of them fails (COM is then uninitialised again).
     virtual std::unique_ptr<ShellLink> CreateShellLink() = 0;
+
+protected:
+    ~Shell() = default;
 };
 
 // The registry, under HKEY_LOCAL_MACHINE.
 class Registry {
 public:
-    virtual ~Registry() = default;
     // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). Null on failure.
     virtual std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) = 0;
     virtual bool DeleteKeyLM(const char* subkey) = 0;
     // Reads a REG_SZ value; false when the key or value is missing or does not fit.
     virtual bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) = 0;
+
+protected:
+    ~Registry() = default;
 };
 
 class UserInterface {
 public:
-    virtual ~UserInterface() = default;
     // Modal message box with the text of string id, caption "Install" (string 57344), owned by
     // the main window when there is one. Returns the button pressed.
     virtual int MessageBoxById(unsigned id, unsigned type) = 0;
     virtual int MessageBoxText(const char* text, unsigned type) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+
+protected:
+    ~UserInterface() = default;
 };
 
 class System : public CodePage,
@@ -206,7 +220,10 @@ class System : public CodePage,
                public Profile,
                public Shell,
                public Registry,
-               public UserInterface {};
+               public UserInterface {
+public:
+    virtual ~System() = default;
+};
 
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
