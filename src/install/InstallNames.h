@@ -9,7 +9,14 @@ class CodePage;
 class Profile;
 
 // The name used when Setup.ini configures none, or one that cannot be used safely.
-constexpr const char kDefaultSoftName[] = "Quillet";
+inline constexpr char kDefaultSoftName[] = "Quillet";
+
+// Parent of every program's uninstall entry, under HKEY_LOCAL_MACHINE.
+inline constexpr char kUninstallKeyParent[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// Section of the installed Setup.ini where the installer records what the uninstaller removes.
+inline constexpr char kInstallSection[] = "INSTALL";
 
 // Start of the extension of the last path component: its last dot, provided that no blank follows
 // that dot (the shell does not count a "dot part" with a blank as an extension). Points at the

@@ -8,10 +8,6 @@ namespace ql {
 
 class System;
 
-// Parent of every program's uninstall entry, under HKEY_LOCAL_MACHINE.
-constexpr const char kUninstallKeyParent[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
 // The command the system runs to uninstall: the Install.exe path, in double quotes when it holds a
 // blank, then " -z". False (out empty) when it does not fit in cap.
 bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap);

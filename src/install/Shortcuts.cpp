@@ -2,6 +2,7 @@
 #include "install/Shortcuts.h"
 
 #include "base/Path.h"
+#include "install/InstallNames.h"
 #include "platform/System.h"
 
 namespace ql {
@@ -46,7 +47,7 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
 
     // A failed save is not reported: the uninstaller's deletion of a missing link is harmless.
     link->Save(linkPath.c_str(), target, target, 0, info.arguments, "");
-    sys.WriteProfileString("INSTALL", info.iniKey, linkPath.c_str(), iniPath);
+    sys.WriteProfileString(kInstallSection, info.iniKey, linkPath.c_str(), iniPath);
     return true;
 }
 

@@ -15,8 +15,6 @@ namespace ql {
 
 namespace {
 
-const char kProgramFilesLiteral[] = "C:\\Program Files";
-
 // Length, header and table-size check of a freshly opened package; false is a package error.
 bool ReadHeader(ReadableFile& file, uint64_t& length, PackageHeader& header) {
     if (!file.Length(length) || length < kPackageHeaderSize) return false;
@@ -168,7 +166,7 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
     char programFiles[kMaxPath];
     if (win98se || !sys.GetSpecialFolderPath(kCsidlProgramFiles, programFiles,
                                              sizeof programFiles) || !programFiles[0])
-        CopyStr(programFiles, sizeof programFiles, kProgramFilesLiteral);
+        CopyStr(programFiles, sizeof programFiles, kProgramFilesFallback);
     char folder[kMaxPath];
     if (!ComposeDefaultFolder(sys, programFiles, name, folder, sizeof folder) ||
         !installFolder.Assign(folder)) {

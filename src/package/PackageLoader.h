@@ -9,6 +9,10 @@ namespace ql {
 class CodePage;
 class System;
 
+// The program files folder where the system names none (Windows 98 SE has no such entry) or the
+// name cannot be read: the base of the default installation folder and of a new folder's name.
+inline constexpr char kProgramFilesFallback[] = "C:\\Program Files";
+
 // On success every payload is loaded (non-empty) and installFolder holds the default folder.
 // On failure message 1024 (package cannot be opened) or 1025 (package damaged) has been shown;
 // payloads loaded before the fault stay for the caller to release, installFolder is untouched.

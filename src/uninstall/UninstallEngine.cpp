@@ -10,12 +10,7 @@
 
 namespace ql {
 
-const char kUninstallRootKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-
 namespace {
-
-const char kSection[] = "INSTALL";
 
 // A recorded shortcut is ours only when it is a ".lnk" file directly in the current user's
 // special folder of its kind; anything else (another folder, another kind of file) may be a file
@@ -63,7 +58,7 @@ void RunUninstall(System& sys, const char* uninstallDir) {
     static const int kShortcutFolders[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
     for (int k = 0; haveConfig && k < 3; ++k) {
         char link[kMaxPath] = "";
-        sys.ReadProfileString(kSection, kShortcutKeys[k], "", link, sizeof link, config.c_str());
+        sys.ReadProfileString(kInstallSection, kShortcutKeys[k], "", link, sizeof link, config.c_str());
         if (link[0] != '\0' && IsOwnShortcut(sys, link, kShortcutFolders[k])) sys.DeleteFile(link);
     }
 
@@ -71,10 +66,10 @@ void RunUninstall(System& sys, const char* uninstallDir) {
     // list of every program's entries itself.
     if (haveConfig) {
         char softName[kMaxPath] = "";
-        sys.ReadProfileString(kSection, "SOFTNAME", "", softName, sizeof softName, config.c_str());
+        sys.ReadProfileString(kInstallSection, "SOFTNAME", "", softName, sizeof softName, config.c_str());
         if (softName[0] != '\0' && !HasSingleByteChar(sys, softName, '\\')) {
             Str key;
-            if (key.Assign(kUninstallRootKey) && key.Append(softName) &&
+            if (key.Assign(kUninstallKeyParent) && key.Append(softName) &&
                 IsOwnUninstallEntry(sys, key.c_str(), uninstallDir))
                 sys.DeleteKeyLM(key.c_str());
         }

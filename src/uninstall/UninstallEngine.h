@@ -4,9 +4,6 @@
 
 namespace ql {
 
-// Root of the system's list of installed programs, under HKEY_LOCAL_MACHINE.
-extern const char kUninstallRootKey[];
-
 
 // Runs the uninstallation for the folder (which ends in a backslash) and shows message 520
 // once when any of the seven files was not deleted. Destroying the main window afterwards is

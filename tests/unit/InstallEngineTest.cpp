@@ -10,6 +10,7 @@
 #include "FakeSystem.h"
 #include "base/Str.h"
 #include "install/InstallEngine.h"
+#include "install/InstallNames.h"
 #include "install/Registration.h"
 #include "resource.h"
 

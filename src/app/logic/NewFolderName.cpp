@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "install/InstallNames.h"
+#include "package/PackageLoader.h"
 #include "resource.h"
 
 namespace ql {
@@ -40,15 +41,11 @@ bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* na
     return true;
 }
 
-namespace {
-constexpr char kFallbackBase[] = "C:\\Program Files";
-}
-
 void DefaultBaseFolder(System& sys, bool win98se, char (&out)[kMaxPath]) {
     out[0] = '\0';
     if (!win98se && sys.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0])
         return;
-    CopyStr(out, sizeof out, kFallbackBase);
+    CopyStr(out, sizeof out, kProgramFilesFallback);
 }
 
 void BrowseStartFolder(System& sys, const char* installFolder, bool win98se,
