@@ -11,7 +11,14 @@ ql_wine_start
 # would inherit CTest's output pipe and CTest would wait for them for ever.
 wine cmd /c exit </dev/null >/dev/null 2>&1
 # The framework's windows are made in tests too, with no display: Wine's null graphics driver.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+# The prefix's desktop process reads the driver when it starts, and it started with the prefix:
+# the first time, restart the server so that it comes up with the null driver.
+if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+  ql_wine_stop
+  ql_wine_start
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+fi
 # A second drive letter naming drive C:, as subst makes on Windows: the contract cases check
 # that a file reached through it is the same file.
 ln -sfn ../drive_c "$WINEPREFIX/dosdevices/s:"
