@@ -482,6 +482,8 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
       local first=$why; why=""
       if QL_CMD='C:\inst\Install.exe -z' drive "temp-$len-refused" relaunch-refused; then
         echo "$len: refused" >>"$logs/long-temp.log"
+        # The refusal is a pass: the picture of the relaunch that did not happen is no failure.
+        rm -f "$shots/FAIL-hardening-temp-$len-works".*
         unchanged_since "$before" "^> \./${unixrel//./\\.}QLT[0-9A-Fa-f]+\.tmp " || rc=1
       else
         why="neither relaunched ($first) nor refused ($why)"; rc=1
