@@ -1,10 +1,8 @@
-// A platform-free reader and editor of profile (INI) text with the profile functions' rules:
-// section and key names match without regard to case, a missing key gives the default, a value
-// is cut to the caller's buffer, and writing a key touches nothing but that key's line.
+// A platform-free reader of profile (INI) text with the profile functions' rules: section and
+// key names match without regard to case, a missing key gives the default, a value is cut to
+// the caller's buffer. The package builder reads Setup.ini with it as the installer will.
 #pragma once
 #include <cstddef>
-
-#include "base/Str.h"
 
 namespace ql {
 
@@ -17,13 +15,47 @@ namespace ql {
 bool IniGetString(const char* text, size_t size, const char* section, const char* key,
                   const char* def, char* buffer, size_t cap);
 
-// Makes in out the text with section/key set to value: the first matching entry's value is
-// replaced; otherwise the entry is added after the last line of the first matching section, or a
-// new section is appended. A null value removes the key's entries, a null key removes the
-// whole section. Every other byte stays as it was. New lines use the text's own line ending
-// ("\r\n" unless the text uses bare "\n"). False when out cannot grow, or when section is null
-// or an empty name.
-bool IniSetString(const char* text, size_t size, const char* section, const char* key,
-                  const char* value, Str& out);
+// The line scanner under the reader, for the tests' editor of profile text.
+namespace ini {
+
+// A byte range of the text.
+struct Span {
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// There is no comment syntax: a line starting with ";" is an entry like any other when it
+// holds "=" (its key then starts with ";"), which no lookup of an ordinary key matches.
+enum class LineKind { Blank, Section, Entry, Other };
+
+// One line: [begin, end) is its content without the line break, next is where the following
+// line starts.
+struct Line {
+    size_t begin = 0;
+    size_t end = 0;
+    size_t next = 0;
+    LineKind kind = LineKind::Blank;
+    Span name;   // section name or key, blanks trimmed
+    size_t eq = 0;  // position of "=" for an entry
+};
+
+// Where the first section of that name is: its header line and the end of its body (the start
+// of the next section's header, or the end of the text).
+struct SectionPos {
+    bool found = false;
+    Line header;
+    size_t bodyEnd = 0;
+};
+
+// Blanks (as the profile functions count them) trimmed off both ends of t[b, e).
+Span Trim(const char* t, size_t b, size_t e);
+// Reads the line starting at pos (pos < size).
+Line ReadLine(const char* t, size_t size, size_t pos);
+// Names in the file are compared without their surrounding blanks and letter case, and so is
+// the caller's.
+bool NameIs(const char* t, Span s, const char* name);
+SectionPos FindSection(const char* t, size_t size, const char* section);
+
+}  // namespace ini
 
 }  // namespace ql

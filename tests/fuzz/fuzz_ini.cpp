@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "IniWriter.h"
 #include "package/Ini.h"
 
 namespace {
