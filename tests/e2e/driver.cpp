@@ -1199,6 +1199,10 @@ bool CmdScreenshot(const std::vector<std::string>& a) {
         RECT s = ScreenRect();
         IntersectRect(&r, &r, &s);
     }
+    // Wine takes the foreground window's caption for inactive while its desktop has no X input
+    // focus, which no window manager gives it here; on Windows the foreground window's caption
+    // is drawn active, so it is asked to draw it so.
+    if (HWND fg = GetForegroundWindow()) SendMessageW(fg, WM_NCACTIVATE, TRUE, 0);
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Sleep(300);  // the installer paints on its own thread
     if (!SaveBmp(a[1], r)) return Fail("cannot save %s", a[1].c_str());
