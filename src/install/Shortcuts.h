@@ -1,12 +1,20 @@
 // The shortcuts to the installed application in the Startup folder, the Programs menu and on the
 // Desktop, each recorded in the installed Setup.ini so that the uninstaller can delete it.
 #pragma once
+#include "platform/System.h"
 
 namespace ql {
 
-class System;
-
 enum class ShortcutKind { Startup, Programs, Desktop };
+
+// Where each kind of shortcut goes and the key of the INSTALL section that records it, in the
+// order of ShortcutKind: the installer writes by this table and the uninstaller reads by it.
+struct ShortcutPlace {
+    int csidl;
+    const char* iniKey;
+};
+inline constexpr ShortcutPlace kShortcutPlaces[3] = {
+    {kCsidlStartup, "STARTUP"}, {kCsidlPrograms, "PROGRAM"}, {kCsidlDesktopDirectory, "DESKTOP"}};
 
 // Makes one shortcut to target (also its icon) named linkName in the kind's special folder of the
 // current user, and records the link path under INSTALL STARTUP, PROGRAM or DESKTOP of iniPath

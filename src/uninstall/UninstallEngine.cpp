@@ -5,6 +5,7 @@
 #include "base/Path.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
+#include "install/Shortcuts.h"
 #include "package/Payload.h"
 #include "resource.h"
 
@@ -54,12 +55,11 @@ void RunUninstall(System& sys, const char* uninstallDir) {
     const bool haveConfig = haveFolder && config.Join(sys, uninstallDir, kInstalledFiles[kFileSetupIni]);
 
     // Shortcuts, silently: a missing or undeletable one is nobody's concern now.
-    static const char* const kShortcutKeys[3] = {"STARTUP", "PROGRAM", "DESKTOP"};
-    static const int kShortcutFolders[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
-    for (int k = 0; haveConfig && k < 3; ++k) {
+    for (const ShortcutPlace& place : kShortcutPlaces) {
         char link[kMaxPath] = "";
-        sys.ReadProfileString(kInstallSection, kShortcutKeys[k], "", link, sizeof link, config.c_str());
-        if (link[0] != '\0' && IsOwnShortcut(sys, link, kShortcutFolders[k])) sys.DeleteFile(link);
+        if (haveConfig)
+            sys.ReadProfileString(kInstallSection, place.iniKey, "", link, sizeof link, config.c_str());
+        if (link[0] != '\0' && IsOwnShortcut(sys, link, place.csidl)) sys.DeleteFile(link);
     }
 
     // The uninstall entry. A name with a backslash would reach another key, and an empty one the

@@ -4,7 +4,6 @@
 
 namespace ql {
 
-
 // Runs the uninstallation for the folder (which ends in a backslash) and shows message 520
 // once when any of the seven files was not deleted. Destroying the main window afterwards is
 // the caller's.
