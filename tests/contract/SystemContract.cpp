@@ -383,6 +383,7 @@ TEST_F(SystemContract, OpenFilesAndTheRunningProgram) {
     EXPECT_TRUE(Sys().DeleteFile(f.c_str()));
 
     char module[260];
+    EXPECT_FALSE(Sys().GetModuleFileName(module, 4));  // never a cut path
     ASSERT_TRUE(Sys().GetModuleFileName(module, sizeof module));
     EXPECT_FALSE(Sys().DeleteFile(module));
     EXPECT_EQ(Error(), kErrorAccessDenied);
@@ -663,6 +664,88 @@ TEST_F(SystemContract, ProfileWriteThenRead) {
     EXPECT_STREQ(v, "v");
     EXPECT_FALSE(Sys().WriteProfileString("S", "K", "v", P("none\\x.ini").c_str()));
     EXPECT_EQ(Error(), 3u);
+}
+
+
+// A file being written admits nobody else; what was written reads back from any offset, a read
+// at the end succeeds with nothing, and making the file again empties it.
+TEST_F(SystemContract, AFileWrittenReadsBack) {
+    const std::string f = P("data.bin");
+    {
+        auto w = Sys().CreateAlways(f.c_str());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Sys().CreateAlways(f.c_str()), nullptr);
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_EQ(Sys().OpenForRead(f.c_str()), nullptr);
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+        uint32_t written = 0;
+        ASSERT_TRUE(w->Write("0123456789", 10, written));
+        EXPECT_EQ(written, 10u);
+        EXPECT_TRUE(w->Close());
+    }
+    {
+        auto r = Sys().OpenForRead(f.c_str());
+        ASSERT_NE(r, nullptr);
+        uint64_t len = 0;
+        ASSERT_TRUE(r->Length(len));
+        EXPECT_EQ(len, 10u);
+        char buf[16] = {};
+        uint32_t got = 0;
+        ASSERT_TRUE(r->Seek(6));
+        ASSERT_TRUE(r->Read(buf, sizeof buf, got));
+        EXPECT_EQ(std::string(buf, got), "6789");
+        ASSERT_TRUE(r->Read(buf, sizeof buf, got));
+        EXPECT_EQ(got, 0u);
+    }
+    ASSERT_NE(Sys().CreateAlways(f.c_str()), nullptr);
+    auto r = Sys().OpenForRead(f.c_str());
+    ASSERT_NE(r, nullptr);
+    uint64_t len = 1;
+    ASSERT_TRUE(r->Length(len));
+    EXPECT_EQ(len, 0u);
+}
+
+// Each temporary name is new, made at once as an empty file in the folder asked for, and
+// starts with the prefix; a name that does not fit the buffer is refused, as is a folder that
+// does not exist.
+TEST_F(SystemContract, TemporaryFilesAreNewAndEmpty) {
+    char tmp[260], a[260], b[260];
+    ASSERT_TRUE(Sys().GetTempPath(tmp, sizeof tmp));
+    EXPECT_EQ(tmp[std::strlen(tmp) - 1], '\\');
+    ASSERT_TRUE(Sys().GetTempFileName(root.c_str(), "QLT", a, sizeof a));
+    ASSERT_TRUE(Sys().GetTempFileName(root.c_str(), "QLT", b, sizeof b));
+    EXPECT_STRNE(a, b);
+    EXPECT_EQ(Upper(a).rfind(Upper(P("QLT")), 0), 0u) << a;
+    auto r = Sys().OpenForRead(a);
+    ASSERT_NE(r, nullptr);
+    uint64_t len = 1;
+    ASSERT_TRUE(r->Length(len));
+    EXPECT_EQ(len, 0u);
+    char small[8];
+    EXPECT_FALSE(Sys().GetTempFileName(root.c_str(), "QLT", small, sizeof small));
+    EXPECT_FALSE(Sys().GetTempFileName(P("none").c_str(), "QLT", a, sizeof a));
+}
+
+// A string value is read only whole, with its NUL; a number is no string. (Names and deletion
+// are in the letter-case case.)
+TEST_F(SystemContract, RegistryStringsAreReadWhole) {
+    const char* key = "SOFTWARE\\QuilletContract";
+    {
+        auto k = Sys().CreateKeyLM(key);
+        ASSERT_NE(k, nullptr);
+        EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
+        EXPECT_TRUE(k->SetString("Empty", ""));
+        EXPECT_TRUE(k->SetDword("NoModify", 1));
+    }
+    char buf[16];
+    EXPECT_TRUE(Sys().QueryStringLM(key, "DisplayName", buf, 8));
+    EXPECT_STREQ(buf, "Quillet");
+    EXPECT_FALSE(Sys().QueryStringLM(key, "DisplayName", buf, 7));
+    EXPECT_TRUE(Sys().QueryStringLM(key, "Empty", buf, sizeof buf));
+    EXPECT_STREQ(buf, "");
+    EXPECT_FALSE(Sys().QueryStringLM(key, "NoModify", buf, sizeof buf));
+    EXPECT_FALSE(Sys().QueryStringLM(key, "Missing", buf, sizeof buf));
+    EXPECT_TRUE(Sys().DeleteKeyLM(key));
 }
 
 }  // namespace

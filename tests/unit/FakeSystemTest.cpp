@@ -144,20 +144,8 @@ TEST(FakeSystem, InjectedFailuresCountDownOrStay) {
     EXPECT_EQ(v.major, 5u);
 }
 
-TEST(FakeSystem, TempFilesAndLocale) {
+TEST(FakeSystem, LeadBytesFollowTheLocale) {
     FakeSystem fs;
-    char tmp[260], a[260], b[260];
-    ASSERT_TRUE(fs.GetTempPath(tmp, sizeof tmp));
-    EXPECT_STREQ(tmp, "C:\\TEMP\\");
-    ASSERT_TRUE(fs.GetTempFileName(tmp, "QLTX", a, sizeof a));
-    ASSERT_TRUE(fs.GetTempFileName(tmp, "QLT", b, sizeof b));
-    EXPECT_STRNE(a, b);
-    EXPECT_EQ(std::string(a).rfind("C:\\TEMP\\QLT", 0), 0u);
-    EXPECT_TRUE(fs.FileExists(a));
-    EXPECT_EQ(fs.FileBytes(a), "");
-    EXPECT_FALSE(fs.GetTempFileName("C:\\nodir", "QLT", a, sizeof a));
-
-
     fs.SetLocale(0x411, 932);
     EXPECT_TRUE(fs.IsDBCSLeadByte(0x81));
     EXPECT_FALSE(fs.IsDBCSLeadByte(0xA0));
@@ -197,9 +185,6 @@ TEST(FakeSystem, RegistryLinksProcessesMessages) {
     EXPECT_EQ(v->type, 1u);
     EXPECT_EQ(v->bytes.size(), 8u);
     EXPECT_EQ(fs.Value(key, "NoModify")->bytes, std::string("\1\0\0\0", 4));
-    char buf[8];
-    EXPECT_TRUE(fs.QueryStringLM(key, "DisplayName", buf, 8));
-    EXPECT_FALSE(fs.QueryStringLM(key, "DisplayName", buf, 7));
     EXPECT_TRUE(fs.DeleteKeyLM(key));
     EXPECT_FALSE(fs.KeyExists(key));
 

@@ -121,43 +121,6 @@ protected:
     std::string dir;
 };
 
-TEST_F(Win32SystemTest, WritingIsExclusiveAndReadsBack) {
-    std::string path = P("data.bin");
-    {
-        auto w = sys.CreateAlways(path.c_str());
-        ASSERT_NE(w, nullptr);
-        // No sharing: neither a second writer nor a reader gets in while it is open.
-        EXPECT_EQ(sys.CreateAlways(path.c_str()), nullptr);
-        EXPECT_EQ(sys.GetLastError(), kErrorSharingViolation);
-        EXPECT_EQ(sys.OpenForRead(path.c_str()), nullptr);
-        EXPECT_EQ(sys.GetLastError(), kErrorSharingViolation);
-        uint32_t written = 0;
-        ASSERT_TRUE(w->Write("0123456789", 10, written));
-        EXPECT_EQ(written, 10u);
-        EXPECT_TRUE(w->Close());
-    }
-    auto r = sys.OpenForRead(path.c_str());
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(sys.OpenForRead(path.c_str()), nullptr);
-    uint64_t len = 0;
-    ASSERT_TRUE(r->Length(len));
-    EXPECT_EQ(len, 10u);
-    char buf[16] = {};
-    uint32_t got = 0;
-    ASSERT_TRUE(r->Seek(6));
-    ASSERT_TRUE(r->Read(buf, sizeof buf, got));
-    EXPECT_EQ(std::string(buf, got), "6789");
-    ASSERT_TRUE(r->Read(buf, sizeof buf, got));  // at the end: success with nothing
-    EXPECT_EQ(got, 0u);
-    r.reset();
-
-    // CREATE_ALWAYS truncates an existing file.
-    auto w = sys.CreateAlways(path.c_str());
-    ASSERT_NE(w, nullptr);
-    w.reset();
-    EXPECT_EQ(ReadAll(path), "");
-}
-
 // Error codes of each operation on each kind of path are in the contract cases; here what the
 // fake does not model: a holder that shares reading and writing but not deletion.
 TEST_F(Win32SystemTest, HeldWithoutSharingDeletionAndMessages) {
@@ -178,26 +141,6 @@ TEST_F(Win32SystemTest, HeldWithoutSharingDeletionAndMessages) {
     EXPECT_FALSE(sys.FormatSystemMessage(0x2FFFFFFF, text, sizeof text));
 }
 
-TEST_F(Win32SystemTest, TempFilesAndModuleName) {
-    char tmp[MAX_PATH], name[MAX_PATH];
-    ASSERT_TRUE(sys.GetTempPath(tmp, sizeof tmp));
-    EXPECT_EQ(tmp[std::strlen(tmp) - 1], '\\');
-    ASSERT_TRUE(sys.GetTempFileName(dir.c_str(), "QLT", name, sizeof name));
-    std::string n = name;
-    EXPECT_EQ(n.rfind(dir + "\\QLT", 0), 0u) << n;
-    EXPECT_EQ(ReadAll(n), "");  // made, and empty
-    char other[MAX_PATH];
-    ASSERT_TRUE(sys.GetTempFileName(dir.c_str(), "QLT", other, sizeof other));
-    EXPECT_STRNE(name, other);
-    char small[8];
-    EXPECT_FALSE(sys.GetTempFileName(dir.c_str(), "QLT", small, sizeof small));
-
-    char module[MAX_PATH];
-    ASSERT_TRUE(sys.GetModuleFileName(module, sizeof module));
-    EXPECT_NE(std::string(module).find("win_tests"), std::string::npos);
-    EXPECT_FALSE(sys.GetModuleFileName(module, 4));
-}
-
 // What is read back is in the contract cases; here, that writing keeps the rest of the file.
 TEST_F(Win32SystemTest, ProfileWritesKeepTheRestOfTheFile) {
     std::string ini = P("Setup.ini");
@@ -210,8 +153,9 @@ TEST_F(Win32SystemTest, ProfileWritesKeepTheRestOfTheFile) {
     EXPECT_EQ(now.find("Quillet.exe"), std::string::npos);
 }
 
-TEST_F(Win32SystemTest, RegistryRoundTrip) {
-    const char* key = "SOFTWARE\\QuilletWinTest\\Uninstall\\Quillet";
+// What is read back is in the contract cases; here, the bytes and types the system stores.
+TEST_F(Win32SystemTest, RegistryStoresTypesAndTerminators) {
+    const char* key = "SOFTWARE\\QuilletWinTest";
     {
         auto k = sys.CreateKeyLM(key);
         ASSERT_NE(k, nullptr);
@@ -235,28 +179,16 @@ TEST_F(Win32SystemTest, RegistryRoundTrip) {
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(data[0], 1);
-    // A string stored without its NUL still reads back terminated.
+    // A string stored without its NUL, as another program may write one, still reads back
+    // terminated.
     ASSERT_EQ(RegSetValueExA(h, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3),
               ERROR_SUCCESS);
     RegCloseKey(h);
-
     char buf[16];
-    EXPECT_TRUE(sys.QueryStringLM("software\\quilletwintest\\uninstall\\QUILLET", "displayname",
-                                  buf, sizeof buf));
-    EXPECT_STREQ(buf, "Quillet");
-    EXPECT_FALSE(sys.QueryStringLM(key, "DisplayName", buf, 7));
     EXPECT_TRUE(sys.QueryStringLM(key, "Bare", buf, 4));
     EXPECT_STREQ(buf, "abc");
     EXPECT_FALSE(sys.QueryStringLM(key, "Bare", buf, 3));
-    EXPECT_FALSE(sys.QueryStringLM(key, "NoModify", buf, sizeof buf));
-    EXPECT_FALSE(sys.QueryStringLM(key, "Missing", buf, sizeof buf));
-
     EXPECT_TRUE(sys.DeleteKeyLM(key));
-    EXPECT_FALSE(sys.QueryStringLM(key, "DisplayName", buf, sizeof buf));
-    EXPECT_FALSE(sys.DeleteKeyLM(key));
-    EXPECT_EQ(sys.GetLastError(), kErrorFileNotFound);
-    EXPECT_TRUE(sys.DeleteKeyLM("SOFTWARE\\QuilletWinTest\\Uninstall"));
-    EXPECT_TRUE(sys.DeleteKeyLM("SOFTWARE\\QuilletWinTest"));
 }
 
 struct LinkRead {
