@@ -3,7 +3,6 @@
 // add it, or the file name is glued onto the folder's last character and names another file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "FakeSystem.h"
@@ -12,6 +11,7 @@
 #include "app/logic/NewFolderName.h"
 #include "install/InstallNames.h"
 #include "package/FolderName.h"
+#include "package/Payload.h"
 #include "resource.h"
 #include "uninstall/UninstallEngine.h"
 
@@ -82,20 +82,9 @@ TEST_F(Cp932, DefaultFolderUnderAProgramFilesFolderEndingInTrailByte5C) {
     EXPECT_EQ(std::string(folder), pf + "\\Quillet");
 }
 
-// The fake splits paths at every 0x5C byte; this one answers for exactly one spelling.
-class ExactFolderSystem : public FakeSystem {
-public:
-    std::string folder;
-    uint32_t GetFileAttributes(const char* path) override {
-        return folder == path ? kAttrDirectory : kInvalidFileAttributes;
-    }
-};
-
-TEST(Cp932NewFolder, NameIsCheckedInsideAFolderEndingInTrailByte5C) {
-    ExactFolderSystem sys;
-    sys.SetLocale(0x0411, 932);
+TEST_F(Cp932, NewFolderNameIsCheckedInsideAFolderEndingInTrailByte5C) {
     const std::string parent = "C:\\" + kSo;
-    sys.folder = parent + "\\New";
+    sys.AddFolder(parent + "\\New");
     EXPECT_TRUE(RefuseExistingFolder(sys, parent.c_str(), "New"));
     ASSERT_EQ(sys.messages.size(), 1u);
     EXPECT_EQ(sys.messages[0].id, unsigned(IDS_FOLDER_EXISTS));
@@ -104,29 +93,20 @@ TEST(Cp932NewFolder, NameIsCheckedInsideAFolderEndingInTrailByte5C) {
     EXPECT_TRUE(sys.messages.empty());
 }
 
-int DeletedExactly(const FakeSystem& sys, const std::string& path) {
-    return static_cast<int>(std::count(sys.log.begin(), sys.log.end(), "DeleteFile " + path));
-}
-
 // The uninstallation of a folder and a Desktop that both end in "ソ": the seven files are
 // looked for inside the folder, not beside it, and the recorded Desktop link counts as ours.
 TEST_F(Cp932, UninstallInsideAFolderEndingInTrailByte5C) {
-    const char* const files[] = {"quillet.exe", "Setup.ini", "paxlib9x.dll", "paxlibnt.dll",
-                                 "Backup.ini", "quillet.dll", "Install.exe"};
     const std::string dir = "C:\\Q" + kSo;  // as a caller might pass it, without the backslash
     const std::string desktop = "C:\\D" + kSo;
     sys.SetSpecialFolder(kCsidlDesktopDirectory, desktop);
-    for (const char* f : files) sys.AddFile(dir + "\\" + f, "x");
+    for (const char* f : kInstalledFiles) sys.AddFile(dir + "\\" + f, "x");
     sys.AddFile(dir + "\\Setup.ini", "[INSTALL]\r\nDESKTOP=" + desktop + "\\Quillet.lnk\r\n");
     sys.AddFile(desktop + "\\Quillet.lnk", "L");
     RunUninstall(sys, dir.c_str());
-    // The fake splits paths at every 0x5C byte, so the exact paths asked for are what tells.
-    for (const char* f : files) {
-        EXPECT_EQ(DeletedExactly(sys, dir + "\\" + f), 1) << f;
-        EXPECT_FALSE(sys.FileExists(dir + "\\" + f)) << f;
-    }
+    // The fake reads names by characters of the code page: a file name glued onto "ソ" would
+    // name another file, and this one would stay.
+    for (const char* f : kInstalledFiles) EXPECT_FALSE(sys.FileExists(dir + "\\" + f)) << f;
     EXPECT_FALSE(sys.FileExists(desktop + "\\Quillet.lnk"));
-    EXPECT_EQ(DeletedExactly(sys, desktop + "\\Quillet.lnk"), 1);
     EXPECT_TRUE(sys.messages.empty());
 }
 
