@@ -10,6 +10,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 # The language whose texts (tests/win-resources/ExpectedTexts.h) the end-to-end driver expects
 # where a scenario writes {T:NAME}: English unless a run says otherwise.
 export QL_LCID=${QL_LCID:-1033}
+# The seven files an installation makes (kInstalledFiles of src/package/Payload.h), and the five
+# of them that are payloads written as they are.
+ql_installed_files="quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe"
+ql_payload_files="quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll"
 mkdir -p "$ql_build"
 ql_build=$(cd "$ql_build" && pwd)
 export QL_TEMPLATE_PREFIX="$ql_build/wineprefix-template"

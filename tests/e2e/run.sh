@@ -287,7 +287,7 @@ check_installed() {  # check_installed <scenario name>
     [ "${want,,}" = "${is,,}" ] || { why="INSTALL $kind is '$want', expected '$is'"; return 1; }
   done
   {
-    for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do
+    for f in $ql_payload_files; do
       echo "expect-file-equals \"$QL_FOLDER\\$f\" \"$(ql_winpath "$ex/$f")\""
     done
     echo "expect-no-file \"$QL_FOLDER\\licence.rtf\""
@@ -301,8 +301,6 @@ check_installed() {  # check_installed <scenario name>
   verify "$1"
 }
 
-# The seven files of an installation.
-seven_files="quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe"
 # expect <command> <Windows folder> <file>...: one check line for each file of the folder.
 expect() {
   local cmd=$1 dir=$2 f; shift 2
@@ -315,7 +313,7 @@ check_uninstalled() {  # check_uninstalled <scenario name>
   local f
   {
     # shellcheck disable=SC2086
-    expect expect-no-file "$QL_FOLDER" $seven_files
+    expect expect-no-file "$QL_FOLDER" $ql_installed_files
     echo "expect-file \"$QL_FOLDER\""
     for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
     echo "expect-no-key \"$uninstall_root\\$soft_name\""
@@ -507,20 +505,27 @@ uninstall_locked() {
   verify "$1"
 }
 
+# plant_installation <folder under C:> <SOFTNAME> <UninstallString>: an installed folder made by
+# hand (this Install.exe, stand-ins for the payloads, Setup.ini naming the entry) and an uninstall
+# entry under that name with that command.
+plant_installation() {
+  local d=$c/$1 f
+  rm -rf "$d"; mkdir -p "$d"
+  cp "$exe" "$d/Install.exe"
+  for f in $ql_payload_files; do printf 'x' >"$d/$f"; done
+  printf '[INSTALL]\r\nSOFTNAME=%s\r\n' "$2" >"$d/Setup.ini"
+  wine reg add "$uninstall_root\\$2" /v UninstallString /d "$3" /f >/dev/null 2>&1
+}
+
 # "-z" from a folder without blanks, which is not where the installer installed: the copy
 # uninstalls the folder where that Install.exe lies, named without quotes.
 relaunch_plain_folder() {
-  local d=$c/Plain f
-  rm -rf "$d"; mkdir -p "$d"
-  cp "$exe" "$d/Install.exe"
-  for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do printf 'x' >"$d/$f"; done
-  printf '[INSTALL]\r\nSOFTNAME=Plain Test\r\n' >"$d/Setup.ini"
-  printf 'kept' >"$d/notes.txt"; printf 'kept' >"$work/kept.txt"
-  wine reg add "$uninstall_root\\Plain Test" /v UninstallString /d 'C:\Plain\Install.exe -z' /f >/dev/null 2>&1
+  plant_installation Plain 'Plain Test' 'C:\Plain\Install.exe -z'
+  printf 'kept' >"$c/Plain/notes.txt"; printf 'kept' >"$work/kept.txt"
   QL_UNINSTALL_CMD='C:\Plain\Install.exe -z' drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
   {
     # shellcheck disable=SC2086
-    expect expect-no-file 'C:\Plain' $seven_files
+    expect expect-no-file 'C:\Plain' $ql_installed_files
     echo 'expect-file-equals C:\Plain\notes.txt' "\"$(ql_winpath "$work/kept.txt")\""  # not the installation's
     echo "expect-no-key \"$uninstall_root\\Plain Test\""
   } >"$work/verify.scn"
@@ -530,12 +535,7 @@ relaunch_plain_folder() {
 # A Setup.ini that names another program's uninstall entry (its command starts another
 # Install.exe): the files here go, that entry stays.
 foreign_entry_kept() {
-  local d=$c/Other f
-  rm -rf "$d"; mkdir -p "$d"
-  cp "$exe" "$d/Install.exe"
-  for f in quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do printf 'x' >"$d/$f"; done
-  printf '[INSTALL]\r\nSOFTNAME=Foreign App\r\n' >"$d/Setup.ini"
-  wine reg add "$uninstall_root\\Foreign App" /v UninstallString /d '"C:\Program Files\Foreign\Install.exe" -z' /f >/dev/null 2>&1
+  plant_installation Other 'Foreign App' '"C:\Program Files\Foreign\Install.exe" -z'
   QL_UNINSTALL_CMD='C:\Other\Install.exe -z' drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
   {
     echo 'expect-no-file C:\Other\quillet.exe'
@@ -771,7 +771,7 @@ PY
   [ "$(md5sum <"$win_ini" 2>/dev/null)" = "$sum" ] || { why="C:\\windows\\win.ini was removed or changed"; return 1; }
   [ -e "$programs_dir/$soft_name.lnk" ] && { why="the recorded Programs link is still there"; return 1; }
   local f
-  for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe; do
+  for f in $ql_installed_files; do
     [ -e "$install_dir/$f" ] && { why="$f is still there"; return 1; }
   done
   wine reg query "$uninstall_root\\$soft_name" >/dev/null 2>&1 && { why="the uninstall entry is still there"; return 1; }

@@ -313,7 +313,6 @@ check "hostile packages: every damaged header field, count and truncation gives 
 
 # ---- 4. hostile Setup.ini on the uninstall road ----------------------------------------------
 
-installed_files="quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe"
 make_ini() {  # make_ini <kind> <file>
   case $1 in
     garbage)
@@ -348,7 +347,7 @@ t_setupini() {  # t_setupini <kind> <missing file or "">
   rm -rf "$c/hostile" "$c/canary"
   mkdir -p "$dir" "$c/canary" "$c/setup/u"
   cp "$exe" "$c/setup/u/Install.exe"
-  for f in $installed_files; do echo "x" >"$dir/$f"; done
+  for f in $ql_installed_files; do echo "x" >"$dir/$f"; done
   make_ini "$kind" "$dir/Setup.ini"
   echo "the user's own" >"$dir/notes.txt"
   echo "not ours" >"$c/canary/victim.txt"
@@ -361,9 +360,9 @@ t_setupini() {  # t_setupini <kind> <missing file or "">
   [ -n "$missing" ] && scn=uninstall-folder-520
   QL_EXE='C:\setup\u\Install.exe' QL_DIR="C:\\hostile\\$kind\\" drive "setupini-$kind" "$scn"
   local rc=$?
-  for f in $installed_files; do [ -e "$dir/$f" ] && { why="${why:+$why; }$f left"; rc=1; }; done
+  for f in $ql_installed_files; do [ -e "$dir/$f" ] && { why="${why:+$why; }$f left"; rc=1; }; done
   # Only the seven files may have gone.
-  unchanged_since "$before" "^< \./hostile/$kind/($(echo $installed_files | tr ' ' '|')) " || rc=1
+  unchanged_since "$before" "^< \./hostile/$kind/($(echo $ql_installed_files | tr ' ' '|')) " || rc=1
   w reg delete "$uninstall_root\\Other" /f >/dev/null 2>&1
   return $rc
 }
@@ -428,7 +427,7 @@ t_long_u() {
   local a b f
   a=$(printf 'A%.0s' $(seq 200)); b=$(printf 'B%.0s' $(seq 96))
   rm -rf "$c/$a"; mkdir -p "$c/$a"
-  for f in $installed_files; do echo x >"$c/$a/$f"; done
+  for f in $ql_installed_files; do echo x >"$c/$a/$f"; done
   mkdir -p "$c/setup/u"; cp "$exe" "$c/setup/u/Install.exe"
   local before=$work/longu.snap
   snapshot "$before"
