@@ -145,9 +145,6 @@ fi
 
 if [ -n "$wine_ok" ]; then
   say "fresh Wine prefix"
-  # winemenubuilder turns every saved shortcut into a Linux menu entry in a process of its own:
-  # Wine's business, not the installers', and it would compete for the two cores while timed.
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # shellcheck disable=SC1091
   source "$root/scripts/wine-env.sh" "$build" bench/prefix >/dev/null 2>&1
   ql_fresh_prefix "$WINEPREFIX"

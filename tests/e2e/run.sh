@@ -838,8 +838,7 @@ make_package() {
 # names_roundtrip <FOLDERNAME> <SOFTNAME> <folder> <link file> <entry> <scenario>:
 # a package whose Setup.ini holds names that Windows or the profile functions change on the way
 # is installed with every shortcut and uninstalled through the registered command; afterwards
-# the disk and the uninstall entries are as before, but for the folder, the temporary copy and
-# the .desktop files that Wine's menu builder makes beside every Desktop link.
+# the disk and the uninstall entries are as before, but for the folder and the temporary copy.
 names_roundtrip() {
   local pay=$work/payload-names
   rm -rf "$pay"; cp -r "$work/payload" "$pay"
@@ -860,7 +859,7 @@ names_roundtrip() {
   snapshot "$work/after.snap"
   local d
   d=$(diff "$work/before.snap" "$work/after.snap" | grep '^[<>]' |
-      grep -v -e "^> \./Program Files/$3\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' -e '/Desktop/[^/]*\.desktop [0-9]*$' |
+      grep -v -e "^> \./Program Files/$3\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' |
       head -5 | tr '\n' ' ')
   [ -z "$d" ] || { why="left or removed: $d"; return 1; }
 }

@@ -75,7 +75,7 @@ fi
 
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 export WINEDEBUG=-all
-base_overrides="mscoree,mshtml="
+base_overrides="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEDLLOVERRIDES=$base_overrides
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" hardening/prefix >/dev/null
