@@ -9,7 +9,12 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # Wine's menu builder turns every link saved in a special folder into a Linux .desktop file,
 # written later by a process of its own: nothing a Windows user has, and a file that may land
 # on the disk while a test compares it with before.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
+# Off also when the caller brings overrides of its own.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+case $WINEDLLOVERRIDES in
+  *winemenubuilder*) ;;
+  *) WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" ;;
+esac
 # The language whose texts (tests/win-resources/ExpectedTexts.h) the end-to-end driver expects
 # where a scenario writes {T:NAME}: English unless a run says otherwise.
 export QL_LCID=${QL_LCID:-1033}
