@@ -1,6 +1,6 @@
 // A hostile Setup.ini through the uninstallation: whatever it records, nothing outside the
-// installation folder's seven files, the three shortcut folders' ".lnk" files and this
-// installation's own uninstall entry is deleted.
+// installation folder's seven files, the ".lnk" files directly in the three shortcut folders
+// and this installation's own uninstall entry is deleted.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,12 +21,40 @@ const char* const kCanaries[] = {
     "C:\\Program Files\\Other\\Install.exe",
 };
 
+const char* const kLinkFolders[] = {
+    "C:\\Documents and Settings\\user\\Desktop",
+    "C:\\Documents and Settings\\user\\Start Menu\\Programs",
+    "C:\\Documents and Settings\\user\\Start Menu\\Programs\\Startup",
+};
+
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
+}
+
+// Lead bytes of code page 932, written out here rather than asked of the code under test.
+bool IsLead932(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// A ".lnk" file directly in one of the three folders. The name is walked by characters, so a
+// trail byte 0x5C is no separator; dots inside it ("Quillet... Pro.lnk") cannot leave the folder.
+bool IsLinkInAShortcutFolder(const std::string& path, bool dbcs) {
+    for (const char* folder : kLinkFolders) {
+        const std::string prefix = std::string(folder) + "\\";
+        if (!StartsWithNoCase(path, prefix)) continue;
+        const std::string name = path.substr(prefix.size());
+        if (name.size() < 4 || !StartsWithNoCase(name.substr(name.size() - 4), ".lnk")) continue;
+        bool separator = false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(name[i]);
+            if (dbcs && IsLead932(c) && i + 1 < name.size()) ++i;
+            else if (c == '\\' || c == '/' || c == ':') separator = true;
+        }
+        if (!separator) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -76,10 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (entry.rfind("DeleteFile ", 0) != 0) continue;
         std::string path = entry.substr(11);
         bool own = StartsWithNoCase(path, kDir) && path.find('\\', kDir.size()) == std::string::npos;
-        bool link = StartsWithNoCase(path, "C:\\Documents and Settings\\user\\") && path.size() > 4 &&
-                    StartsWithNoCase(path.substr(path.size() - 4), ".lnk") &&
-                    path.find("..") == std::string::npos;
-        if (!own && !link) std::abort();
+        if (!own && !IsLinkInAShortcutFolder(path, data[0] & 1)) std::abort();
     }
     return 0;
 }
