@@ -15,6 +15,8 @@ namespace ql {
 
 namespace {
 
+constexpr char kProgramFilesFallback[] = "C:\\Program Files";
+
 // Length, header and table-size check of a freshly opened package; false is a package error.
 bool ReadHeader(ReadableFile& file, uint64_t& length, PackageHeader& header) {
     if (!file.Length(length) || length < kPackageHeaderSize) return false;
@@ -99,6 +101,13 @@ void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kM
 
 }  // namespace
 
+void ProgramFilesFolder(Shell& shell, bool win98se, char (&out)[kMaxPath]) {
+    out[0] = '\0';
+    if (!win98se && shell.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0])
+        return;
+    CopyStr(out, sizeof out, kProgramFilesFallback);
+}
+
 bool MakePackagePath(CodePage& cp, const char* exePath, char* out, size_t cap) {
     // Position after the last folder separator, then the last dot of the file name part.
     const char* separator = FindLastOf(cp, exePath, "\\/:");
@@ -164,9 +173,7 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
     ReadFolderName(sys, payloads[1], name);
 
     char programFiles[kMaxPath];
-    if (win98se || !sys.GetSpecialFolderPath(kCsidlProgramFiles, programFiles,
-                                             sizeof programFiles) || !programFiles[0])
-        CopyStr(programFiles, sizeof programFiles, kProgramFilesFallback);
+    ProgramFilesFolder(sys, win98se, programFiles);
     char folder[kMaxPath];
     if (!ComposeDefaultFolder(sys, programFiles, name, folder, sizeof folder) ||
         !installFolder.Assign(folder)) {

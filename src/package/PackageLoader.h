@@ -7,11 +7,13 @@
 namespace ql {
 
 class CodePage;
+class Shell;
 class System;
 
-// The program files folder where the system names none (Windows 98 SE has no such entry) or the
-// name cannot be read: the base of the default installation folder and of a new folder's name.
-inline constexpr char kProgramFilesFallback[] = "C:\\Program Files";
+// The folder that holds programs: the system's Program Files folder, or "C:\Program Files" on
+// Windows 98 SE (whose shell does not know it yet) and when the system cannot name it. The base
+// of the default installation folder, and where the folder dialogs start when nothing else says.
+void ProgramFilesFolder(Shell& shell, bool win98se, char (&out)[kMaxPath]);
 
 // On success every payload is loaded (non-empty) and installFolder holds the default folder.
 // On failure message 1024 (package cannot be opened) or 1025 (package damaged) has been shown;

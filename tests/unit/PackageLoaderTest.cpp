@@ -431,6 +431,8 @@ TEST_F(PackageLoaderTest, Cp932TrailBytesAreNotTakenForSeparators) {
     EXPECT_STREQ(buf, "\x83;\x83");
 }
 
+// The base folder is the system's Program Files folder; "C:\\Program Files" on Windows 98 SE,
+// whose shell is not asked, and whenever the system cannot name it.
 TEST_F(PackageLoaderTest, ProgramFilesFolderSource) {
     sys.SetSpecialFolder(kCsidlProgramFiles, "D:\\Programme");
     ASSERT_TRUE(Load(TestPackage().Build(), /*win98se=*/true));
@@ -452,14 +454,17 @@ TEST_F(PackageLoaderTest, ProgramFilesFolderSource) {
     ASSERT_TRUE(LoadSetupPackage(root, false, b, g));
     EXPECT_STREQ(g.c_str(), "E:\\Quillet");  // no doubled backslash
 
-    OpenCountingSystem failing;
-    failing.SetSpecialFolder(kCsidlProgramFiles, "D:\\Programme");
-    failing.Fail(FakeSystem::Op::GetSpecialFolderPath, FakeSystem::kAlways);
-    failing.AddFile(kCab, TestPackage().Build());
-    PackagePayload c[kPayloadCount];
-    Str h;
-    ASSERT_TRUE(LoadSetupPackage(failing, false, c, h));
-    EXPECT_STREQ(h.c_str(), "C:\\Program Files\\Quillet");
+    FakeSystem bare;
+    bare.RemoveSpecialFolder(kCsidlProgramFiles);
+    char out[kMaxPath];
+    ProgramFilesFolder(bare, false, out);
+    EXPECT_STREQ(out, "C:\\Program Files");
+    bare.SetSpecialFolder(kCsidlProgramFiles, "E:\\Progs");
+    bare.Fail(FakeSystem::Op::GetSpecialFolderPath, 1, kErrorAccessDenied, kCsidlProgramFiles);
+    ProgramFilesFolder(bare, false, out);
+    EXPECT_STREQ(out, "C:\\Program Files");
+    ProgramFilesFolder(bare, false, out);
+    EXPECT_STREQ(out, "E:\\Progs");
 }
 
 TEST_F(PackageLoaderTest, NameThatDoesNotFitIsNotCut) {

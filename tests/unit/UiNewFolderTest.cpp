@@ -97,23 +97,6 @@ TEST(UiFolderDialogStart, NewFolderStartsInTheInstallFolderEvenWhenMissing) {
     EXPECT_STREQ(out, "D:\\Programme");
 }
 
-TEST(UiFolderDialogStart, SystemWithoutProgramFilesFallsBackToTheFixedPath) {
-    FakeSystem sys;
-    sys.RemoveSpecialFolder(kCsidlProgramFiles);
-    char out[kMaxPath];
-    DefaultBaseFolder(sys, false, out);
-    EXPECT_STREQ(out, "C:\\Program Files");
-    sys.SetSpecialFolder(kCsidlProgramFiles, "E:\\Progs");
-    sys.Fail(FakeSystem::Op::GetSpecialFolderPath, 1, kErrorAccessDenied, kCsidlProgramFiles);
-    DefaultBaseFolder(sys, false, out);
-    EXPECT_STREQ(out, "C:\\Program Files");
-    DefaultBaseFolder(sys, false, out);
-    EXPECT_STREQ(out, "E:\\Progs");
-    // Windows 98 SE never asks the system.
-    DefaultBaseFolder(sys, true, out);
-    EXPECT_STREQ(out, "C:\\Program Files");
-}
-
 }  // namespace
 }  // namespace ql
 

@@ -41,13 +41,6 @@ bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* na
     return true;
 }
 
-void DefaultBaseFolder(System& sys, bool win98se, char (&out)[kMaxPath]) {
-    out[0] = '\0';
-    if (!win98se && sys.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0])
-        return;
-    CopyStr(out, sizeof out, kProgramFilesFallback);
-}
-
 void BrowseStartFolder(System& sys, const char* installFolder, bool win98se,
                        char (&out)[kMaxPath]) {
     if (installFolder && installFolder[0]) {
@@ -56,13 +49,13 @@ void BrowseStartFolder(System& sys, const char* installFolder, bool win98se,
             CopyStr(out, sizeof out, installFolder))
             return;
     }
-    DefaultBaseFolder(sys, win98se, out);
+    ProgramFilesFolder(sys, win98se, out);
 }
 
 void NewFolderStartDir(System& sys, const char* installFolder, bool win98se,
                        char (&out)[kMaxPath]) {
     if (installFolder && installFolder[0] && CopyStr(out, sizeof out, installFolder)) return;
-    DefaultBaseFolder(sys, win98se, out);
+    ProgramFilesFolder(sys, win98se, out);
 }
 
 }  // namespace ql

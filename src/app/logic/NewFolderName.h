@@ -17,18 +17,13 @@ bool NewFolderFromDialogPath(System& sys, const char* path, Str& out);
 // be joined to the folder within a path's length, is left to the file dialog (false).
 bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* name);
 
-// Where the folder dialogs start when the install folder does not say: "C:\Program Files" on
-// Windows 98 SE, else the system's Program Files folder, or "C:\Program Files" when the system
-// cannot name it.
-void DefaultBaseFolder(System& sys, bool win98se, char (&out)[kMaxPath]);
-
 // Start of the browse-for-folder dialog: the install folder when it exists as a folder, else
-// the default base folder.
+// the program files folder (ProgramFilesFolder).
 void BrowseStartFolder(System& sys, const char* installFolder, bool win98se,
                        char (&out)[kMaxPath]);
 
 // Start of the new-folder dialog: the install folder whenever it is set (it need not exist
-// yet), else the default base folder.
+// yet), else the program files folder.
 void NewFolderStartDir(System& sys, const char* installFolder, bool win98se,
                        char (&out)[kMaxPath]);
 
