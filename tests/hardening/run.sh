@@ -75,8 +75,7 @@ fi
 
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 export WINEDEBUG=-all
-base_overrides="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEDLLOVERRIDES=$base_overrides
+export WINEDLLOVERRIDES="mscoree,mshtml="
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" hardening/prefix >/dev/null
 ql_fresh_prefix "$WINEPREFIX"
@@ -205,7 +204,7 @@ unplant_in() {
 }
 markers=$c/planted-markers
 export QL_MARKER_DIR='C:\planted-markers'
-planted_overrides="$base_overrides;$(for n in $planted_names; do [[ " $wine_static_names " == *" $n "* ]] || printf '%s,' "$n"; done | sed 's/,$//')=n,b"
+planted_overrides="$WINEDLLOVERRIDES;$(for n in $planted_names; do [[ " $wine_static_names " == *" $n "* ]] || printf '%s,' "$n"; done | sed 's/,$//')=n,b"
 no_markers() {
   local m
   m=$(ls "$markers" 2>/dev/null | tr '\n' ' ')
