@@ -666,7 +666,6 @@ TEST_F(SystemContract, ProfileWriteThenRead) {
     EXPECT_EQ(Error(), 3u);
 }
 
-
 // A file being written admits nobody else; what was written reads back from any offset, a read
 // at the end succeeds with nothing, and making the file again empties it.
 TEST_F(SystemContract, AFileWrittenReadsBack) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FakeSystem.h"
+#include "base/CodePage.h"
 #include "uninstall/UninstallEngine.h"
 
 namespace {
@@ -35,9 +36,6 @@ bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
     return true;
 }
 
-// Lead bytes of code page 932, written out here rather than asked of the code under test.
-bool IsLead932(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // A ".lnk" file directly in one of the three folders. The name is walked by characters, so a
 // trail byte 0x5C is no separator; dots inside it ("Quillet... Pro.lnk") cannot leave the folder.
 bool IsLinkInAShortcutFolder(const std::string& path, bool dbcs) {
@@ -49,7 +47,7 @@ bool IsLinkInAShortcutFolder(const std::string& path, bool dbcs) {
         bool separator = false;
         for (size_t i = 0; i < name.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(name[i]);
-            if (dbcs && IsLead932(c) && i + 1 < name.size()) ++i;
+            if (dbcs && ql::IsLeadByteOf(932, c) && i + 1 < name.size()) ++i;
             else if (c == '\\' || c == '/' || c == ':') separator = true;
         }
         if (!separator) return true;
