@@ -36,7 +36,7 @@ protected:
     void SetPayload(int n, const std::string& s) {
         PackagePayload& p = payloads[n - 1];
         p.Release();
-        p.pData = static_cast<uint8_t*>(std::malloc(s.size() + 1));
+        p.pData = new uint8_t[s.size() + 1];
         std::memcpy(p.pData, s.data(), s.size());
         p.nSize = static_cast<uint32_t>(s.size());
     }
