@@ -246,8 +246,7 @@ bool Win32System::CreateProcess(const char* appName, const char* commandLine,
     if (!::CreateProcessA(appName, line.get(), nullptr, nullptr, inheritHandles ? TRUE : FALSE,
                           creationFlags, nullptr, nullptr, &si, &pi))
         return false;
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    ScopedHandle thread(pi.hThread), process(pi.hProcess);  // not kept: closed at once
     return true;
 }
 
@@ -541,18 +540,15 @@ int Win32System::MessageBoxText(const char* text, unsigned type) {
     return ShowBox(wide.get(), type);
 }
 
-int Win32System::s_waitDepth = 0;
-HCURSOR Win32System::s_cursorBeforeWait = nullptr;
-
 void Win32System::BeginWaitCursor() {
-    if (s_waitDepth++ == 0) s_cursorBeforeWait = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    if (m_waitDepth++ == 0) m_cursorBeforeWait = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
 }
 
 void Win32System::EndWaitCursor() {
-    if (s_waitDepth == 0) return;
-    if (--s_waitDepth == 0) {
-        ::SetCursor(s_cursorBeforeWait ? s_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
-        s_cursorBeforeWait = nullptr;
+    if (m_waitDepth == 0) return;
+    if (--m_waitDepth == 0) {
+        ::SetCursor(m_cursorBeforeWait ? m_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
+        m_cursorBeforeWait = nullptr;
     }
 }
 

@@ -22,9 +22,8 @@ public:
     // belongs to the innermost such dialog instead (see BoxOwner).
     void SetMainWindow(HWND window) { m_mainWindow = window; }
     // True between the outermost BeginWaitCursor and its EndWaitCursor: a window that sets its
-    // own cursor in WM_SETCURSOR keeps the wait cursor instead. The cursor belongs to the
-    // thread, not to one object, so there is one count for the program.
-    static bool WaitCursorShown() { return s_waitDepth > 0; }
+    // own cursor in WM_SETCURSOR keeps the wait cursor instead.
+    bool WaitCursorShown() const { return m_waitDepth > 0; }
     // Entry id of the module's string table in UTF-16, read from its resource block (what
     // LoadStringW does on NT; on Windows 98 LoadStringW is a stub). Cut to cap - 1 characters;
     // 0 when there is no such entry.
@@ -85,8 +84,8 @@ private:
     HWND m_mainWindow = nullptr;
     ScopedHandle m_mutex;  // the single-instance mutex, held while the object lives
     bool m_mutexOwned = false;
-    static int s_waitDepth;
-    static HCURSOR s_cursorBeforeWait;
+    int m_waitDepth = 0;
+    HCURSOR m_cursorBeforeWait = nullptr;
 };
 
 }  // namespace ql
