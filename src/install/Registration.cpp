@@ -11,8 +11,8 @@
 namespace ql {
 
 bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap) {
-    if (!CopyStr(out, cap, installExePath) || !QuoteSpaces(out, cap) ||
-        !AppendStr(out, cap, " -z")) {
+    if (cap) out[0] = '\0';
+    if (!AppendQuotedIfBlank(out, cap, installExePath) || !AppendStr(out, cap, " -z")) {
         if (cap) out[0] = '\0';
         return false;
     }
@@ -24,7 +24,7 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
     Str key(kUninstallKeyParent);
     if (!BuildUninstallCommand(reg.installExePath, command, sizeof command) ||
         !key.Append(reg.softwareName) ||
-        !sys.WriteProfileString(kInstallSection, "SOFTNAME", reg.softwareName, iniPath)) {
+        !sys.WriteProfileString(kInstallSection, kSoftNameKey, reg.softwareName, iniPath)) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return 0;
     }
@@ -32,7 +32,7 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
     // The uninstaller finds the key by the name it reads back; a key it could not find would
     // stay in the list of installed programs for ever.
     char readBack[kMaxPath] = {};
-    sys.ReadProfileString(kInstallSection, "SOFTNAME", "", readBack, sizeof readBack, iniPath);
+    sys.ReadProfileString(kInstallSection, kSoftNameKey, "", readBack, sizeof readBack, iniPath);
     if (std::strcmp(readBack, reg.softwareName) != 0) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return 0;

@@ -13,13 +13,6 @@ namespace {
 // them, so that no path the platform can give is ever cut or refused for length.
 constexpr size_t kCommandLineCap = 2 * (kMaxPath + 2) + 8;
 
-// Appends s to dst, enclosed in double quotes when it contains a blank (PathQuoteSpacesA).
-bool AppendQuotedIfBlank(char* dst, size_t cap, const char* s) {
-    const bool quote = std::strchr(s, ' ') != nullptr;
-    return (!quote || AppendStr(dst, cap, "\"")) && AppendStr(dst, cap, s) &&
-           (!quote || AppendStr(dst, cap, "\""));
-}
-
 // The drive and directory of a full file path, that is everything up to and including its last
 // separator (the C runtime's _splitpath joined again). False when there is no separator.
 bool FolderOf(System& sys, const char* path, char* folder, size_t cap) {

@@ -47,7 +47,7 @@ bool IsValidName(const char* name, bool isSection) {
 
 bool IniSetString(const char* text, size_t size, const char* section, const char* key,
                   const char* value, Str& out) {
-    out.Clear();
+    out = Str();
     if (!text) {
         text = "";
         size = 0;

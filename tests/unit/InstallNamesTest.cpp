@@ -71,12 +71,11 @@ TEST(InstallNames, ComposedPathsAreRefusedRatherThanCut) {
     EXPECT_FALSE(out.Join(fs, folder.c_str(), "abcd.txt"));
     EXPECT_STREQ(out.c_str(), "");
 
-    char quoted[12] = "C:\\a b";
-    ASSERT_TRUE(QuoteSpaces(quoted, sizeof quoted));
+    char quoted[12] = "";
+    ASSERT_TRUE(AppendQuotedIfBlank(quoted, sizeof quoted, "C:\\a b"));
     EXPECT_STREQ(quoted, "\"C:\\a b\"");
-    char tight[9] = "C:\\ab cd";
-    EXPECT_FALSE(QuoteSpaces(tight, sizeof tight));
-    EXPECT_STREQ(tight, "C:\\ab cd");
+    char tight[9] = "";
+    EXPECT_FALSE(AppendQuotedIfBlank(tight, sizeof tight, "C:\\ab cd"));
     char cmd[20];
     EXPECT_TRUE(BuildUninstallCommand("C:\\A\\Install.exe", cmd, sizeof cmd));
     EXPECT_STREQ(cmd, "C:\\A\\Install.exe -z");
