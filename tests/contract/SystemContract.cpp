@@ -439,6 +439,21 @@ TEST_F(SystemContract, ShortAndLongForms) {
     EXPECT_EQ(Error(), kErrorFileNotFound);  // whichever element is missing
 }
 
+// No name holds a control character (1 to 31): a path with one names nothing, and nothing is
+// made under it, for files and folders alike (123).
+TEST_F(SystemContract, ControlCharactersAreNoPartOfAName) {
+    const uint32_t kErrorInvalidName = 123;
+    for (char c = 1; c < 0x20; ++c) {
+        SCOPED_TRACE(static_cast<int>(c));
+        const std::string path = P(std::string("a") + c + "b");
+        EXPECT_FALSE(Make(path));
+        EXPECT_EQ(Error(), kErrorInvalidName);
+        EXPECT_FALSE(Sys().CreateDirectory(path.c_str()));
+        EXPECT_EQ(Error(), kErrorInvalidName);
+        EXPECT_EQ(Sys().GetFileAttributes(path.c_str()), kInvalidFileAttributes);
+    }
+}
+
 // An ANSI name is converted whole with the code page before anything looks at it: a double-byte
 // character whose trail byte is '\' (0x5C) or '|' (0x7C) is one character of the name, neither
 // a separator nor a forbidden character, in file names and registry key names alike.

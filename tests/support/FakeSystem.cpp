@@ -18,6 +18,8 @@ constexpr uint32_t kErrorReadFault = 30;
 constexpr uint32_t kErrorDiskFull = 112;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorInvalidName = 123;
+constexpr char kControlChars[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10"
+                                 "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorDirectory = 267;
 constexpr uint32_t kErrorMoreData = 234;
@@ -311,10 +313,10 @@ std::string FakeSystem::Key(const char* path, size_t maxLen, uint32_t fileAsFold
         m_lastError = kErrorPathNotFound;
         return "";
     }
-    // A colon only after a drive letter.
+    // A colon only after a drive letter; no control character anywhere (none is a trail byte).
     const std::string given = path;
     const size_t colon = FindChar(given, ":"), npos = std::string::npos;
-    if (FindChar(given, "*?\"<>|") != npos ||
+    if (FindChar(given, kControlChars) != npos || FindChar(given, "*?\"<>|") != npos ||
         (colon != npos && (colon != 1 || FindChar(given, ":", 2) != npos))) {
         m_lastError = kErrorInvalidName;
         return "";
@@ -934,6 +936,7 @@ bool FakeSystem::WriteProfileString(const char* section, const char* key, const 
     std::string path = ProfilePath(file);
     Log("WriteProfileString " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
     if (Failing(Op::WriteProfileString)) return false;
+    if (Failing(Op::WriteProfileStringLost)) return true;
     std::string k = Key(Absolute(path).c_str());
     if (k.empty()) return false;
     Node* n = Find(k);

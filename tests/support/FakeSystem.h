@@ -54,6 +54,7 @@ public:
         DeleteKeyLM,
         QueryStringLM,
         WriteProfileString,
+        WriteProfileStringLost,  // reports success, but the file keeps what it held
         CreateProcess,
     };
     static constexpr int kAnyArg = -1;

@@ -151,12 +151,15 @@ TEST_F(InstallRun, OverwriteQuestionGuardsTheSixFilesOnly) {
     EXPECT_EQ(fs.Attributes(In("Install.exe")), kAttrNormal);
 
     fs.AddFile(In("Backup.ini"), "old");
-    fs.log.clear();
-    fs.QueueAnswer(kIdNo);
-    EXPECT_EQ(Run(1), 0);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
-    EXPECT_EQ(fs.FileBytes(In("Backup.ini")), "old");
-    EXPECT_EQ(fs.log, (std::vector<std::string>{"SetCurrentDirectory " + folder, "MessageBoxById 519"}));
+    for (int answer : {kIdNo, 0}) {  // No, or a box that could not be shown at all
+        fs.log.clear();
+        fs.messages.clear();
+        fs.QueueAnswer(answer);
+        EXPECT_EQ(Run(1), 0);
+        EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
+        EXPECT_EQ(fs.FileBytes(In("Backup.ini")), "old");
+        EXPECT_EQ(fs.log, (std::vector<std::string>{"SetCurrentDirectory " + folder, "MessageBoxById 519"}));
+    }
 
     fs.messages.clear();
     fs.QueueAnswer(kIdYes);
@@ -224,6 +227,18 @@ TEST_F(InstallRun, RegistrationFailureStopsWith1032) {
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1032/16"}));
+    EXPECT_FALSE(Logged("CreateKeyLM"));
+
+    // Nor when the record reads back as another name than the key would get: the payload's own
+    // SOFTNAME stays when the write reports success but never reaches the file.
+    SetPayload(2, "[INSTALL]\r\nSOFTNAME=Other\r\n");
+    fs.messages.clear();
+    fs.log.clear();
+    fs.Fail(FakeSystem::Op::WriteProfileStringLost);
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1032/16"}));
+    EXPECT_EQ(Ini("SOFTNAME"), "Other");
     EXPECT_FALSE(Logged("CreateKeyLM"));
 }
 

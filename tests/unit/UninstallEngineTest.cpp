@@ -121,7 +121,8 @@ TEST_F(Uninstall, ShortcutRecordsOutsideTheirFolderAreNotDeleted) {
     for (const std::string& value :
          {std::string("C:\\WINDOWS\\win.ini"), kDesktop + "notes.txt", kPrograms + "Sub\\Other.lnk",
           std::string("C:\\Documents and Settings\\user\\DesktopEvil\\x.lnk"),
-          kDesktop + "..\\x.lnk", kDesktop + "..\\..\\user\\x.lnk", kStartup + "Quillet.lnk"}) {
+          kDesktop + "..\\x.lnk", kDesktop + "../x.lnk", kDesktop + "..\\..\\user\\x.lnk",
+          kStartup + "Quillet.lnk"}) {
         SetIni("DESKTOP=" + value + "\r\n");  // a Startup link recorded as the Desktop's too
         RunUninstall(sys, kDir.c_str());
         for (const char* f : kFiles) sys.AddFile(kDir + f);
