@@ -137,9 +137,11 @@ ql_crash_exits_in() {
 }
 
 # ql_memory_faults <log>: prints the lines of a Wine log that tell of a crash or a heap error
-# (an access violation, a page fault, a heap check); fails when there are none.
+# (an access violation, a page fault, a heap check); fails when there are none. A request that
+# the heap refuses for want of room is no fault: the program's answer to it is what is tested.
 ql_memory_faults() {
-  grep -aE 'page fault|Unhandled exception|c0000005|err:heap|warn:heap|err:seh' "$1"
+  grep -aE 'page fault|Unhandled exception|c0000005|err:heap|warn:heap|err:seh' "$1" |
+    grep -avE 'warn:heap:allocate_region Could not allocate'
 }
 
 # ---- the X display ------------------------------------------------------------------------------

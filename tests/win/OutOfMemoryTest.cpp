@@ -39,20 +39,12 @@ TEST(OutOfMemory, PlainNewEndsTheProgramWithTheSystemsMessage) {
     std::string path(probe, n);
     path = path.substr(0, path.find_last_of('\\') + 1) + "oom_probe.exe";
 
-    // Wine's heap checking reports the refused request as a heap warning, which fails the
-    // run: the probe runs with that channel off (the exit code below still tells a crash).
-    char debug[256] = "";
-    GetEnvironmentVariableA("WINEDEBUG", debug, sizeof debug);
-    const std::string saved = debug;
-    SetEnvironmentVariableA("WINEDEBUG", (saved.empty() ? "-heap" : saved + ",-heap").c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    const BOOL started = CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
-                                       nullptr, &si, &pi);
-    const DWORD error = GetLastError();
-    SetEnvironmentVariableA("WINEDEBUG", saved.empty() ? nullptr : saved.c_str());
-    ASSERT_TRUE(started) << path << ": error " << error;
+    ASSERT_TRUE(CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi))
+        << path << ": error " << GetLastError();
     CloseHandle(pi.hThread);
 
     BoxSearch s = {pi.dwProcessId, nullptr};
