@@ -492,6 +492,22 @@ TEST_F(SystemContract, DoubleByteTrailBytesAreNoSeparators) {
     }
 }
 
+// Which bytes start a double-byte character is the code page's own: the table that the fake,
+// the fuzzers and the package builder read (base/CodePage) says what the system says, byte for
+// byte, in every double-byte code page this run can use.
+TEST_F(SystemContract, DoubleByteLeadBytesAreTheCodePagesOwn) {
+    int used = 0;
+    for (uint32_t acp : {932u, 936u, 950u}) {
+        if (!fx->UseCodePage(acp)) continue;
+        ++used;
+        for (int b = 0; b < 256; ++b)
+            EXPECT_EQ(Sys().IsDBCSLeadByte(static_cast<unsigned char>(b)),
+                      IsLeadByteOf(acp, static_cast<unsigned char>(b)))
+                << "code page " << acp << ", byte " << b;
+    }
+    if (used == 0) GTEST_SKIP() << "the ANSI code page is no double-byte one";
+}
+
 // Only the letters a-z match in either case: trail bytes that are letters in ASCII belong to two
 // different characters. The length limits count characters, not bytes.
 TEST_F(SystemContract, DoubleByteCharactersAreWhole) {
