@@ -66,7 +66,8 @@ void RunUninstall(System& sys, const char* uninstallDir) {
     // list of every program's entries itself.
     if (haveConfig) {
         char softName[kMaxPath] = "";
-        sys.ReadProfileString(kInstallSection, kSoftNameKey, "", softName, sizeof softName, config.c_str());
+        sys.ReadProfileString(kInstallSection, kSoftNameKey, "", softName, sizeof softName,
+                              config.c_str());
         if (softName[0] != '\0' && !HasSingleByteChar(sys, softName, '\\')) {
             Str key;
             if (key.Assign(kUninstallKeyParent) && key.Append(softName) &&

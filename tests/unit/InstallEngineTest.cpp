@@ -158,7 +158,8 @@ TEST_F(InstallRun, OverwriteQuestionGuardsTheSixFilesOnly) {
         EXPECT_EQ(Run(1), 0);
         EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
         EXPECT_EQ(fs.FileBytes(In("Backup.ini")), "old");
-        EXPECT_EQ(fs.log, (std::vector<std::string>{"SetCurrentDirectory " + folder, "MessageBoxById 519"}));
+        EXPECT_EQ(fs.log, (std::vector<std::string>{"SetCurrentDirectory " + folder,
+                                                     "MessageBoxById 519"}));
     }
 
     fs.messages.clear();

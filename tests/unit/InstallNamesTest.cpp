@@ -77,14 +77,15 @@ TEST(InstallNames, UnusableSoftNamesAreRecognised) {
 TEST(InstallNames, ReadBackFormReadsBackAsItself) {
     FakeSystem fs;
     fs.AddFolder("C:\\Q");
+    const char* ini = "C:\\Q\\Setup.ini";
     for (const char* configured : {"Quillet", " Quillet ", "'Quillet'", "' Quillet '", "\" 'Q' \"",
                                    "\t\"Q\"\t", "'Q\"", "''", "Q'"}) {
         char name[kMaxPath];
         std::strcpy(name, configured);
         ProfileReadBackForm(name);
-        ASSERT_TRUE(fs.WriteProfileString("INSTALL", "SOFTNAME", name, "C:\\Q\\Setup.ini"));
+        ASSERT_TRUE(fs.WriteProfileString("INSTALL", "SOFTNAME", name, ini));
         char back[kMaxPath];
-        fs.ReadProfileString("INSTALL", "SOFTNAME", "<none>", back, sizeof back, "C:\\Q\\Setup.ini");
+        fs.ReadProfileString("INSTALL", "SOFTNAME", "<none>", back, sizeof back, ini);
         EXPECT_STREQ(back, name) << configured;
     }
 }
