@@ -21,8 +21,7 @@ void* Allocate(std::size_t n) noexcept { return std::malloc(n ? n : 1); }
 
 // Nothing can go on without the memory asked for: the user is told in the system's own words
 // (in the user's language; nothing here needs the heap), and the program ends with the system's
-// code for it. What an interrupted installation made is recorded before it is made, so the
-// uninstaller still finds it.
+// code for it, where it stands, as it would if it were ended by force.
 [[noreturn]] void OutOfMemory() {
     char buffer[256];
     const char* text = buffer;
