@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include "base/MbText.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
 #include "platform/System.h"
 #include "resource.h"
+#include "uninstall/UninstallEngine.h"
 
 namespace ql {
 
@@ -21,6 +23,12 @@ bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap) {
 
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath) {
     char command[kMaxPath];
+    // An entry of ours that an earlier run made under another name (a newer package renamed the
+    // software) goes before the record stops naming it: one installation, one entry.
+    char earlier[kMaxPath] = "";
+    sys.ReadProfileString(kInstallSection, "SOFTNAME", "", earlier, sizeof earlier, iniPath);
+    if (!EqualNoCase(sys, earlier, reg.softwareName)) RemoveOwnEntry(sys, earlier, reg.installFolder);
+
     Str key(kUninstallKeyParent);
     if (!BuildUninstallCommand(reg.installExePath, command, sizeof command) ||
         !key.Append(reg.softwareName) ||
