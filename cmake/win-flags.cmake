@@ -2,6 +2,6 @@
 # measure is compiled the way the product is. The last two keep to what 32-bit Windows itself
 # promises (a 4-byte aligned stack, data aligned as its type needs) instead of padding for vector
 # code the program does not have; together they keep Install.exe within 64 KiB.
-set(QL_SIZE_FLAGS -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
+set(QL_SIZE_FLAGS -Oz -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer
     -mpreferred-stack-boundary=2 -malign-data=abi)

@@ -87,22 +87,18 @@ extern "C" FARPROC WINAPI __delayLoadHelper2(const DelayImport* record, FARPROC*
     HMODULE* module = FromRva<HMODULE>(record->module);
     if (!*module) *module = LoadDelayedLibrary(FromRva<const char>(record->dllName));
     size_t index = static_cast<size_t>(slot - FromRva<FARPROC>(record->addressTable));
-    DWORD entry = FromRva<DWORD>(record->nameTable)[index];
-    const char* name = IMAGE_SNAP_BY_ORDINAL32(entry)
-                           ? MAKEINTRESOURCEA(IMAGE_ORDINAL32(entry))
-                           : FromRva<IMAGE_IMPORT_BY_NAME>(entry)->Name;
+    // Every function of delayload/*.def is imported by name, none by ordinal.
+    const char* name = FromRva<IMAGE_IMPORT_BY_NAME>(FromRva<DWORD>(record->nameTable)[index])->Name;
     FARPROC fn = *module ? GetProcAddress(*module, name) : nullptr;
     if (fn) {
         *slot = fn;
         return fn;
     }
     // The slot keeps leading here: a later call tries again.
-    if (!IMAGE_SNAP_BY_ORDINAL32(entry)) {
-        size_t length = std::strlen(name);
-        for (const Fallback& f : kFallbacks)
-            if (f.length == length && f.first == name[0])
-                return reinterpret_cast<FARPROC>(kStandIns[f.standIn]);
-    }
+    size_t length = std::strlen(name);
+    for (const Fallback& f : kFallbacks)
+        if (f.length == length && f.first == name[0])
+            return reinterpret_cast<FARPROC>(kStandIns[f.standIn]);
     RaiseException(kProcNotFound, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     return nullptr;
 }

@@ -53,9 +53,9 @@ bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
 // Copies each key of the INSTALL record that "from" holds (the shortcuts, then the entry's name)
 // into "to"; false when one cannot be written.
 bool CopyRecord(System& sys, const char* from, const char* to) {
+    static const char* const kKeys[] = {"STARTUP", "PROGRAM", "DESKTOP", "SOFTNAME"};
     bool ok = true;
-    for (int i = 0; i < 4; ++i) {
-        const char* key = i < 3 ? kShortcutPlaces[i].iniKey : "SOFTNAME";
+    for (const char* key : kKeys) {
         char value[kMaxPath];
         sys.ReadProfileString(kInstallSection, key, "", value, sizeof value, from);
         if (value[0] && !sys.WriteProfileString(kInstallSection, key, value, to)) ok = false;
@@ -161,7 +161,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
     Registration reg;
     reg.softwareName = names.softwareName;
     reg.installFolder = folder;
-    reg.installExePath = paths.installerPath.c_str();
+    reg.uninstallCommand = paths.uninstallCommand;
     reg.appPath = paths.appPath.c_str();
     reg.estimatedSizeKb = EstimateInstalledSizeKb(sys, payloads, paths.installerPath.c_str());
     return RegisterUninstall(sys, reg, paths.iniPath.c_str());

@@ -1,7 +1,6 @@
 // Shortcut files made through the platform's shell link objects.
 #include "install/Shortcuts.h"
 
-#include "base/MbText.h"
 #include "base/Path.h"
 #include "install/InstallNames.h"
 #include "platform/System.h"
@@ -30,12 +29,13 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
 
     // The record comes first, as in a journal: a run ended between the two leaves a recorded
     // link that was never made, which the uninstaller passes over, rather than a link that no
-    // record names. A link of ours that an earlier run recorded for this kind under another
-    // name is replaced by this one, so it goes before its record is given up; other earlier
-    // links stay recorded (carried over by the run) until the uninstallation.
+    // record names. The link of ours that an earlier run recorded for this kind is replaced by
+    // this one (under another name, when the software was renamed), so it goes before its record
+    // is given up; other earlier links stay recorded (carried over by the run) until the
+    // uninstallation.
     char earlier[kMaxPath] = "";
     sys.ReadProfileString(kInstallSection, place.iniKey, "", earlier, sizeof earlier, iniPath);
-    if (!EqualNoCase(sys, earlier, linkPath.c_str())) RemoveOwnShortcut(sys, earlier, place.csidl);
+    RemoveOwnShortcut(sys, earlier, place.csidl);
     if (!sys.WriteProfileString(kInstallSection, place.iniKey, linkPath.c_str(), iniPath))
         return false;
     // A failed save is not reported: the uninstaller's deletion of a missing link is harmless.

@@ -39,7 +39,8 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const
     UnquoteInPlace(sys, command);
     if (EqualNoCase(sys, command, expected.c_str())) return true;
     // The same file may be named by another path: its short form, a subst or mapped drive.
-    // Install.exe still exists at this point, so the two can be compared as files.
+    // Install.exe still exists at this point, so the two short forms can be compared, and where
+    // the system gives none, the two files.
     char shortCommand[kMaxPath], shortExpected[kMaxPath];
     if (command[0] && sys.GetShortPathName(command, shortCommand, sizeof shortCommand) &&
         sys.GetShortPathName(expected.c_str(), shortExpected, sizeof shortExpected) &&
@@ -104,9 +105,8 @@ void RunUninstall(System& sys, const char* uninstallDir) {
     // The files, Setup.ini among them only now that every read is done. The kept record exists
     // only after an installation that was ended; it goes before Install.exe, without which the
     // uninstallation could not be started again.
-    bool allDeleted = records[1].empty() ||
-                      sys.GetFileAttributes(records[1].c_str()) == kInvalidFileAttributes ||
-                      sys.DeleteFile(records[1].c_str());
+    sys.DeleteFile(records[1].c_str());  // (an empty path names no file)
+    bool allDeleted = true;
     for (const char* name : kInstalledFiles) {
         Path file;
         if (!haveFolder || !file.Join(sys, uninstallDir, name) || !sys.DeleteFile(file.c_str()))

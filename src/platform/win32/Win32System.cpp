@@ -161,10 +161,9 @@ int LoadWide(HINSTANCE module, unsigned id, WCHAR* buffer, int cap) {
 HMODULE LoadSystemLibrary(const char* name) {
     char path[MAX_PATH];
     UINT n = ::GetSystemDirectoryA(path, MAX_PATH);
-    size_t len = std::strlen(name);
-    if (n == 0 || n + 1 + len >= MAX_PATH) return nullptr;
-    path[n] = '\\';
-    std::memcpy(path + n + 1, name, len + 1);
+    if (n == 0 || n >= MAX_PATH || !AppendStr(path, MAX_PATH, "\\") ||
+        !AppendStr(path, MAX_PATH, name))
+        return nullptr;
     return ::LoadLibraryA(path);
 }
 
@@ -405,15 +404,17 @@ bool Win32System::AddProfileLine(const char* section, const char* key, const cha
     // section that filled the buffer may have been cut and is not written back. (The program has
     // one thread, and the buffer costs the file nothing where it is.)
     static char lines[32767];
-    DWORD n = ::GetPrivateProfileSectionA(section, lines, sizeof lines, file);
-    char* end = lines + n;
-    const size_t room = sizeof lines - n - 1;
-    if (n + 2 >= sizeof lines || !CopyStr(end, room, key) || !AppendStr(end, room, "=") ||
-        !AppendStr(end, room, value)) {
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    end[std::strlen(end) + 1] = '\0';
+    char* p = lines + ::GetPrivateProfileSectionA(section, lines, sizeof lines, file);
+    const char* parts[3] = {key, "=", value};
+    for (const char* s : parts)
+        for (; *s; ++s) {
+            if (p >= lines + sizeof lines - 3) {
+                ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return false;
+            }
+            *p++ = *s;
+        }
+    p[0] = p[1] = '\0';
     return ::WritePrivateProfileSectionA(section, lines, file) != 0;
 }
 
