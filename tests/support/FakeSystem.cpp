@@ -952,6 +952,7 @@ bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
 }
 
 bool FakeSystem::SameFile(const char* a, const char* b) {
+    if (Failing(Op::SameFile)) return false;
     // Both are opened with no access and full sharing: locks do not matter, folders do not open.
     std::string keys[2];
     const char* paths[2] = {a, b};

@@ -41,6 +41,7 @@ public:
         GetTempPath,
         GetTempFileName,
         GetShortPathName,
+        SameFile,              // as a system that refuses to open the files for their identity
         GetVersionEx,          // the 148-byte form
         GetVersionExExtended,  // the 156-byte form (fails on Windows 98 SE)
         CreateMutex,           // CreateInstanceMutex gives MutexResult::Failed

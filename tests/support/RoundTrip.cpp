@@ -271,8 +271,13 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     const int startedAs = static_cast<int>(src.Below(4));
     sys.AddDriveAlias('S', "C:\\Program Files");
     describe += std::string(" started ") + kStartedAs[startedAs];
+    // Windows 98 SE: MoveFileExA is a stub that fails there, so only the end of the copy hands it
+    // over for deletion; a copy ended by force is not, and that road is left out there.
     const bool win98 = src.Below(4) == 0;
-    if (win98) describe += " on Windows 98 SE";
+    if (win98) {
+        describe += " on Windows 98 SE";
+        sys.Fail(FakeSystem::Op::MoveFileDelayUntilReboot, FakeSystem::kAlways, 120);
+    }
     // The package, and a newer one with a Setup.ini of its own (another SOFTNAME, as a rule).
     const char kCab[] = "C:\\Setup\\Install.cab";
     std::string newer;
@@ -332,6 +337,8 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
             argv[0] = "S:\\" + argv[0].substr(programFiles.size());
         } else if (startedAs == 2 && sys.GetShortPathName(argv[0].c_str(), shortForm, sizeof shortForm)) {
             argv[0] = shortForm;
+            // The short forms tell it where the files cannot be opened for their identity.
+            if (src.Below(2)) sys.Fail(FakeSystem::Op::SameFile, FakeSystem::kAlways);
         } else if (startedAs == 3 && Upper(sys.FullPath(folder.c_str())) != "C:\\PROGRAM FILES") {
             folders.push_back(sys.FullPath(folder.c_str()) + " moved");
             sys.MoveFolder(folder.c_str(), folders.back());
@@ -366,7 +373,8 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
             sys.NewProcess(copyArgv[0]);
             if (!ParseCommandLine(sys, 2, copyArgs, dir, relaunch) || relaunch || !dir[0])
                 return Escape(describe) + ": the copy got no folder";
-            const int endAt = attempt < 2 && src.Below(3) == 0 ? static_cast<int>(src.Below(24)) : -1;
+            const int endAt =
+                !win98 && attempt < 2 && src.Below(3) == 0 ? static_cast<int>(src.Below(24)) : -1;
             sys.EndProcessAt(endAt);
             RunUninstall(sys, dir);
             if (sys.ProcessEnded()) {
