@@ -628,6 +628,31 @@ bool CmdClick(const std::vector<std::string>& a) {
     return true;
 }
 
+// Posts a click, then ends the current process by force, as a task manager or a power cut would,
+// the moment the file exists (or is gone): the run stops between two of its steps.
+bool CmdClickEndWhen(const std::vector<std::string>& a) {
+    int id = atoi(a[1].c_str());
+    const bool wantThere = a[2] == "exists";
+    if (!wantThere && a[2] != "gone") return Fail("usage: click-end-when <id> <exists|gone> <path>");
+    const std::wstring path = FromUtf8(a[3]);
+    Proc* p = Current();
+    HWND c = nullptr;
+    if (!p || !WaitFor([&] { return (c = Control(id)) != nullptr && IsWindowEnabled(c); }, g_timeoutMs))
+        return Fail("no enabled control %d on the visible page", id);
+    PostMessageW(c, BM_CLICK, 0, 0);
+    const DWORD start = GetTickCount();
+    while ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) != wantThere) {
+        if (WaitForSingleObject(p->process, 0) == WAIT_OBJECT_0)
+            return Fail("the process ended before %s was %s", a[3].c_str(), a[2].c_str());
+        if (GetTickCount() - start >= g_timeoutMs) return Fail("%s never %s", a[3].c_str(), a[2].c_str());
+        Sleep(1);
+    }
+    TerminateProcess(p->process, 1);
+    WaitForSingleObject(p->process, 5000);
+    Say("  ended by force %lu ms after the click", GetTickCount() - start);
+    return true;
+}
+
 bool CmdCloseFrame() {
     HWND f = Frame();
     if (!f) return Fail("no frame");
@@ -1366,6 +1391,8 @@ const Command kCommands[] = {
     {"expect-page", "<0..4>", "that page is visible, carries 59648, and the five pages hold 59648..59652", CmdExpectPage},
     {"click", "<id>", "posts BM_CLICK to a control of the visible page (waits until it is enabled)", CmdClick},
     {"close-frame", "", "posts WM_CLOSE to the frame", [](const Args&) { return CmdCloseFrame(); }},
+    {"click-end-when", "<id> <exists|gone> <path>",
+     "posts BM_CLICK, then ends the process by force as soon as the file exists (or is gone)", CmdClickEndWhen},
     {"expect-enabled", "<id> <0|1>", "whether a control takes input", [](const Args& a) { return CmdExpectBool(a, "enabled"); }},
     {"expect-visible", "<id> <0|1>", "whether a control is visible", [](const Args& a) { return CmdExpectBool(a, "visible"); }},
     {"expect-checked", "<id> <0|1>", "whether a box or button is checked", [](const Args& a) { return CmdExpectBool(a, "checked"); }},
