@@ -11,12 +11,12 @@
 
 namespace ql {
 
+namespace {
+
 // A recorded shortcut is ours only when it is a ".lnk" file directly in the current user's
 // special folder of its kind; anything else (another folder, another kind of file) may be a file
 // the user who edited Setup.ini wants gone. A name without a separator cannot leave the folder,
 // so dots inside it ("Quillet... Pro.lnk") are harmless.
-namespace {
-
 bool IsOwnShortcut(System& sys, const char* path, int csidl) {
     char folder[kMaxPath] = "";
     if (!sys.GetSpecialFolderPath(csidl, folder, sizeof folder) || folder[0] == '\0') return false;
@@ -28,7 +28,8 @@ bool IsOwnShortcut(System& sys, const char* path, int csidl) {
     return !FindLastOf(sys, name, "\\/:") && EndsWithNoCase(sys, name, ".lnk");
 }
 
-// Another installation registered under the same name keeps its entry.
+// The entry is this installation's when its UninstallString starts this folder's Install.exe, by
+// whatever path; another installation registered under the same name keeps its entry.
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const char* softName) {
     Path expected;
     if (!expected.Join(sys, folder, kInstalledFiles[kFileInstaller])) return false;
