@@ -310,10 +310,19 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         sys.NewProcess("C:\\Setup\\Install.exe");
         sys.QueueAnswer(kIdYes);  // over the files an earlier run wrote
         sys.EndProcessAt(endAt);
+        // The last run may find a file of an earlier one in use (a payload after Setup.ini): it
+        // stops once Setup.ini is the package's copy again.
+        std::string inUse;
+        if (last && run > 0 && src.Below(6) == 0) {
+            inUse = sys.FullPath(folder.c_str()) + "\\paxlib9x.dll";
+            sys.LockFile(inUse);
+            describe += " (paxlib9x.dll in use)";
+        }
         const size_t logStart = sys.log.size();
         const size_t messagesBefore = sys.messages.size();
         InstallChoices choice{folder.c_str(), choices & 1, (choices >> 1) & 1, (choices >> 2) & 1};
         result = RunInstall(sys, choice, payloads[package], nullptr);
+        if (!inUse.empty()) sys.UnlockFile(inUse);
         for (size_t i = logStart; i < sys.log.size(); ++i)
             if (sys.log[i].compare(0, 12, "CreateKeyLM ") == 0) keysMade.push_back(sys.log[i].substr(12));
         // A stop says why, and leaves nothing that the uninstaller in that folder cannot remove.
