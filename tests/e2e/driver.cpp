@@ -645,7 +645,7 @@ bool CmdClickEndWhen(const std::vector<std::string>& a) {
         if (WaitForSingleObject(p->process, 0) == WAIT_OBJECT_0)
             return Fail("the process ended before %s was %s", a[3].c_str(), a[2].c_str());
         if (GetTickCount() - start >= g_timeoutMs) return Fail("%s never %s", a[3].c_str(), a[2].c_str());
-        Sleep(1);
+        Sleep(0);  // the run's next steps take a few milliseconds: look again at once
     }
     TerminateProcess(p->process, 1);
     WaitForSingleObject(p->process, 5000);
@@ -953,6 +953,20 @@ bool CmdExpectMsgbox(const std::vector<std::string>& a) {
 
 // Other modal dialogs of the installer (folder browser, new-folder dialog): wait for one, check
 // its texts, answer it by command id.
+
+// A run whose outcome depends on a moment it cannot choose (how far a run ended by force got):
+// either the process ends without a box, or the box that it shows reads the text and is answered.
+bool CmdExpectMsgboxOrExit(const std::vector<std::string>& a) {
+    Proc* p = Current();
+    if (!p) return Fail("no process");
+    if (!WaitFor([&] { return MessageBoxWindow() != nullptr || !Alive(*p); }, g_timeoutMs))
+        return Fail("neither a message box nor the end within %lu ms", g_timeoutMs);
+    if (!MessageBoxWindow()) {
+        Say("  ended without a message box");
+        return true;
+    }
+    return CmdExpectMsgbox(a);
+}
 
 bool CmdWaitDialog(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "wait-dialog <caption|*>")) return false;
@@ -1410,6 +1424,8 @@ const Command kCommands[] = {
      "a box with caption \"Install\" reads the text; answered with 1, 6 or 7; the icon (hand, question, exclamation, asterisk, none) is told by its pixels",
      CmdExpectMsgbox},
     {"expect-no-msgbox", "", "no box of the current process", [](const Args&) { return CmdExpectNoMsgbox(); }},
+    {"expect-msgbox-or-exit", "<text> <answer>", "the process ends without a box, or shows that box, answered",
+     CmdExpectMsgboxOrExit},
     {"expect-no-frame", "", "no frame exists", [](const Args&) { return CmdExpectNoFrame(); }},
     {"expect-running", "", "the current process has not ended", [](const Args&) { return CmdExpectRunning(); }},
     {"expect-exit", "[code]", "the process ends (an exception code such as 0xC0000005 fails unless named)", CmdExpectExit},
