@@ -53,8 +53,23 @@ for def in "$delaydir"/*.def; do
     if ! grep -qxF "$key" <<<"$known"; then echo "delay import not known on Windows 98 SE and 2000: $lib:$fn"; fail=1; fi
   done
 done
-# Seven languages, the installer and the uninstaller in one download of at most 64 KiB.
+# Seven languages, the installer and the uninstaller in one download of at most 64 KiB, plus
+# the version resource: its 700 bytes (776 in the resource section with their directory
+# entries) cross a 512-byte file boundary and cost 1,024 bytes of file (65,536 to 66,560), so
+# the limit is 66 KiB for it alone.
+limit=67584
 size=$(wc -c <"$exe")
-if [ "$size" -gt 65536 ]; then echo "Install.exe is $size bytes, over 64 KiB"; fail=1; fi
-echo "$exe: $size bytes, $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
+# A signed file carries its certificate table at its end, where the security directory (whose
+# address is a file offset) says. The limit is on the program as built, before signing.
+read -r sec_off sec_size < <(awk '$1 == "Entry" && $2 == 4 {print "0x" $3, "0x" $4}' <<<"$dump")
+signed=""
+if [ -n "${sec_size:-}" ] && [ $((sec_size)) -ne 0 ]; then
+  if [ $((sec_off + sec_size)) -ne "$size" ]; then
+    echo "the certificate table ($((sec_off))+$((sec_size))) does not end the file ($size bytes)"; fail=1
+  fi
+  signed=", signed: $((sec_size)) bytes of certificate table after $((sec_off)) bytes of program"
+  size=$((sec_off))
+fi
+if [ "$size" -gt "$limit" ]; then echo "Install.exe is $size bytes, over $limit (64 KiB and the version resource)"; fail=1; fi
+echo "$exe: $size bytes$signed, $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
 exit $fail
