@@ -27,7 +27,9 @@ if [ -n "${SIGN_PKCS12:-}" ]; then
   args+=(-pkcs12 "$SIGN_PKCS12")
   what="the certificate in $SIGN_PKCS12"
 elif [ -n "${SIGN_CERT:-}" ] || [ -n "${SIGN_KEY:-}" ]; then
-  [ -n "${SIGN_CERT:-}" ] && [ -n "${SIGN_KEY:-}" ] || { echo "sign: SIGN_CERT and SIGN_KEY go together" >&2; exit 2; }
+  if [ -z "${SIGN_CERT:-}" ] || [ -z "${SIGN_KEY:-}" ]; then
+    echo "sign: SIGN_CERT and SIGN_KEY go together" >&2; exit 2
+  fi
   args+=(-certs "$SIGN_CERT" -key "$SIGN_KEY")
   what="the certificate $SIGN_CERT"
 else
