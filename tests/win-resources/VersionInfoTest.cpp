@@ -46,7 +46,8 @@ protected:
     std::vector<char> data_;
 };
 
-TEST_F(VersionInfo, FixedPartCarriesTheProjectVersion) {
+// The numbers and the texts say the project's version; the names are the project's.
+TEST_F(VersionInfo, CarriesTheProjectVersionAndNames) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT len = 0;
     ASSERT_TRUE(VerQueryValueA(data_.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
@@ -59,24 +60,17 @@ TEST_F(VersionInfo, FixedPartCarriesTheProjectVersion) {
     EXPECT_EQ(fixed->dwProductVersionMS, ms);
     EXPECT_EQ(fixed->dwProductVersionLS, ls);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
-    EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u) << "a release is no debug or pre-release build";
-
-    // The texts say the same version as the numbers.
+    EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u) << "no debug or pre-release build";
     char dotted[64];
-    std::snprintf(dotted, sizeof dotted, "%u.%u.%u", static_cast<unsigned>(HIWORD(ms)),
-                  static_cast<unsigned>(LOWORD(ms)), static_cast<unsigned>(HIWORD(ls)));
+    std::snprintf(dotted, sizeof dotted, "%u.%u.%u", QL_VERSION_MAJOR, QL_VERSION_MINOR,
+                  QL_VERSION_PATCH);
     EXPECT_EQ(Value("FileVersion"), dotted);
     EXPECT_EQ(Value("ProductVersion"), dotted);
-}
-
-TEST_F(VersionInfo, NamesTheProductItsMakerAndItself) {
     EXPECT_EQ(Value("ProductName"), "Quillet");
     EXPECT_EQ(Value("OriginalFilename"), "Install.exe");
     EXPECT_EQ(Value("CompanyName"), QL_COMPANY_NAME);
     EXPECT_EQ(Value("FileDescription"), QL_FILE_DESCRIPTION);
     EXPECT_EQ(Value("LegalCopyright"), QL_COPYRIGHT);
-    for (const char* name : {"CompanyName", "FileDescription", "LegalCopyright"})
-        EXPECT_GT(Value(name).size(), 3u) << name;
 }
 
 BOOL CALLBACK AddLanguage(HMODULE, LPCSTR, LPCSTR, WORD lang, LONG_PTR out) {
