@@ -5,11 +5,14 @@
 #   Install.cab   the demo package, built from demo/package.manifest and verified with --strict
 #   SHA256SUMS    of the two, for sha256sum -c
 #   RELEASE.txt   the version, the signer, the sizes and both verify reports
-# Usage: scripts/release.sh <build-dir>   (make release: after the native and win builds)
+# Usage: scripts/release.sh <build-dir> [<out-dir>]   (make release: after the native and win
+# builds; <out-dir> defaults to <build-dir>/release)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$build/release
+out=${2:-$build/release}
+mkdir -p "$out"; out=$(cd "$out" && pwd)
+logs=$out.logs; mkdir -p "$logs"
 exe=$build/win/app/Install.exe
 cabtool=$build/native/tools/cabtool/cabtool
 for f in "$exe" "$cabtool" "$build/win/generated/Version.h"; do
@@ -22,18 +25,18 @@ version=$(sed -n 's/^#define QL_VERSION_STRING "\(.*\)"$/\1/p' "$build/win/gener
   { echo "release: Install.exe is $version but $("$cabtool" --version)" >&2; exit 1; }
 
 rm -rf "$out"; mkdir -p "$out"
-bash "$root/tests/static/check_exe.sh" "$exe" >"$build/release-check.log" ||
-  { cat "$build/release-check.log" >&2; echo "release: the static checks of Install.exe fail" >&2; exit 1; }
-bash "$root/scripts/sign.sh" "$exe" "$out/Install.exe" "$build/sign" >"$build/release-sign.log" ||
-  { cat "$build/release-sign.log" >&2; exit 1; }
-bash "$root/tests/static/check_exe.sh" "$out/Install.exe" >>"$build/release-check.log" ||
-  { cat "$build/release-check.log" >&2; echo "release: the static checks of the signed file fail" >&2; exit 1; }
+bash "$root/tests/static/check_exe.sh" "$exe" >"$logs/check.log" ||
+  { cat "$logs/check.log" >&2; echo "release: the static checks of Install.exe fail" >&2; exit 1; }
+bash "$root/scripts/sign.sh" "$exe" "$out/Install.exe" "$build/sign" >"$logs/sign.log" ||
+  { cat "$logs/sign.log" >&2; exit 1; }
+bash "$root/tests/static/check_exe.sh" "$out/Install.exe" >>"$logs/check.log" ||
+  { cat "$logs/check.log" >&2; echo "release: the static checks of the signed file fail" >&2; exit 1; }
 
 "$cabtool" build "$root/demo/package.manifest" "$out/Install.cab" --set "BIN=$build/win/demo"
-"$cabtool" verify --strict "$out/Install.cab" >"$build/release-verify.log"
+"$cabtool" verify --strict "$out/Install.cab" >"$logs/verify.log"
 
-(cd "$out" && sha256sum Install.exe Install.cab >SHA256SUMS)
-signer=$(head -1 "$build/release-sign.log")
+(cd "$out" && sha256sum Install.exe Install.cab >SHA256SUMS && sha256sum --quiet -c SHA256SUMS)
+signer=$(head -1 "$logs/sign.log")
 {
   echo "Quillet $version"
   echo
@@ -46,10 +49,10 @@ signer=$(head -1 "$build/release-sign.log")
   esac
   echo
   echo "== osslsigncode verify Install.exe"
-  tail -n +2 "$build/release-sign.log" | sed "s|$build/||g"
+  tail -n +2 "$logs/sign.log" | sed "s|$build/||g"
   echo
   echo "== cabtool verify --strict Install.cab"
-  sed "s|$out/||g" "$build/release-verify.log"
+  sed "s|$out/||g" "$logs/verify.log"
   echo
   echo "== SHA256SUMS"
   cat "$out/SHA256SUMS"
