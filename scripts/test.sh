@@ -81,11 +81,7 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
 step "layers" bash "$root/tests/check_layers.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
 step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
-step "Install.exe signed" bash "$root/tests/static/check_signed.sh" "$build"
-# The release road as make release takes it without a named certificate, into a folder of its
-# own so that a real release in build/release is never overwritten.
-step "release folder" env -u SIGN_PKCS12 -u SIGN_CERT -u SIGN_KEY -u SIGN_PASS -u SIGN_CAFILE \
-  -u SIGN_TIMESTAMP bash "$root/scripts/release.sh" "$build" "$build/release-test"
+step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
 step "native unit tests" ctest --test-dir "$build/native" --output-on-failure -j "$(nproc)"
 if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"

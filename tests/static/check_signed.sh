@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
-# The signing road, with a throwaway certificate: Install.exe signed by scripts/sign.sh verifies,
-# signing added nothing but the signature, the static checks pass on the signed file, and a
-# changed byte breaks the signature. Leaves the signed file in <build-dir>/signed/Install.exe.
-# Usage: tests/static/check_signed.sh <build-dir>
+# The release road as make release takes it without a named certificate, into a folder of its
+# own (a real release in build/release is never overwritten): scripts/release.sh signs
+# Install.exe with a throwaway certificate and verifies it, runs the static checks on the signed
+# file, and builds and verifies the package and its checksums. Here also: signing added nothing
+# but the signature, and a changed byte breaks it.
+# Usage: tests/static/check_signed.sh <build-dir>   (leaves <build-dir>/release-test)
 set -u
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 unsigned=$build/win/app/Install.exe
-signed=$build/signed/Install.exe
-work=$build/sign
+out=$build/release-test
+signed=$out/Install.exe
 fail=0
-[ -f "$unsigned" ] || { echo "Install.exe not built: $unsigned"; exit 1; }
 
 # Always the throwaway certificate here, whatever the caller's environment names.
-if ! env -u SIGN_PKCS12 -u SIGN_CERT -u SIGN_KEY -u SIGN_PASS -u SIGN_CAFILE -u SIGN_TIMESTAMP \
-     bash "$root/scripts/sign.sh" "$unsigned" "$signed" "$work" >"$work.log" 2>&1; then
-  cat "$work.log"; echo "signing or verifying failed"; exit 1
-fi
-grep -E '^(Current|Calculated) message digest|^Signature verification|^Succeeded' "$work.log"
+env -u SIGN_PKCS12 -u SIGN_CERT -u SIGN_KEY -u SIGN_PASS -u SIGN_CAFILE -u SIGN_TIMESTAMP \
+  bash "$root/scripts/release.sh" "$build" "$out" || { echo "make release's road failed"; exit 1; }
+grep -E '^(Current|Calculated) message digest|^Signature verification' "$out/RELEASE.txt"
+cat "$out.logs/check.log"
 
 # Signing appends the certificate table and changes only the two header fields that describe
 # it: the PE checksum and the security directory entry. Everything else is the built program.
@@ -46,14 +46,13 @@ if not problems:
 sys.exit(1 if problems else 0)
 PY
 
-bash "$root/tests/static/check_exe.sh" "$signed" || fail=1
-
 # The check can fail: one changed byte inside the program and the digests differ.
-cp "$signed" "$work/tampered.exe"
-printf 'Q' | dd of="$work/tampered.exe" bs=1 seek=1024 conv=notrunc 2>/dev/null
-if osslsigncode verify -in "$work/tampered.exe" -CAfile "$work/throwaway-cert.pem" >/dev/null 2>&1; then
+tampered=$out.logs/tampered.exe
+cp "$signed" "$tampered"
+printf 'Q' | dd of="$tampered" bs=1 seek=1024 conv=notrunc 2>/dev/null
+if osslsigncode verify -in "$tampered" -CAfile "$build/sign/throwaway-cert.pem" >/dev/null 2>&1; then
   echo "a file changed after signing still verifies"; fail=1
 fi
-rm -f "$work/tampered.exe"
+rm -f "$tampered"
 [ $fail = 0 ] && echo "signed Install.exe: verifies, only the signature added, static checks pass"
 exit $fail
