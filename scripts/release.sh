@@ -24,7 +24,8 @@ version=$(sed -n 's/^#define QL_VERSION_STRING "\(.*\)"$/\1/p' "$build/win/gener
 [ "$("$cabtool" --version)" = "cabtool (Quillet) $version" ] ||
   { echo "release: Install.exe is $version but $("$cabtool" --version)" >&2; exit 1; }
 
-rm -rf "$out"; mkdir -p "$out"
+# Only the release's own files go: the folder may be one the caller named.
+rm -f "$out/Install.exe" "$out/Install.cab" "$out/SHA256SUMS" "$out/RELEASE.txt"
 bash "$root/tests/static/check_exe.sh" "$exe" >"$logs/check.log" ||
   { cat "$logs/check.log" >&2; echo "release: the static checks of Install.exe fail" >&2; exit 1; }
 bash "$root/scripts/sign.sh" "$exe" "$out/Install.exe" "$build/sign" >"$logs/sign.log" ||
