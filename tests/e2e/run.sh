@@ -1057,6 +1057,48 @@ scenario road-reinstall-fewer-shortcuts road_reinstall_fewer
 scenario road-install-ended-by-force  road_install_ended
 scenario road-uninstall-ended-by-force road_uninstall_ended
 
+# ---- the signed installer --------------------------------------------------------------------
+
+# Install.exe signed as a release signs it (scripts/sign.sh, here with a throwaway certificate)
+# installs and uninstalls as the unsigned one does: its copy in the installation folder and the
+# temporary copy the uninstallation runs from are byte for byte the signed file and verify, so
+# nothing on the way reads or rewrites the file in a way a signature breaks.
+signed_verifies() {  # signed_verifies <file> <scenario name>
+  osslsigncode verify -in "$1" -CAfile "$work/sign/throwaway-cert.pem" >>"$logs/$2.log" 2>&1
+}
+signed_steps() {
+  signed_verifies "$c/setup/Install.exe" "$1" || { why="the signed Install.exe does not verify"; return 1; }
+  drive "$1" "$here/scenarios/install-all.scn" || return 1
+  check_installed "$1" || return 1   # Install.exe in the folder is byte for byte $exe, the signed file
+  signed_verifies "$install_dir/Install.exe" "$1" || { why="the installed Install.exe does not verify"; return 1; }
+  local cmd copies copy
+  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
+  [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
+  QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  check_uninstalled "$1" || return 1
+  # the copy that ran stays hidden in the temporary folder until the next start
+  copies=$(find "$user_dir/Temp" -maxdepth 1 -iname 'QLT*.tmp')
+  [ "$(grep -c . <<<"$copies")" = 1 ] || { why="not one QLT copy in the temporary folder: $copies"; return 1; }
+  copy=$copies
+  cmp -s "$copy" "$exe" || { why="the temporary copy differs from the signed file"; return 1; }
+  signed_verifies "$copy" "$1" || { why="the temporary copy does not verify"; return 1; }
+}
+signed_roundtrip() {
+  command -v osslsigncode >/dev/null || { why="osslsigncode missing (scripts/deps.sh)"; return 1; }
+  local unsigned=$exe rc
+  env -u SIGN_PKCS12 -u SIGN_CERT -u SIGN_KEY -u SIGN_PASS -u SIGN_CAFILE -u SIGN_TIMESTAMP \
+    bash "$root/scripts/sign.sh" "$unsigned" "$work/signed/Install.exe" "$work/sign" >>"$logs/$1.log" 2>&1 ||
+    { why="signing failed (see ${logs#"$build"/}/$1.log)"; return 1; }
+  exe=$work/signed/Install.exe
+  cp "$exe" "$c/setup/Install.exe"
+  signed_steps "$1"; rc=$?
+  exe=$unsigned
+  cp "$exe" "$c/setup/Install.exe"
+  return "$rc"
+}
+group signed en
+scenario signed-install-uninstall    signed_roundtrip
+
 # Every page and a message box in each language.
 for lang in en de fr it ja zh_CN zh_TW; do
   group "lang-$lang" "$lang"
