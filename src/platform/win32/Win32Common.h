@@ -1,0 +1,22 @@
+// What the files of Win32System share: results of the system copied out, lengths checked,
+// registry codes kept for GetLastError, functions of later systems looked up.
+#pragma once
+#include "platform/win32/WinApi.h"
+
+#include <cstddef>
+
+namespace ql {
+namespace win32 {
+
+// Copies a result of the system into the caller's buffer, refusing what does not fit.
+bool CopyOut(const char* s, char* buffer, size_t cap);
+// A length that a call returned for a buffer of cap bytes: 0 is the call's failure, and a result
+// that filled the buffer was cut, so it is refused.
+bool Fits(DWORD n, char* buffer, size_t cap);
+DWORD CapDword(size_t cap);
+bool RegResult(LONG rc);
+// A function of a system DLL that older systems may lack; null when it is missing.
+FARPROC SystemFunction(const char* dll, const char* name);
+
+}  // namespace win32
+}  // namespace ql

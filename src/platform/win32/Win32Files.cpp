@@ -1,0 +1,177 @@
+// Files and folders.
+#include "platform/win32/Win32System.h"
+
+#include <cstring>
+
+#include "platform/win32/Win32Common.h"
+
+namespace ql {
+
+using win32::CapDword;
+using win32::CopyOut;
+using win32::Fits;
+using win32::SystemFunction;
+
+namespace {
+
+class Win32ReadableFile : public ReadableFile {
+public:
+    explicit Win32ReadableFile(HANDLE h) : m_file(h) {}
+    bool Length(uint64_t& length) override {
+        DWORD high = 0;
+        ::SetLastError(NO_ERROR);
+        DWORD low = ::GetFileSize(m_file.get(), &high);
+        if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return false;
+        length = (static_cast<uint64_t>(high) << 32) | low;
+        return true;
+    }
+    bool Read(void* buffer, uint32_t n, uint32_t& got) override {
+        DWORD r = 0;
+        BOOL ok = ::ReadFile(m_file.get(), buffer, n, &r, nullptr);
+        got = r;
+        return ok != 0;
+    }
+    bool Seek(uint64_t position) override {
+        LONG high = static_cast<LONG>(position >> 32);
+        ::SetLastError(NO_ERROR);
+        DWORD low = ::SetFilePointer(m_file.get(), static_cast<LONG>(position & 0xFFFFFFFFu),
+                                     &high, FILE_BEGIN);
+        return !(low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR);
+    }
+
+private:
+    ScopedHandle m_file;
+};
+
+class Win32WritableFile : public WritableFile {
+public:
+    explicit Win32WritableFile(HANDLE h) : m_file(h) {}
+    bool Write(const void* data, uint32_t n, uint32_t& written) override {
+        DWORD w = 0;
+        BOOL ok = ::WriteFile(m_file.get(), data, n, &w, nullptr);
+        written = w;
+        return ok != 0;
+    }
+    bool Close() override { return m_file.Close(); }
+
+private:
+    ScopedHandle m_file;
+};
+}  // namespace
+
+uint32_t Win32System::GetFileAttributes(const char* path) { return ::GetFileAttributesA(path); }
+
+bool Win32System::SetFileAttributes(const char* path, uint32_t attributes) {
+    return ::SetFileAttributesA(path, attributes) != 0;
+}
+
+bool Win32System::CreateDirectory(const char* path) {
+    return ::CreateDirectoryA(path, nullptr) != 0;
+}
+
+bool Win32System::SetCurrentDirectory(const char* path) {
+    return ::SetCurrentDirectoryA(path) != 0;
+}
+
+uint32_t Win32System::GetLastError() { return ::GetLastError(); }
+
+bool Win32System::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
+    if (cap == 0) return false;
+    buffer[0] = '\0';
+    // Inserts are ignored: a message with "%1" would otherwise read arguments that are not there.
+    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, code, 0, buffer, CapDword(cap), nullptr);
+    return n > 0;
+}
+
+std::unique_ptr<ReadableFile> Win32System::OpenForRead(const char* path) {
+    HANDLE h = ::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::unique_ptr<ReadableFile>(new Win32ReadableFile(h));
+}
+
+std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
+    HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::unique_ptr<WritableFile>(new Win32WritableFile(h));
+}
+
+bool Win32System::CopyFile(const char* from, const char* to) {
+    return ::CopyFileA(from, to, FALSE) != 0;
+}
+
+bool Win32System::DeleteFile(const char* path) { return ::DeleteFileA(path) != 0; }
+
+bool Win32System::MoveFileDelayUntilReboot(const char* path) {
+    // Windows 98 has MoveFileExA only as a stub that fails; looked up so that no import of a
+    // later system is ever needed.
+    typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
+    MoveFileExFn move = reinterpret_cast<MoveFileExFn>(
+        reinterpret_cast<void*>(SystemFunction("kernel32.dll", "MoveFileExA")));
+    if (!move) {
+        ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    return move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+bool Win32System::GetTempPath(char* buffer, size_t cap) {
+    char path[MAX_PATH + 1];
+    return Fits(::GetTempPathA(sizeof path, path), path, sizeof path) &&
+           CopyOut(path, buffer, cap);
+}
+
+bool Win32System::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
+    char path[MAX_PATH];  // the size the function requires
+    // The folder may hold at most MAX_PATH - 14 characters, room for "\PPPXXXX.tmp"; past that
+    // some systems make a file under a cut or garbled name before they fail.
+    if (std::strlen(dir) > MAX_PATH - 14) {
+        ::SetLastError(ERROR_BUFFER_OVERFLOW);
+        return false;
+    }
+    if (!::GetTempFileNameA(dir, prefix, 0, path)) return false;
+    if (!CopyOut(path, buffer, cap)) {
+        ::DeleteFileA(path);  // made but cannot be reported: do not leave it behind
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    return true;
+}
+
+bool Win32System::GetShortPathName(const char* path, char* buffer, size_t cap) {
+    return cap > 0 && Fits(::GetShortPathNameA(path, buffer, CapDword(cap)), buffer, cap);
+}
+
+namespace {
+// Opens a file only to ask what it is: no access, sharing everything, so a file held open by
+// anyone (a running program included) still opens. Windows 98 refuses FILE_SHARE_DELETE with
+// ERROR_INVALID_PARAMETER, so the open is tried again without it there; a system that refuses
+// an open without access rights gets one for reading, which the compared installers (not
+// running at that moment) allow.
+HANDLE OpenForIdentity(const char* path) {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int i = 0; i < 3 && h == INVALID_HANDLE_VALUE; ++i)
+        h = ::CreateFileA(path, i == 2 ? GENERIC_READ : 0,
+                          i == 0 ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                 : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+    return h;
+}
+}  // namespace
+
+bool Win32System::SameFile(const char* a, const char* b) {
+    // Both stay open while they are compared, so neither can be replaced in between.
+    ScopedHandle ha(OpenForIdentity(a));
+    if (!ha.valid()) return false;
+    ScopedHandle hb(OpenForIdentity(b));
+    if (!hb.valid()) return false;
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (!::GetFileInformationByHandle(ha.get(), &ia) || !::GetFileInformationByHandle(hb.get(), &ib))
+        return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+}  // namespace ql

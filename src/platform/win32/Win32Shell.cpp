@@ -1,0 +1,93 @@
+// The shell: special folders and shortcuts.
+#include "platform/win32/Win32System.h"
+
+#include <objidl.h>
+#include <shlobj.h>
+
+#include "platform/win32/Win32Common.h"
+
+namespace ql {
+
+using win32::CopyOut;
+using win32::SystemFunction;
+
+namespace {
+
+class Win32ShellLink : public ShellLink {
+public:
+    // Makes the link object and its file interface; false when COM or either of them fails.
+    bool Open() {
+        return m_com.ok() &&
+               SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                            IID_IShellLinkA,
+                                            reinterpret_cast<void**>(m_link.out()))) &&
+               SUCCEEDED(m_link->QueryInterface(IID_IPersistFile,
+                                                reinterpret_cast<void**>(m_file.out())));
+    }
+    bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
+              const char* arguments, const char* workingDirectory) override {
+        m_link->SetPath(target);
+        m_link->SetIconLocation(icon, iconIndex);
+        if (arguments) m_link->SetArguments(arguments);
+        m_link->SetWorkingDirectory(workingDirectory);
+        WCHAR wide[MAX_PATH];
+        if (!::MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH)) return false;
+        HRESULT hr = m_file->Save(wide, TRUE);
+        if (FAILED(hr)) {
+            ::SetLastError(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr)
+                                                                 : ERROR_GEN_FAILURE);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    ScopedCoInit m_com;  // made first, given back last
+    ScopedCom<IShellLinkA> m_link;
+    ScopedCom<IPersistFile> m_file;
+};
+}  // namespace
+
+bool Win32System::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
+    typedef BOOL(WINAPI * SpecialFolderPathFn)(HWND, LPSTR, int, BOOL);
+    SpecialFolderPathFn get = reinterpret_cast<SpecialFolderPathFn>(
+        reinterpret_cast<void*>(SystemFunction("shell32.dll", "SHGetSpecialFolderPathA")));
+    char path[MAX_PATH] = "";
+    if (get && get(nullptr, path, csidl, FALSE)) return CopyOut(path, buffer, cap);
+    // The shell of Windows 98 SE (4.72) does not know the Program Files folder yet; the
+    // system records it in the registry since Windows 95.
+    if (csidl == CSIDL_PROGRAM_FILES) {
+        ScopedRegKey key;
+        DWORD type = 0, size = sizeof path - 1;
+        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                            KEY_QUERY_VALUE, key.out()) == ERROR_SUCCESS &&
+            ::RegQueryValueExA(key.get(), "ProgramFilesDir", nullptr, &type,
+                               reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS &&
+            type == REG_SZ && size > 1) {
+            path[size] = '\0';
+            return CopyOut(path, buffer, cap);
+        }
+    }
+    ::SetLastError(get ? ERROR_FILE_NOT_FOUND : ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
+}
+
+bool Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
+                                               size_t cap) {
+    ScopedItemList pidl;
+    HRESULT hr = ::SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), csidl, pidl.out());
+    char path[MAX_PATH] = "";
+    if (FAILED(hr) || !pidl.valid() || !::SHGetPathFromIDListA(pidl.get(), path)) {
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    return CopyOut(path, buffer, cap);
+}
+
+std::unique_ptr<ShellLink> Win32System::CreateShellLink() {
+    std::unique_ptr<Win32ShellLink> link(new Win32ShellLink);
+    if (!link->Open()) return nullptr;
+    return link;
+}
+
+}  // namespace ql
