@@ -1,5 +1,4 @@
 #include "app/InstallApp.h"
-#include "base/MbText.h"
 
 #include <commctrl.h>
 
@@ -25,18 +24,6 @@
 namespace {
 
 CInstallApp theApp;  // the one application object; WinMain finds it through CWinApp::Instance
-
-// The rich-text control's library, by its full path in the system folder: a DLL of the same
-// name lying beside the installer (a downloads folder, say) must never be the one loaded.
-// The system folder's name is in the ANSI code page and may end in a double-byte character.
-void LoadRichEditLibrary(ql::System& sys) {
-    char path[ql::kMaxPath];
-    UINT n = GetSystemDirectoryA(path, sizeof path);
-    if (n == 0 || n >= sizeof path) return;
-    if (!ql::AddBackslashMb(sys, path, sizeof path) || !ql::AppendStr(path, sizeof path, "RICHED32.DLL"))
-        return;
-    LoadLibraryA(path);
-}
 
 struct PageWindow {
     const char* name;
@@ -82,7 +69,9 @@ bool CInstallApp::InitInstance() {
     // the common controls; without this call their window classes are not registered on
     // Windows XP and dialogs that use them fail to be created.
     InitCommonControls();
-    LoadRichEditLibrary(m_sys);
+    // The rich-text control's library by its full path: a DLL of the same name lying beside the
+    // installer (a downloads folder, say) must never be the one loaded.
+    ql::LoadSystemLibrary("RICHED32.DLL");
 
     if (!CreateMainFrame()) return false;
     CMainFrame* frame = MainFrame();
