@@ -16,7 +16,12 @@ namespace {
 
 class Win32ReadableFile : public ReadableFile {
 public:
-    explicit Win32ReadableFile(HANDLE h) : m_file(h) {}
+    // The object owns the handle from the moment the system gives it.
+    bool Open(const char* path, DWORD access, DWORD disposition) {
+        *m_file.out() = ::CreateFileA(path, access, 0, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        return m_file.valid();
+    }
     bool Length(uint64_t& length) override {
         DWORD high = 0;
         ::SetLastError(NO_ERROR);
@@ -45,7 +50,12 @@ private:
 
 class Win32WritableFile : public WritableFile {
 public:
-    explicit Win32WritableFile(HANDLE h) : m_file(h) {}
+    // The object owns the handle from the moment the system gives it.
+    bool Open(const char* path, DWORD access, DWORD disposition) {
+        *m_file.out() = ::CreateFileA(path, access, 0, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        return m_file.valid();
+    }
     bool Write(const void* data, uint32_t n, uint32_t& written) override {
         DWORD w = 0;
         BOOL ok = ::WriteFile(m_file.get(), data, n, &w, nullptr);
@@ -85,17 +95,15 @@ bool Win32System::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
 }
 
 std::unique_ptr<ReadableFile> Win32System::OpenForRead(const char* path) {
-    HANDLE h = ::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::unique_ptr<ReadableFile>(new Win32ReadableFile(h));
+    std::unique_ptr<Win32ReadableFile> file(new Win32ReadableFile);
+    if (!file->Open(path, GENERIC_READ, OPEN_EXISTING)) return nullptr;
+    return file;
 }
 
 std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
-    HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::unique_ptr<WritableFile>(new Win32WritableFile(h));
+    std::unique_ptr<Win32WritableFile> file(new Win32WritableFile);
+    if (!file->Open(path, GENERIC_WRITE, CREATE_ALWAYS)) return nullptr;
+    return file;
 }
 
 bool Win32System::CopyFile(const char* from, const char* to) {
@@ -150,22 +158,22 @@ namespace {
 // ERROR_INVALID_PARAMETER, so the open is tried again without it there; a system that refuses
 // an open without access rights gets one for reading, which the compared installers (not
 // running at that moment) allow.
-HANDLE OpenForIdentity(const char* path) {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    for (int i = 0; i < 3 && h == INVALID_HANDLE_VALUE; ++i)
-        h = ::CreateFileA(path, i == 2 ? GENERIC_READ : 0,
-                          i == 0 ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
-                                 : FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, 0, nullptr);
+ScopedHandle OpenForIdentity(const char* path) {
+    ScopedHandle h;
+    for (int i = 0; i < 3 && !h.valid(); ++i)
+        *h.out() = ::CreateFileA(path, i == 2 ? GENERIC_READ : 0,
+                                 i == 0 ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                        : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
     return h;
 }
 }  // namespace
 
 bool Win32System::SameFile(const char* a, const char* b) {
     // Both stay open while they are compared, so neither can be replaced in between.
-    ScopedHandle ha(OpenForIdentity(a));
+    ScopedHandle ha = OpenForIdentity(a);
     if (!ha.valid()) return false;
-    ScopedHandle hb(OpenForIdentity(b));
+    ScopedHandle hb = OpenForIdentity(b);
     if (!hb.valid()) return false;
     BY_HANDLE_FILE_INFORMATION ia, ib;
     if (!::GetFileInformationByHandle(ha.get(), &ia) || !::GetFileInformationByHandle(hb.get(), &ib))

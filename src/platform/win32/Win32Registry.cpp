@@ -2,6 +2,7 @@
 #include "platform/win32/Win32System.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/win32/Win32Common.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 class Win32RegistryKey : public RegistryKey {
 public:
-    explicit Win32RegistryKey(HKEY key) : m_key(key) {}
+    explicit Win32RegistryKey(ScopedRegKey key) : m_key(std::move(key)) {}
     bool SetString(const char* name, const char* value) override {
         DWORD size = static_cast<DWORD>(std::strlen(value) + 1);
         return RegResult(::RegSetValueExA(m_key.get(), name, 0, REG_SZ,
@@ -32,12 +33,12 @@ private:
 }  // namespace
 
 std::unique_ptr<RegistryKey> Win32System::CreateKeyLM(const char* subkey) {
-    HKEY key = nullptr;
+    ScopedRegKey key;
     DWORD disposition = 0;
     LONG rc = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_ALL_ACCESS, nullptr, &key, &disposition);
+                                KEY_ALL_ACCESS, nullptr, key.out(), &disposition);
     if (!RegResult(rc)) return nullptr;
-    return std::unique_ptr<RegistryKey>(new Win32RegistryKey(key));
+    return std::unique_ptr<RegistryKey>(new Win32RegistryKey(std::move(key)));
 }
 
 bool Win32System::DeleteKeyLM(const char* subkey) {
