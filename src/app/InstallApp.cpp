@@ -133,24 +133,22 @@ bool CInstallApp::CreateMainFrame() {
     const char* docName = ql::DocumentArgument(__argc, __argv);
     if (!(docName ? doc->OnOpenDocument(docName) : doc->OnNewDocument())) return false;
 
-    CMainFrame* frame = new CMainFrame;
+    std::unique_ptr<CMainFrame> owned(new CMainFrame);
+    CMainFrame* frame = owned.get();
     frame->m_pDocument = std::move(doc);
     m_pMainWnd = frame;
-    if (!frame->Create("Install")) {
-        // A window that got as far as its last message has already deleted its object.
-        if (m_pMainWnd == frame) {
-            m_pMainWnd = nullptr;
-            delete frame;
-        }
-        return false;
-    }
+    const bool created = frame->Create("Install");
+    // Once its window exists the frame deletes itself with its last message, which also clears
+    // m_pMainWnd; a frame without a window is deleted here, clearing it the same way.
+    if (created || m_pMainWnd != frame) owned.release();
+    if (!created) return false;
     m_sys.SetMainWindow(frame->m_hWnd);
 
-    CInstallView* view = new CInstallView;
-    if (!view->Create(frame, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, AFX_IDW_PANE_FIRST)) {
-        delete view;
+    // A view is the caller's until its window exists, and its window's from then on.
+    std::unique_ptr<CInstallView> ownedView(new CInstallView);
+    if (!ownedView->Create(frame, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, AFX_IDW_PANE_FIRST))
         return false;
-    }
+    CInstallView* view = ownedView.release();
     m_pPageView[PAGE_LICENSE] = view;
     m_pPage[PAGE_LICENSE] = view;
     frame->SetActiveView(view, false);
@@ -173,9 +171,12 @@ void CInstallApp::CreateOtherPages() {
     MakePage<CFormInstall4>(m_pPageView[3], m_pPage[3]);
     MakePage<CFormUninstall>(m_pPageView[4], m_pPage[4]);
     for (int i = 1; i < ql::kWizardPageCount; ++i) {
-        if (!m_pPageView[i]->Create(MainFrame(), kOtherPages[i].name, WS_CHILD | WS_BORDER,
-                                    kOtherPages[i].id)) {
-            delete m_pPageView[i];
+        // A page is the caller's until its window exists, and its window's from then on.
+        std::unique_ptr<CFormView> page(m_pPageView[i]);
+        if (page->Create(MainFrame(), kOtherPages[i].name, WS_CHILD | WS_BORDER,
+                         kOtherPages[i].id)) {
+            page.release();
+        } else {
             m_pPageView[i] = nullptr;
             m_pPage[i] = nullptr;
         }
