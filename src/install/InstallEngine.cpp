@@ -145,7 +145,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
     ReadSoftNames(sys, sys, paths.iniPath.c_str(), names);
 
     // 6. Shortcuts never stop the run.
-    MakeShortcuts(sys, choices.bStartup, choices.bProgramsMenu, choices.bDesktop,
+    MakeShortcuts(sys, choices.startup, choices.programsMenu, choices.desktop,
                   paths.appPath.c_str(), names.linkName, paths.iniPath.c_str(), ownerWindow);
 
     // 7. The installer's own copy, which the uninstall entry starts.

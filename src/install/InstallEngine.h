@@ -12,9 +12,9 @@ class System;
 // The wizard's choices, as the confirmation page reads them from the main frame.
 struct InstallChoices {
     const char* installFolder;  // may or may not end in a backslash
-    int bStartup;
-    int bProgramsMenu;
-    int bDesktop;
+    int startup;
+    int programsMenu;
+    int desktop;
 };
 
 // Runs the installation. Returns 1 when every step succeeded, 0 when it stopped; the message

@@ -39,9 +39,9 @@ void CFormInstall3::OnExecute() {
         ql::WaitCursor wait(m_pApp->Sys());
         ql::InstallChoices choices;
         choices.installFolder = m_pFrame->m_strInstallFolder.c_str();
-        choices.bStartup = m_pFrame->m_bStartup;
-        choices.bProgramsMenu = m_pFrame->m_bProgramsMenu;
-        choices.bDesktop = m_pFrame->m_bDesktop;
+        choices.startup = m_pFrame->m_bStartup;
+        choices.programsMenu = m_pFrame->m_bProgramsMenu;
+        choices.desktop = m_pFrame->m_bDesktop;
         ok = ql::RunInstall(m_pApp->Sys(), choices, m_pFrame->m_payloads, m_hWnd);
     }
     m_bRunning = false;

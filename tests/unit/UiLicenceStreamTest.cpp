@@ -94,7 +94,7 @@ TEST(UiLicenceStream, OddRequestsNeverCopyOrMoveBackwards) {
     EXPECT_EQ(s.NextChunk(b, 0), 0);
     EXPECT_EQ(s.NextChunk(b, -5), 0);  // a negative count must not become a huge copy
     EXPECT_EQ(s.NextChunk(nullptr, 8), 0);
-    EXPECT_EQ(s.nPosition, 0);
+    EXPECT_EQ(s.position, 0);
     EXPECT_EQ(s.NextChunk(b, 32), 20);
     EXPECT_EQ(b[0], 'a');
 

@@ -9,34 +9,34 @@ namespace cabtool {
 
 bool File::Open(const std::string& path, const char* mode) {
     Close();
-    f_ = std::fopen(path.c_str(), mode);
-    return f_ != nullptr;
+    m_file = std::fopen(path.c_str(), mode);
+    return m_file != nullptr;
 }
 
 bool File::Close() {
-    if (!f_) return true;
-    bool ok = std::fclose(f_) == 0;
-    f_ = nullptr;
+    if (!m_file) return true;
+    bool ok = std::fclose(m_file) == 0;
+    m_file = nullptr;
     return ok;
 }
 
 bool File::Seek(uint64_t pos) {
-    if (!f_ || pos > static_cast<uint64_t>(INT64_MAX)) return false;
+    if (!m_file || pos > static_cast<uint64_t>(INT64_MAX)) return false;
 #ifdef _WIN32
-    return _fseeki64(f_, static_cast<int64_t>(pos), SEEK_SET) == 0;
+    return _fseeki64(m_file, static_cast<int64_t>(pos), SEEK_SET) == 0;
 #else
-    return fseeko(f_, static_cast<off_t>(pos), SEEK_SET) == 0;
+    return fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) == 0;
 #endif
 }
 
 bool File::Length(uint64_t& len) {
-    if (!f_) return false;
+    if (!m_file) return false;
 #ifdef _WIN32
-    if (_fseeki64(f_, 0, SEEK_END) != 0) return false;
-    int64_t end = _ftelli64(f_);
+    if (_fseeki64(m_file, 0, SEEK_END) != 0) return false;
+    int64_t end = _ftelli64(m_file);
 #else
-    if (fseeko(f_, 0, SEEK_END) != 0) return false;
-    int64_t end = ftello(f_);
+    if (fseeko(m_file, 0, SEEK_END) != 0) return false;
+    int64_t end = ftello(m_file);
 #endif
     if (end < 0) return false;
     len = static_cast<uint64_t>(end);

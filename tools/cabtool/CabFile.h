@@ -26,12 +26,12 @@ public:
     bool Close();  // false when the close (and so a buffered write) failed
     bool Seek(uint64_t pos);
     bool Length(uint64_t& len);
-    size_t Read(void* p, size_t n) { return f_ ? std::fread(p, 1, n, f_) : 0; }
-    bool Write(const void* p, size_t n) { return f_ && std::fwrite(p, 1, n, f_) == n; }
-    bool IsOpen() const { return f_ != nullptr; }
+    size_t Read(void* p, size_t n) { return m_file ? std::fread(p, 1, n, m_file) : 0; }
+    bool Write(const void* p, size_t n) { return m_file && std::fwrite(p, 1, n, m_file) == n; }
+    bool IsOpen() const { return m_file != nullptr; }
 
 private:
-    std::FILE* f_ = nullptr;
+    std::FILE* m_file = nullptr;
 };
 
 // A package opened for inspection: its length, header and the entries that lie inside the file.

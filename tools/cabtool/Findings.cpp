@@ -23,20 +23,20 @@ namespace {
 // are served from the package's Setup.ini whatever file they name. Nothing else exists.
 class PackageSystem : public ql::CodePage, public ql::Profile {
 public:
-    PackageSystem(uint32_t acp, const std::string& ini) : acp_(acp), ini_(ini) {}
+    PackageSystem(uint32_t acp, const std::string& ini) : m_acp(acp), m_ini(ini) {}
 
-    bool IsDBCSLeadByte(unsigned char b) override { return ql::IsLeadByteOf(acp_, b); }
+    bool IsDBCSLeadByte(unsigned char b) override { return ql::IsLeadByteOf(m_acp, b); }
     void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
                            size_t cap, const char*) override {
-        ql::IniGetString(ini_.data(), ini_.size(), section, key, def, buffer, cap);
+        ql::IniGetString(m_ini.data(), m_ini.size(), section, key, def, buffer, cap);
     }
     bool WriteProfileString(const char*, const char*, const char*, const char*) override {
         return false;
     }
 
 private:
-    uint32_t acp_;
-    std::string ini_;
+    uint32_t m_acp;
+    std::string m_ini;
 };
 
 // The installer reads Setup.ini from a file of this name; any name serves here.

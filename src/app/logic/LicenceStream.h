@@ -6,9 +6,9 @@
 namespace ql {
 
 struct LicenceStream {
-    const uint8_t* pData = nullptr;  // the licence payload (may be null when empty)
-    int32_t nLength = 0;             // total bytes
-    int32_t nPosition = 0;           // bytes already handed over
+    const uint8_t* data = nullptr;  // the licence payload (may be null when empty)
+    int32_t length = 0;             // total bytes
+    int32_t position = 0;           // bytes already handed over
 
     void Begin(const uint8_t* data, uint32_t size);
     // Copies the next at most `requested` bytes into buffer and returns how many it copied.
