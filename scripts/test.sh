@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test: layer check, static check of Install.exe, native
+# Runs every test: layer check, static check of Install.exe, shellcheck of every script, native
 # unit tests (sanitizers), Win32 tests under Wine, end to end and hardening under Wine and Xvfb,
 # and a short fuzzing run. Prints a summary of every group and the total of tests; non-zero on
 # any failure.
@@ -82,6 +82,7 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
 step "layers" bash "$root/tests/check_layers.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
 step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
+step "shell scripts (shellcheck)" bash "$root/tests/static/check_shell.sh"
 step "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native" --output-on-failure -j "$(nproc)"
 if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
