@@ -77,8 +77,8 @@ if [ -z "$shard" ] && [ "$jobs" -gt 1 ] 2>/dev/null; then
   convert_shots
   echo "e2e: $(( $(date +%s) - started_at )) s in $jobs workers; screenshots in $shots, logs in $logs"
   echo "$passed passed, $failed failed, $skipped skipped"
-  [ "$failed" = 0 ] && [ "$rc" = 0 ]
-  exit
+  if [ "$failed" = 0 ] && [ "$rc" = 0 ]; then exit 0; fi
+  exit 1
 fi
 
 # ---- reporting -------------------------------------------------------------------------------
@@ -941,12 +941,11 @@ done
 
 if [ -n "$shard" ]; then
   echo "$passed $failed $skipped" >"$work/counts"
-  [ "$failed" = 0 ]
-  exit
+  if [ "$failed" = 0 ]; then exit 0; fi
+  exit 1
 fi
 convert_shots
 echo "e2e: $(( $(date +%s) - started_at )) s; screenshots in $shots, logs in $logs"
-echo "$passed passed, $failed failed, $skipped skipped"
-[ "$failed" = 0 ]
-exit
+ql_summary || exit 1
+exit 0
 }

@@ -459,5 +459,5 @@ for len in 200 240 247 252 258; do
 done
 
 echo
-ql_summary
+ql_summary || exit 1
 }
