@@ -44,6 +44,7 @@ started=()
 step_start() {  # step_start <name> <command...>
   local name=$1 log; shift
   log=$(logof "$name")
+  rm -f "$log.rc"
   (
     rc=0
     "$@" >"$log" 2>&1 || rc=$?
@@ -82,7 +83,6 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
 step "layers" bash "$root/tests/check_layers.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
 step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
-step "shell scripts (shellcheck)" bash "$root/tests/static/check_shell.sh"
 step "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native" --output-on-failure -j "$(nproc)"
 if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
@@ -94,6 +94,8 @@ if [ -x "$root/tests/e2e/run.sh" ]; then
   step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
 [ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
+# The script check computes while the Wine groups mostly wait for windows: it costs no time there.
+step_start "shell scripts (shellcheck)" bash "$root/tests/static/check_shell.sh"
 steps_finish
 if [ -x "$root/scripts/fuzz.sh" ]; then
   step "fuzzing (short)" bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
