@@ -8,7 +8,7 @@ WINTEST := $(BUILD)/wintest
 OUT     := $(BUILD)/out
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps native win wintest package demo test test-unit test-win test-e2e fuzz bench clean
+.PHONY: all deps native win wintest package demo release test test-unit test-win test-e2e fuzz bench clean
 
 all: native win
 
@@ -33,6 +33,12 @@ package: native win
 
 demo: package
 	@bash scripts/demo.sh $(OUT)
+
+# What one hands out, in $(BUILD)/release: Install.exe signed, Install.cab verified with --strict,
+# SHA256SUMS and RELEASE.txt. Signs with SIGN_PKCS12= (SIGN_PASS=) or SIGN_CERT= SIGN_KEY=, else
+# with a throwaway certificate made under $(BUILD)/sign, for tests only (scripts/sign.sh).
+release: native win
+	@bash scripts/release.sh $(BUILD)
 
 test: native win wintest package
 	@bash scripts/test.sh $(BUILD)

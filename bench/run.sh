@@ -10,7 +10,8 @@
 #
 # Everything runs in a private Wine prefix under <build-dir>/bench, with an Xvfb of its own;
 # both are stopped at the end whatever happens. The table goes to <build-dir>/bench/results.md
-# and bench/results/latest.md; the raw figures to <build-dir>/bench/raw.txt.
+# and bench/results/latest.md, its targets against NSIS as a picture to ratios.png beside each;
+# the raw figures to <build-dir>/bench/raw.txt.
 set -uo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -283,4 +284,10 @@ echo "elapsed $(( $(date +%s) - started ))" >>"$raw"
 python3 "$here/report.py" "$bdir" >"$bdir/results.md"
 mkdir -p "$here/results"
 cp "$bdir/results.md" "$here/results/latest.md"
+# The targets against NSIS as a picture, shown in the README above the table.
+if python3 "$here/chart.py" "$bdir/results.md" "$bdir/ratios.png"; then
+  cp "$bdir/ratios.png" "$here/results/ratios.png"
+else
+  echo "bench: the picture could not be drawn (ImageMagick's convert missing?)" >&2
+fi
 cat "$bdir/results.md"

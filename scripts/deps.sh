@@ -3,11 +3,12 @@
 # everything is already there; never touches the user's own Wine prefix.
 set -euo pipefail
 
+# osslsigncode, openssl: Authenticode signing of Install.exe (scripts/sign.sh).
 # fonts-ipafont-gothic: the stand-in for the pages' "MS UI Gothic" (scripts/wine-env.sh).
 need_pkgs=(
   cmake make ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev nsis
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
-  xvfb xauth imagemagick x11-utils python3 locales shellcheck
+  xvfb xauth imagemagick x11-utils python3 locales osslsigncode openssl shellcheck
   fonts-wqy-microhei fonts-wine fonts-ipafont-gothic
 )
 need_i386=(wine32:i386)

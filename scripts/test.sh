@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: layer check, static check of Install.exe, shellcheck of every script, native
-# unit tests (sanitizers), Win32 tests under Wine, end to end and hardening under Wine and Xvfb,
-# and a short fuzzing run. Prints a summary of every group and the total of tests; non-zero on
-# any failure.
+# Runs every test: layer check, static checks of Install.exe (also signed), shellcheck of every
+# script, native unit tests (sanitizers), Win32 tests under Wine, end to end and hardening under
+# Wine and Xvfb, and a short fuzzing run. Prints a summary of every group and the total of tests;
+# non-zero on any failure.
 # A group that counts its tests ends its output with the line 'N passed, N failed' (more may
 # follow on that line); a group that is one check says so by its exit status alone.
 set -euo pipefail
@@ -83,6 +83,7 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
 step "layers" bash "$root/tests/check_layers.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
 step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
+step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
 step "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native" --output-on-failure -j "$(nproc)"
 if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"

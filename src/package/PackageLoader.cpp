@@ -102,7 +102,7 @@ void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kM
 
 }  // namespace
 
-void ProgramFilesFolder(Shell& shell, bool win98se, char (&out)[kMaxPath]) {
+void ProgramFilesFolder(System& shell, bool win98se, char (&out)[kMaxPath]) {
     out[0] = '\0';
     if (!win98se && shell.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0])
         return;

@@ -697,6 +697,36 @@ TEST_F(SystemContract, ProfileWriteThenRead) {
     EXPECT_EQ(Error(), 3u);
 }
 
+// A line added to a profile section stays beside the lines of its key already there (as Windows
+// 9x needs for the "NUL=" lines of WININIT.INI, which all share that key), in the order added; a
+// missing section is made, other sections stay.
+TEST_F(SystemContract, ProfileLinesAddedBesideOthersOfTheirKey) {
+    const std::string ini = P("wininit.ini");
+    ASSERT_TRUE(Make(ini, "[other]\r\nK=v\r\n[rename]\r\nNUL=C:\\A.TMP\r\n"));
+    EXPECT_TRUE(Sys().AddProfileLine("rename", "NUL", "C:\\B.TMP", ini.c_str()));
+    EXPECT_TRUE(Sys().AddProfileLine("fresh", "NUL", "C:\\C.TMP", ini.c_str()));
+    std::string text;
+    {
+        auto r = Sys().OpenForRead(ini.c_str());
+        ASSERT_NE(r, nullptr);
+        char buf[512];
+        uint32_t got = 0;
+        ASSERT_TRUE(r->Read(buf, sizeof buf, got));
+        for (uint32_t i = 0; i < got; ++i)
+            if (buf[i] != '\r') text += buf[i];
+    }
+    const size_t rename = text.find("[rename]\n"), a = text.find("NUL=C:\\A.TMP\n"),
+                 b = text.find("NUL=C:\\B.TMP\n"), fresh = text.find("[fresh]\nNUL=C:\\C.TMP\n");
+    EXPECT_NE(rename, std::string::npos) << text;
+    EXPECT_TRUE(rename < a && a < b && b != std::string::npos) << text;
+    EXPECT_NE(fresh, std::string::npos) << text;
+    char v[16];
+    Sys().ReadProfileString("other", "K", "DEF", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "v");
+    // A folder that does not exist takes no line.
+    EXPECT_FALSE(Sys().AddProfileLine("rename", "NUL", "x", P("none\\wininit.ini").c_str()));
+}
+
 // A file being written admits nobody else; what was written reads back from any offset, a read
 // at the end succeeds with nothing, and making the file again empties it.
 TEST_F(SystemContract, AFileWrittenReadsBack) {

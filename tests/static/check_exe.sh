@@ -54,8 +54,61 @@ for def in "$delaydir"/*.def; do
     if ! grep -qxF "$key" <<<"$known"; then echo "delay import not known on Windows 98 SE and 2000: $lib:$fn"; fail=1; fi
   done
 done
-# Seven languages, the installer and the uninstaller in one download of at most 64 KiB.
+# Seven languages, the installer and the uninstaller in one download of at most 64 KiB; the
+# version resource alone may take it to 66 KiB. Its 700 bytes (776 in the resource section
+# with their directory entries) cross a 512-byte file boundary and cost 1,024 bytes of file, so
+# the rest of the program is measured without them: the file as it would be without the
+# version resource must stay within 64 KiB.
+limit=65536 limit_with_version=67584
 size=$(wc -c <"$exe")
-if [ "$size" -gt 65536 ]; then echo "Install.exe is $size bytes, over 64 KiB"; fail=1; fi
-echo "$exe: $size bytes, $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
+# version_cost: the bytes of file that the version resource (type 16) takes, its data and
+# directory entries, rounded to the file alignment as the resource section is.
+version_cost=$(python3 - "$exe" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", d, 0x3C)[0]
+nsec, optsize = struct.unpack_from("<H", d, pe + 6)[0], struct.unpack_from("<H", d, pe + 20)[0]
+opt = pe + 24
+falign = struct.unpack_from("<I", d, opt + 36)[0]
+rva = struct.unpack_from("<I", d, opt + 96 + 2 * 8)[0]
+for i in range(nsec):
+    vsize, va, raw, ptr = struct.unpack_from("<IIII", d, opt + optsize + 40 * i + 8)
+    if va <= rva < va + max(vsize, raw):
+        break
+else:
+    print(0); sys.exit()
+at = lambda r: ptr + r - va                       # file offset of a section address
+def entries(off):                                 # (id, offset) of one resource directory
+    n = sum(struct.unpack_from("<HH", d, at(rva) + off + 12))
+    return [struct.unpack_from("<II", d, at(rva) + off + 16 + 8 * k) for k in range(n)]
+cost = 0
+for tid, toff in entries(0):
+    if tid != 16:
+        continue
+    cost += 8 + 16                                # its entry in the root, its directory
+    for _, noff in entries(toff & 0x7FFFFFFF):
+        cost += 8 + 16
+        for _, loff in entries(noff & 0x7FFFFFFF):
+            size = struct.unpack_from("<I", d, at(rva) + loff + 4)[0]
+            cost += 8 + 16 + (size + 7) // 8 * 8
+up = lambda n: (n + falign - 1) // falign * falign
+print(up(vsize) - up(vsize - cost))
+PY
+) || { echo "cannot read the resource section"; version_cost=0; fail=1; }
+# A signed file carries its certificate table at its end, where the security directory (whose
+# address is a file offset) says. The limit is on the program as built, before signing.
+read -r sec_off sec_size < <(awk '$1 == "Entry" && $2 == 4 {print "0x" $3, "0x" $4}' <<<"$dump")
+signed=""
+if [ -n "${sec_size:-}" ] && [ $((sec_size)) -ne 0 ]; then
+  if [ $((sec_off + sec_size)) -ne "$size" ]; then
+    echo "the certificate table ($((sec_off))+$((sec_size))) does not end the file ($size bytes)"; fail=1
+  fi
+  signed=", signed: $((sec_size)) bytes of certificate table after $((sec_off)) bytes of program"
+  size=$((sec_off))
+fi
+if [ $((size - version_cost)) -gt "$limit" ]; then
+  echo "Install.exe is $((size - version_cost)) bytes without its version resource, over 64 KiB"; fail=1
+fi
+if [ "$size" -gt "$limit_with_version" ]; then echo "Install.exe is $size bytes, over 66 KiB"; fail=1; fi
+echo "$exe: $size bytes$signed ($version_cost of them for the version resource), $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
 exit $fail

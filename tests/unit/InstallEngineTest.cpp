@@ -85,9 +85,10 @@ TEST_F(InstallRun, CompleteRunInExactOrder) {
                                          "Close " + full});
     }
     expected.insert(expected.end(), {
-        "SaveShellLink " + kStartup + lnk, "WriteProfileString " + ini + " [INSTALL] STARTUP=" + kStartup + lnk,
-        "SaveShellLink " + kPrograms + lnk, "WriteProfileString " + ini + " [INSTALL] PROGRAM=" + kPrograms + lnk,
-        "SaveShellLink " + kDesktop + lnk, "WriteProfileString " + ini + " [INSTALL] DESKTOP=" + kDesktop + lnk,
+        "DeleteFile " + In("Install.ini"),  // no record of an earlier run was kept aside
+        "WriteProfileString " + ini + " [INSTALL] STARTUP=" + kStartup + lnk, "SaveShellLink " + kStartup + lnk,
+        "WriteProfileString " + ini + " [INSTALL] PROGRAM=" + kPrograms + lnk, "SaveShellLink " + kPrograms + lnk,
+        "WriteProfileString " + ini + " [INSTALL] DESKTOP=" + kDesktop + lnk, "SaveShellLink " + kDesktop + lnk,
         "CopyFile C:\\Setup\\Install.exe -> " + In("Install.exe"),
         "SetFileAttributes " + In("Install.exe") + " 128",
         "WriteProfileString " + ini + " [INSTALL] SOFTNAME=Quillet",
@@ -197,6 +198,16 @@ TEST_F(InstallRun, FullDiskOnTheThirdFileLeavesItPartial) {
     EXPECT_TRUE(fs.links.empty());
     EXPECT_FALSE(fs.FileExists(In("Install.exe")));
     EXPECT_FALSE(fs.KeyExists(std::string(kUninstallKeyParent) + "Quillet"));
+
+    // What the system fails to write at the close is a failed write as well.
+    fs.SetUnlimitedSpace();
+    fs.messages.clear();
+    fs.log.clear();
+    fs.Fail(FakeSystem::Op::CloseFile);
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run(1, 1, 1), 0);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1028/16"}));
+    EXPECT_FALSE(Logged("CreateAlways Setup.ini"));
 }
 
 TEST_F(InstallRun, InstallerCopyFailureStopsWith1032AfterTheShortcuts) {
@@ -224,7 +235,7 @@ TEST_F(InstallRun, RegistrationFailureStopsWith1032) {
     // Without its record the uninstaller could never remove the key: none is made.
     fs.messages.clear();
     fs.log.clear();
-    fs.Fail(FakeSystem::Op::WriteProfileString);
+    fs.Fail(FakeSystem::Op::WriteProfileString, FakeSystem::kAlways);
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1032/16"}));

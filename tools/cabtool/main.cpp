@@ -16,6 +16,7 @@
 #include "Build.h"
 #include "CabFile.h"
 #include "Findings.h"
+#include "Version.h"
 #include "package/Payload.h"
 
 using namespace cabtool;
@@ -27,7 +28,7 @@ const char kUsage[] =
     "       cabtool list <cab> [--lcid N --acp N]\n"
     "       cabtool verify <cab> [--acp N] [--strict]\n"
     "       cabtool extract <cab> <dir> [--lcid N --acp N]\n"
-    "       cabtool --help\n"
+    "       cabtool --help | --version\n"
     "\n"
     "build    writes a setup package from a manifest (see demo/package.manifest): the five\n"
     "         common payloads and, per [language] section, langid or codepage, library and\n"
@@ -44,6 +45,8 @@ const char kUsage[] =
     "extract  writes the unscrambled payloads under their installed names, the licence as\n"
     "         licence.rtf. With --lcid/--acp the chosen entry's files go beside the common ones;\n"
     "         without, each entry goes into its own folder entryI-idN or entryI-cpN.\n"
+    "\n"
+    "Options may come before, between or after the file names; -- ends them.\n"
     "\n"
     "Exit status: 0 success (also with warnings), 1 damaged package, failed operation or,\n"
     "with verify --strict, any warning, 2 bad usage.\n";
@@ -81,55 +84,102 @@ bool MakeDir(const std::string& path) {
     return true;
 }
 
-// Options after the positional arguments.
+// The options of all commands, gathered from anywhere among the file names as getopt_long
+// allows: "--name value" or "--name=value"; "--" ends the options, so that a file name may
+// start with "--".
 struct Options {
+    std::vector<std::string> files;
     bool haveLocale = false;
     uint32_t lcid = 0, acp = 0;
+    bool haveAcp = false;
+    bool strict = false;
     bool haveScramble = false;
     uint32_t scramble = 0;
     std::map<std::string, std::string> vars;
 };
 
-// Parses argv[from..]; allowLocale/allowBuild say which options the subcommand takes.
-bool ParseOptions(int argc, char** argv, int from, bool allowLocale, bool allowBuild, Options& o,
-                  std::string& error) {
-    bool haveLcid = false, haveAcp = false;
-    for (int i = from; i < argc; ++i) {
-        std::string a = argv[i];
-        if (i + 1 >= argc) { error = "option " + a + " needs a value, or unexpected argument"; return false; }
-        const char* v = argv[++i];
-        if (allowLocale && a == "--lcid") {
-            if (!ParseNumber(v, o.lcid)) { error = std::string("bad --lcid ") + v; return false; }
-            haveLcid = true;
-        } else if (allowLocale && a == "--acp") {
-            if (!ParseNumber(v, o.acp)) { error = std::string("bad --acp ") + v; return false; }
-            haveAcp = true;
-        } else if (allowBuild && a == "--scramble") {
-            if (!ParseNumber(v, o.scramble)) { error = std::string("bad --scramble ") + v; return false; }
-            o.haveScramble = true;
-        } else if (allowBuild && a == "--set") {
-            const char* eq = std::strchr(v, '=');
-            if (!eq || eq == v) { error = std::string("bad --set ") + v + " (expected NAME=VALUE)"; return false; }
-            o.vars[std::string(v, eq)] = eq + 1;
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
+// Which options a command takes, by name; a flag takes no value.
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+};
+
+const OptionSpec kLocaleOptions[] = {{"--lcid", true}, {"--acp", true}};
+const OptionSpec kVerifyOptions[] = {{"--acp", true}, {"--strict", false}};
+const OptionSpec kBuildOptions[] = {{"--set", true}, {"--scramble", true}};
+
+template <size_t N>
+const OptionSpec* FindOption(const OptionSpec (&specs)[N], const std::string& name) {
+    for (const OptionSpec& o : specs)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+bool TakeOption(const std::string& name, const char* v, Options& o, bool& haveLcid,
+                std::string& error) {
+    if (name == "--lcid") {
+        if (!ParseNumber(v, o.lcid)) { error = std::string("bad --lcid ") + v; return false; }
+        haveLcid = true;
+    } else if (name == "--acp") {
+        if (!ParseNumber(v, o.acp)) { error = std::string("bad --acp ") + v; return false; }
+        o.haveAcp = true;
+    } else if (name == "--strict") {
+        o.strict = true;
+    } else if (name == "--scramble") {
+        if (!ParseNumber(v, o.scramble)) { error = std::string("bad --scramble ") + v; return false; }
+        o.haveScramble = true;
+    } else if (name == "--set") {
+        const char* eq = std::strchr(v, '=');
+        if (!eq || eq == v) { error = std::string("bad --set ") + v + " (expected NAME=VALUE)"; return false; }
+        o.vars[std::string(v, eq)] = eq + 1;
     }
-    if (haveLcid != haveAcp) { error = "--lcid and --acp go together"; return false; }
+    return true;
+}
+
+// Parses argv[2..] of a command that takes `files` file names and the options in `specs`.
+// With pairedLocale, --lcid and --acp go together.
+template <size_t N>
+bool ParseOptions(int argc, char** argv, size_t files, const OptionSpec (&specs)[N],
+                  bool pairedLocale, Options& o, std::string& error) {
+    bool haveLcid = false, optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (optionsEnded || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+            o.files.push_back(a);
+            continue;
+        }
+        if (a == "--") { optionsEnded = true; continue; }
+        std::string name = a;
+        const char* value = nullptr;
+        size_t eq = a.find('=');
+        if (eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = argv[i] + eq + 1;
+        }
+        const OptionSpec* spec = FindOption(specs, name);
+        if (!spec) { error = "unknown option " + name; return false; }
+        if (!spec->takesValue && value) { error = "option " + name + " takes no value"; return false; }
+        if (spec->takesValue && !value) {
+            if (i + 1 >= argc) { error = "option " + name + " needs a value"; return false; }
+            value = argv[++i];
+        }
+        if (!TakeOption(name, value ? value : "", o, haveLcid, error)) return false;
+    }
+    if (o.files.size() > files) { error = "unexpected argument " + o.files[files]; return false; }
+    if (pairedLocale && haveLcid != o.haveAcp) { error = "--lcid and --acp go together"; return false; }
     o.haveLocale = haveLcid;
     return true;
 }
 
 int CmdBuild(int argc, char** argv) {
-    if (argc < 4) return Usage("build needs a manifest and an output file");
     Options o;
     std::string error;
-    if (!ParseOptions(argc, argv, 4, false, true, o, error)) return Usage(error);
+    if (!ParseOptions(argc, argv, 2, kBuildOptions, false, o, error)) return Usage(error);
+    if (o.files.size() < 2) return Usage("build needs a manifest and an output file");
     Manifest m;
-    if (!ParseManifest(argv[2], o.vars, m, error)) return Fail(error);
+    if (!ParseManifest(o.files[0], o.vars, m, error)) return Fail(error);
     if (o.haveScramble) { m.scrambleWord = o.scramble; m.scrambleSet = true; }
-    if (!BuildPackage(m, argv[3], error)) return Fail(error);
+    if (!BuildPackage(m, o.files[1], error)) return Fail(error);
     return kExitOk;
 }
 
@@ -149,13 +199,14 @@ void PrintChoice(const Package& pkg, uint32_t lcid, uint32_t acp) {
 }
 
 int CmdList(int argc, char** argv) {
-    if (argc < 3) return Usage("list needs a package");
     Options o;
     std::string error;
-    if (!ParseOptions(argc, argv, 3, true, false, o, error)) return Usage(error);
+    if (!ParseOptions(argc, argv, 1, kLocaleOptions, true, o, error)) return Usage(error);
+    if (o.files.empty()) return Usage("list needs a package");
+    const char* cab = o.files[0].c_str();
     Package pkg;
-    if (!Load(argv[2], pkg, error)) return Fail(error);
-    std::printf("%s: %" PRIu64 " bytes\n", argv[2], pkg.length);
+    if (!Load(cab, pkg, error)) return Fail(error);
+    std::printf("%s: %" PRIu64 " bytes\n", cab, pkg.length);
     if (!pkg.headerRead) return Fail("file shorter than the 48-byte header");
     const ql::PackageHeader& h = pkg.header;
     std::printf("scrambleWord 0x%08" PRIX32 " (scramble byte 0x%02X)\n", h.scrambleWord,
@@ -179,30 +230,23 @@ int CmdList(int argc, char** argv) {
 }
 
 int CmdVerify(int argc, char** argv) {
-    if (argc < 3) return Usage("verify needs a package");
-    uint32_t acp = 1252;
-    bool strict = false;
-    for (int i = 3; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--strict") {
-            strict = true;
-        } else if (a == "--acp" && i + 1 < argc) {
-            if (!ParseNumber(argv[++i], acp)) return Usage(std::string("bad --acp ") + argv[i]);
-        } else {
-            return Usage("unknown option or missing value: " + a);
-        }
-    }
-    Package pkg;
+    Options o;
     std::string error;
-    if (!Load(argv[2], pkg, error)) return Fail(error);
+    if (!ParseOptions(argc, argv, 1, kVerifyOptions, false, o, error)) return Usage(error);
+    if (o.files.empty()) return Usage("verify needs a package");
+    const char* cab = o.files[0].c_str();
+    const uint32_t acp = o.haveAcp ? o.acp : 1252;
+    const bool strict = o.strict;
+    Package pkg;
+    if (!Load(cab, pkg, error)) return Fail(error);
     std::vector<std::string> faults = Check(pkg);
-    for (const std::string& f : faults) std::fprintf(stderr, "%s: %s\n", argv[2], f.c_str());
+    for (const std::string& f : faults) std::fprintf(stderr, "%s: %s\n", cab, f.c_str());
     if (!faults.empty()) return kExitBad;
     Findings found;
     if (!Examine(pkg, acp, found, error)) return Fail(error);
     bool fallback = false;
     for (const ql::LanguageEntry& e : pkg.entries) fallback = fallback || ql::MatchesFallback(e);
-    std::printf("%s: ok, %" PRId32 " language entries, %" PRIu64 " bytes\n", argv[2],
+    std::printf("%s: ok, %" PRId32 " language entries, %" PRIu64 " bytes\n", cab,
                 pkg.header.languageCount, pkg.length);
     if (!fallback)
         std::printf("note: no English (langid 9) or code page 1200 entry; systems of other "
@@ -211,7 +255,7 @@ int CmdVerify(int argc, char** argv) {
     for (const std::string& line : found.names) std::printf("%s\n", line.c_str());
     for (const std::string& w : found.warnings) std::printf("warning: %s\n", w.c_str());
     if (strict && !found.warnings.empty()) {
-        std::fprintf(stderr, "cabtool: %s: %zu warning(s), failing as --strict asks\n", argv[2],
+        std::fprintf(stderr, "cabtool: %s: %zu warning(s), failing as --strict asks\n", cab,
                      found.warnings.size());
         return kExitBad;
     }
@@ -219,18 +263,19 @@ int CmdVerify(int argc, char** argv) {
 }
 
 int CmdExtract(int argc, char** argv) {
-    if (argc < 4) return Usage("extract needs a package and a folder");
     Options o;
     std::string error;
-    if (!ParseOptions(argc, argv, 4, true, false, o, error)) return Usage(error);
+    if (!ParseOptions(argc, argv, 2, kLocaleOptions, true, o, error)) return Usage(error);
+    if (o.files.size() < 2) return Usage("extract needs a package and a folder");
+    const char* cab = o.files[0].c_str();
     Package pkg;
-    if (!Load(argv[2], pkg, error)) return Fail(error);
+    if (!Load(cab, pkg, error)) return Fail(error);
     std::vector<std::string> faults = Check(pkg);
-    if (!faults.empty()) return Fail(std::string(argv[2]) + ": " + faults[0]);
-    const std::string dir = argv[3];
+    if (!faults.empty()) return Fail(std::string(cab) + ": " + faults[0]);
+    const std::string dir = o.files[1];
     if (!MakeDir(dir)) return Fail(dir + ": cannot create folder");
     File in;
-    if (!in.Open(argv[2], "rb")) return Fail(std::string(argv[2]) + ": cannot open");
+    if (!in.Open(cab, "rb")) return Fail(std::string(cab) + ": cannot open");
     const uint8_t k = ql::ScrambleByte(pkg.header.scrambleWord);
     for (int n = 1; n <= 5; ++n)
         if (!ExtractPayload(in, pkg.header.payloads[n - 1], k, dir + "/" + PayloadName(n), error))
@@ -264,6 +309,10 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (cmd == "--version") {
+        std::printf("cabtool (%s) %s\n", QL_PRODUCT_NAME, QL_VERSION_STRING);
         return kExitOk;
     }
     if (cmd == "build") return CmdBuild(argc, argv);

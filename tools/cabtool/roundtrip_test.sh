@@ -5,6 +5,7 @@
 set -u
 tool=${1:?cabtool path}
 work=${2:?work folder}
+version=${3:-}   # the project version that --version must print
 rm -rf "$work"; mkdir -p "$work/in/sub dir" "$work/out"
 cd "$work" || exit 1
 fails=0
@@ -64,7 +65,8 @@ licence = en.rtf
 M
 
 check "build" 0 "$tool" build in/pkg.manifest out/a.cab --set "EXTRA=$work/in"
-check "build twice" 0 "$tool" build in/pkg.manifest out/b.cab --set "EXTRA=$work/in"
+# Options may stand anywhere among the file names, as getopt_long allows.
+check "build twice" 0 "$tool" build --set "EXTRA=$work/in" in/pkg.manifest out/b.cab
 cmp -s out/a.cab out/b.cab || { echo "FAIL: output not deterministic"; fails=$((fails+1)); }
 check "verify" 0 "$tool" verify out/a.cab
 check "extract all" 0 "$tool" extract out/a.cab out/x
@@ -82,9 +84,9 @@ if cmp -s <(tail -c +121 out/a.cab | head -c 64) <(head -c 64 in/app.exe); then
 want=$((48 + 72 + $(cat in/app.exe in/Setup.ini "in/sub dir/9x.dll" in/nt.dll in/Backup.ini in/en.dll in/en.rtf in/cn.dll in/cn.rtf | wc -c)))
 [ "$(wc -c < out/a.cab)" = "$want" ] || { echo "FAIL: size $(wc -c < out/a.cab), expected $want"; fails=$((fails+1)); }
 
-check "extract zh-CN" 0 "$tool" extract out/a.cab out/cn --lcid 0x0804 --acp 936
+check "extract zh-CN" 0 "$tool" extract --lcid 0x0804 out/a.cab --acp=936 out/cn
 cmp -s in/cn.dll out/cn/quillet.dll || { echo "FAIL: zh-CN library"; fails=$((fails+1)); }
-check "list ja" 0 "$tool" list out/a.cab --lcid 0x0411 --acp 932
+check "list ja" 0 "$tool" list --lcid=0x0411 --acp 932 out/a.cab
 grep -q 'entry 0 by fallback' cmd.out || { echo "FAIL: ja should fall back to entry 0"; cat cmd.out; fails=$((fails+1)); }
 check "list de" 0 "$tool" list out/a.cab --lcid 0x0410 --acp 1252
 grep -q 'entry 2 by first' cmd.out || { echo "FAIL: langid 16 should pick entry 2"; cat cmd.out; fails=$((fails+1)); }
@@ -157,6 +159,23 @@ check "unknown command" 2 "$tool" frobnicate
 check "lcid without acp" 2 "$tool" list out/a.cab --lcid 9
 check "help" 0 "$tool" --help
 check "verify with a bad option" 2 "$tool" verify out/a.cab --acp
+check "verify, flag given a value" 2 "$tool" verify --strict=yes out/a.cab
+check "verify, two packages" 2 "$tool" verify out/a.cab out/b.cab
+expect_err "verify, two packages" "unexpected argument out/b.cab"
+check "build, option of another command" 2 "$tool" build --lcid 9 in/pkg.manifest out/e.cab
+# The same report whether an option comes before or after the package; -- ends the options.
+check "verify, options first" 0 "$tool" verify --acp 932 --strict out/a.cab
+mv cmd.out first.out
+check "verify, options last" 0 "$tool" verify out/a.cab --strict --acp 932
+cmp -s first.out cmd.out || { echo "FAIL: verify reports differ with the option order"; diff first.out cmd.out; fails=$((fails+1)); }
+grep -q 'code page 932' cmd.out || { echo "FAIL: --acp 932 not taken"; cat cmd.out; fails=$((fails+1)); }
+cp out/a.cab ./--strict
+check "verify, -- before a file named like an option" 0 "$tool" verify --acp 1252 -- --strict
+grep -q '^--strict: ok' cmd.out || { echo "FAIL: -- did not end the options"; cat cmd.out; fails=$((fails+1)); }
+check "version" 0 "$tool" --version
+if [ -n "$version" ] && [ "$(cat cmd.out)" != "cabtool (Quillet) $version" ]; then
+  echo "FAIL: --version printed '$(cat cmd.out)', expected 'cabtool (Quillet) $version'"; fails=$((fails+1))
+fi
 
 if [ $fails -eq 0 ]; then echo "cabtool round trip: all checks passed"; exit 0; fi
 echo "cabtool round trip: $fails checks failed"; exit 1

@@ -8,6 +8,10 @@
 
 namespace ql {
 
+// A library of the system folder, loaded by its full path there: never one of the same name from
+// the folder the program was started from or from the search path.
+HMODULE LoadSystemLibrary(const char* name);
+
 class Win32System final : public System {
 public:
     Win32System() = default;
@@ -60,6 +64,8 @@ public:
                            size_t cap, const char* file) override;
     bool WriteProfileString(const char* section, const char* key, const char* value,
                             const char* file) override;
+    bool AddProfileLine(const char* section, const char* key, const char* value,
+                        const char* file) override;
 
     bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
     bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
