@@ -826,7 +826,7 @@ road_nothing_left() {
       grep -v -e "^> \./Program Files/$folder_name\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' | head -5 | tr '\n' ' ')
   [ -z "$d" ] || { why="left or removed: $d"; return 1; }
   pending=$(pending_deletes)
-  for n in $(ls -a "$user_dir/Temp" | grep -i '^QLT.*\.tmp$'); do
+  for n in $(qlt_copies); do
     case $pending in *"$n"*) ;; *) why="$n is not marked for deletion"; return 1 ;; esac
   done
 }
