@@ -40,9 +40,11 @@ printf '%s, %s cores, %s GiB RAM, %s; load average at start: %s\n' \
 # ---- the benchmark programs ------------------------------------------------------------------
 
 say "building the micro-benchmarks and the timing driver"
+# shellcheck disable=SC2015  # the note is for either step failing
 cmake -S "$here" -B "$bdir/native" -G Ninja -DQB_KIND=native -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >>"$log" 2>&1 &&
   cmake --build "$bdir/native" >>"$log" 2>&1 || note "micro not built (see $log)"
+# shellcheck disable=SC2015  # the note is for either step failing
 cmake -S "$here" -B "$bdir/win" -G Ninja -DQB_KIND=win -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-win32.cmake" >>"$log" 2>&1 &&
   cmake --build "$bdir/win" >>"$log" 2>&1 || note "driver not built (see $log)"
@@ -137,7 +139,7 @@ else
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
-    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; break; fi
     xvfb_pid=""
   done
@@ -233,7 +235,7 @@ if [ -n "$wine_ok" ]; then
     say "round $r of $runs"
     clean_installs
     # launch to first page: ours, NSIS and the bare GUI programs, alternately
-    for k in $(seq "$first_reps"); do
+    for _ in $(seq "$first_reps"); do
       drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe'
       drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe'
       drive first-bare "$r" first-page ours 'C:\bench\bare_gui.exe'

@@ -7,7 +7,7 @@
 #   the uninstallation through the registered command, saying what happens at each step and
 #   saving a screenshot of every page.
 # Usage: scripts/demo.sh <out-dir>     (make demo: after make package, out-dir = build/out)
-set -u
+set -euo pipefail
 # The whole script is read before it runs: others edit this tree while it runs.
 {
 out=$(cd "${1:-build/out}" && pwd)
@@ -32,40 +32,38 @@ fi
 
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" demo-wineprefix
+# (the fresh prefix keeps the demo's shortcuts inside it, out of the real home folder)
 ql_fresh_prefix "$WINEPREFIX"
-# wineboot links Desktop and Documents to the real home folder; the demo's shortcuts stay inside.
-for d in "$WINEPREFIX"/drive_c/users/*/*; do
-  if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
-done
 c=$WINEPREFIX/drive_c
 mkdir -p "$c/demo"
 cp "$out/Install.exe" "$out/Install.cab" "$c/demo/"
 export QL_EXE='C:\demo\Install.exe'
-uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+uninstall_root=$ql_uninstall_root
 
 # shellcheck disable=SC2317  # called by the trap below
 cleanup() {
   for f in "$shots"/demo-*.bmp; do
-    [ -e "$f" ] && convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
+    if [ -e "$f" ] && convert "$f" "${f%.bmp}.png" 2>/dev/null; then rm -f "$f"; fi
   done
-  wineserver -k >/dev/null 2>&1
-  ql_stop_xvfb
+  ql_wine_stop
+  ql_stop_xvfb || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 show_result() {
   say "What the installation left behind:"
-  # the uninstall entries whose command starts an Install.exe
-  wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' |
+  # the uninstall entries whose command starts an Install.exe (what is not there is not shown)
+  { wine reg query "$uninstall_root" /s 2>/dev/null || true; } | tr -d '\r' |
     awk 'BEGIN { RS = "" } /UninstallString[^\n]*Install\.exe/ { print; print "" }' | sed 's/^/  /'
-  (cd "$c" && find "Program Files" -newer "$c/demo/Install.cab" -type f 2>/dev/null | sed 's/^/  C:\\/; s#/#\\#g')
-  (cd "$c/users" && find . -name '*.lnk' -newer "$c/demo/Install.cab" 2>/dev/null | sed 's/^\./  C:\\users/; s#/#\\#g')
+  (cd "$c" && { find "Program Files" -newer "$c/demo/Install.cab" -type f 2>/dev/null || true; } | sed 's/^/  C:\\/; s#/#\\#g')
+  (cd "$c/users" && { find . -name '*.lnk' -newer "$c/demo/Install.cab" 2>/dev/null || true; } | sed 's/^\./  C:\\users/; s#/#\\#g')
 }
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${QL_DEMO_DRIVEN:-}" ]; then
   say "Starting the installer on your display ($DISPLAY). Prefix: $WINEPREFIX"
-  (cd "$c/demo" && wine Install.exe)
+  # however the wizard ended, what it left is shown
+  (cd "$c/demo" && wine Install.exe) || true
   show_result
   say "To uninstall: the UninstallString above, e.g. WINEPREFIX=$WINEPREFIX wine 'C:\\Program Files\\...\\Install.exe' -z"
   exit 0
@@ -78,7 +76,7 @@ fi
 ql_start_xvfb 151 || { say "No free X display for Xvfb."; exit 1; }
 # The frames inside a Wine desktop, drawn with their captions as a user sees them.
 ql_virtual_desktop "$WINEPREFIX" 1024x768
-wineserver -p >/dev/null 2>&1
+ql_wine_start
 QL_SHOTS=$(ql_winpath "$shots")
 export QL_SHOTS
 
@@ -86,21 +84,21 @@ drive() {  # drive <scenario>: the driver's transcript, indented
   # Through a file, not a pipe: Wine's background services inherit the output and would keep a
   # pipe open long after the driver has ended.
   # Under Wine's heap checking (QL_HEAP=0: without): a crash or a heap error ends the demo.
-  local p=$scn/$1.scn log=$build/demo-$1.log rc fault
-  WINEDEBUG=$(ql_test_winedebug) timeout -k 5 180 wine "$driver" "$(ql_winpath "$p")" >"$log" 2>&1
-  rc=$?
+  local p=$scn/$1.scn log=$build/demo-$1.log rc=0 fault
+  WINEDEBUG=$(ql_test_winedebug) timeout -k 5 180 wine "$driver" "$(ql_winpath "$p")" >"$log" 2>&1 || rc=$?
   sed 's/^/  /' "$log"
-  fault=$(ql_memory_faults "$log" | head -1)
+  fault=$(ql_memory_faults "$log" | head -1 || true)
   if [ -n "$fault" ]; then
     say "Memory fault under Wine's heap checking: $fault"
     exit 1
   fi
-  return $rc
+  return "$rc"
 }
 
 say "Step 1: start-up without the package (Install.cab withheld)."
 mv "$c/demo/Install.cab" "$c/demo/Install.cab.withheld"
-drive demo-startup
+# the refusal is shown whatever the driver made of it: its transcript above says
+drive demo-startup || true
 mv "$c/demo/Install.cab.withheld" "$c/demo/Install.cab"
 
 say "Step 2: does the installer reach its wizard?"
@@ -117,7 +115,8 @@ if ! drive demo-install; then
 fi
 show_result
 
-cmd=$(wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p' | grep -i 'Install.exe' | head -1)
+cmd=$({ wine reg query "$uninstall_root" /s 2>/dev/null || true; } | tr -d '\r' |
+  sed -n 's/^ *UninstallString *REG_SZ *//p' | { grep -i 'Install.exe' || true; } | head -1)
 if [ -z "$cmd" ]; then
   say "No UninstallString was registered: uninstallation cannot be shown."
   exit 1
@@ -129,12 +128,12 @@ if ! drive demo-uninstall; then
   exit 1
 fi
 say "After the uninstallation:"
-if wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' | grep -qF "$cmd"; then
+if { wine reg query "$uninstall_root" /s 2>/dev/null || true; } | tr -d '\r' | grep -F "$cmd" >/dev/null; then
   echo "  the uninstall entry is still registered"
 else
   echo "  the uninstall entry is gone"
 fi
-(cd "$c" && find "Program Files" -newer "$c/demo/Install.cab" 2>/dev/null | sed 's/^/  left: C:\\/; s#/#\\#g')
+(cd "$c" && { find "Program Files" -newer "$c/demo/Install.cab" 2>/dev/null || true; } | sed 's/^/  left: C:\\/; s#/#\\#g')
 
 say "Screenshots of every page: $shots/demo-*.png"
 exit

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The GoogleTest programs built with mingw, run by CTest through Wine in a private prefix, under
 # Wine's heap checking (QL_HEAP=0: without): a crash or a heap error line fails the run.
-set -u
+set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/wine-env.sh
 source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest
 ql_crash_exits_in "$WINEPREFIX"
 ql_wine_start
@@ -33,8 +34,9 @@ fi
 # CTest keeps every test's whole output, passing ones too, in LastTest.log.
 log=$build/wintest/Testing/Temporary/LastTest.log
 rm -f "$log"
-QL_ALIAS_OF_C=S: WINEDEBUG=$(ql_test_winedebug) ctest --test-dir "$build/wintest" --output-on-failure
-rc=$?
+rc=0
+QL_ALIAS_OF_C=S: WINEDEBUG=$(ql_test_winedebug) bash "$root/scripts/ctest.sh" --test-dir "$build/wintest" \
+  --output-on-failure || rc=$?
 ql_wine_stop
 if faults=$(ql_memory_faults "$log"); then
   echo "memory faults under Wine's heap checking (whole output: $log):"

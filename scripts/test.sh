@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs every test: layer check, static checks of Install.exe (also signed), native unit tests
-# (sanitizers), Win32 tests under Wine, end to end and hardening under Wine and Xvfb, and a short fuzzing run.
-# Prints a summary of every group and the total of tests; non-zero on any failure.
-set -u
+# Runs every test: layer check, static checks of Install.exe (also signed), shellcheck of every
+# script, native unit tests (sanitizers), Win32 tests under Wine, end to end and hardening under
+# Wine and Xvfb, and a short fuzzing run. Prints a summary of every group and the total of tests;
+# non-zero on any failure.
+# A group that counts its tests ends its output with the line 'N passed, N failed' (more may
+# follow on that line); a group that is one check says so by its exit status alone.
+set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 logdir="$build/test-logs"
@@ -12,19 +15,12 @@ tests_passed=0
 tests_failed=0
 summary=()
 
-# count <log>: prints "passed failed" as the group's own runner reported them.
+# count <log>: "passed failed" from the group's closing line, or "- -" when it printed none.
 count() {
-  local log=$1 p f n
-  if grep -qE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log"; then   # ctest
-    f=$(grep -oE '[0-9]+ tests failed out of' "$log" | tail -1 | awk '{print $1}')
-    n=$(grep -oE 'out of [0-9]+' "$log" | tail -1 | awk '{print $3}')
-    echo "$((n - f)) $f"
-  elif grep -qE '^[a-z-]*:? *[0-9]+ passed, [0-9]+ failed' "$log"; then         # e2e, hardening
-    grep -E '^[a-z-]*:? *[0-9]+ passed, [0-9]+ failed' "$log" | tail -1 |
-      sed -E 's/^[a-z-]*:? *([0-9]+) passed, ([0-9]+) failed.*/\1 \2/'
-  elif grep -qE ': .*(no crash|CRASH)' "$log"; then                              # fuzzers
-    p=$(grep -c 'no crash' "$log"); f=$(grep -cE 'CRASH|not built' "$log")
-    echo "$p $f"
+  local line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$1" | tail -1 || true)
+  if [ -n "$line" ]; then
+    sed -E 's/^([0-9]+) passed, ([0-9]+) failed.*/\1 \2/' <<<"$line"
   else
     echo "- -"
   fi
@@ -36,9 +32,10 @@ step() {  # step <name> <command...>
   local name=$1; shift
   local log
   log=$(logof "$name")
+  local rc=0
   echo "=== $name"
-  "$@" 2>&1 | tee "$log"
-  tally "$name" "${PIPESTATUS[0]}"
+  "$@" 2>&1 | tee "$log" || rc=$?
+  tally "$name" "$rc"
 }
 
 # The Wine groups spend most of their time waiting for windows, not computing: they run side by
@@ -47,7 +44,12 @@ started=()
 step_start() {  # step_start <name> <command...>
   local name=$1 log; shift
   log=$(logof "$name")
-  ( "$@" >"$log" 2>&1; echo $? >"$log.rc" ) &
+  rm -f "$log.rc"
+  (
+    rc=0
+    "$@" >"$log" 2>&1 || rc=$?
+    echo "$rc" >"$log.rc"
+  ) &
   started+=("$name")
 }
 steps_finish() {
@@ -82,16 +84,19 @@ step "layers" bash "$root/tests/check_layers.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
 step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
 step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
-step "native unit tests" ctest --test-dir "$build/native" --output-on-failure -j "$(nproc)"
+step "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native" --output-on-failure -j "$(nproc)"
 if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
 fi
-# The template prefix is made once, before the two groups that copy it start together.
-(source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1)
+# The template prefix is made once, before the two groups that copy it start together; where it
+# cannot be made, those groups say so themselves.
+(source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1) || true
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
 [ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
+# The script check computes while the Wine groups mostly wait for windows: it costs no time there.
+step_start "shell scripts (shellcheck)" bash "$root/tests/static/check_shell.sh"
 steps_finish
 if [ -x "$root/scripts/fuzz.sh" ]; then
   step "fuzzing (short)" bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"

@@ -49,8 +49,8 @@ ql_font_settings() {
     'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
     /v IPAPGothic /t REG_MULTI_SZ /d "$ql_font_link" /f </dev/null >/dev/null 2>&1
   # Written to the .reg files when the prefix's server ends; never wait for ever on one kept
-  # alive.
-  WINEPREFIX="$1" timeout 60 wineserver -w
+  # alive (a prefix left without them gets them the next time).
+  WINEPREFIX="$1" timeout 60 wineserver -w || true
 }
 
 # A fresh prefix is made once (about 10 s) and copied for every later use (about 3 s).
@@ -131,7 +131,8 @@ ql_test_winedebug() { if ql_heap_on; then printf '%s' "$ql_heap_debug"; else pri
 # backtrace on stderr, instead of waiting in a debugger or behind a crash dialog. Done once.
 ql_crash_exits_in() {
   grep -q '"ShowCrashDialog"=dword:00000000' "$1/user.reg" 2>/dev/null && return 0
-  WINEPREFIX="$1" wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null
+  # (a prefix may have no debugger set)
+  WINEPREFIX="$1" wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
   WINEPREFIX="$1" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
   WINEPREFIX="$1" wineserver -w
 }
@@ -181,9 +182,9 @@ ql_winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 ql_set_version() {
   if [ "$1" = win98fe ]; then
     # Wine has no first-edition mode: with no configured mode and no NT version in the registry,
-    # it reports what the Windows 95 family keys say.
-    wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
-    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /f >/dev/null 2>&1
+    # it reports what the Windows 95 family keys say. (Either value may be gone already.)
+    wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
+    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /f >/dev/null 2>&1 || true
     wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v VersionNumber /d 4.10.1998 /f >/dev/null 2>&1
     wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v SubVersionNumber /d ' ' /f >/dev/null 2>&1
   else
@@ -192,7 +193,7 @@ ql_set_version() {
 }
 # ql_restore_version: back to the prefix's own version (Windows 7), also after win98fe.
 ql_restore_version() {
-  wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
+  wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /d 6.1 /f >/dev/null 2>&1
 }
 

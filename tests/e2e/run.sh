@@ -11,7 +11,12 @@
 #                         (default: the number of processors, at most 2)
 # Prints one line per scenario and "N passed, M failed, K skipped"; non-zero on any failure.
 # Screenshots go to <build-dir>/screenshots, logs and prefixes to <build-dir>/e2e.
-set -u
+set -eEuo pipefail
+# A step of the run itself that fails ends it, saying which (the cases answer for themselves).
+trap 'echo "$0: stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
+# The scenarios are functions that scenario() calls by name; the driver, the package and the
+# report come from tests/lib/wine-scenarios.sh, which this script sources.
+# shellcheck disable=SC2317
 # The whole script is read before it runs: others edit this tree while it runs.
 {
 build=$(cd "${1:-build}" && pwd)
@@ -38,7 +43,7 @@ convert_shots() {
   local f
   for f in "$shots"/*.bmp; do
     [ -e "$f" ] || continue
-    convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"
+    if convert "$f" "${f%.bmp}.png" 2>/dev/null; then rm -f "$f"; fi
   done
 }
 
@@ -47,10 +52,12 @@ convert_shots() {
 jobs=${QL_E2E_JOBS:-$(nproc)}
 [ "$jobs" -gt 2 ] 2>/dev/null && jobs=2
 if [ -z "$shard" ] && [ "$jobs" -gt 1 ] 2>/dev/null; then
-  # the template is made once, here, not by two workers at once
+  # the template is made once, here, not by two workers at once; where it cannot be made, the
+  # workers say so for each scenario
   # shellcheck disable=SC1091
-  source "$root/scripts/wine-env.sh" "$build" "${work#"$build"/}/prefix-setup" >/dev/null 2>&1
+  source "$root/scripts/wine-env.sh" "$build" "${work#"$build"/}/prefix-setup" >/dev/null 2>&1 || true
   rm -rf "$e2e/prefix-setup" "$e2e/claims"; mkdir -p "$e2e/claims"
+  passed=0 failed=0 skipped=0
   pids=()
   for k in $(seq 0 $((jobs - 1))); do
     rm -f "$e2e/shard-$k/counts"
@@ -70,67 +77,33 @@ if [ -z "$shard" ] && [ "$jobs" -gt 1 ] 2>/dev/null; then
   convert_shots
   echo "e2e: $(( $(date +%s) - started_at )) s in $jobs workers; screenshots in $shots, logs in $logs"
   echo "$passed passed, $failed failed, $skipped skipped"
-  [ "$failed" = 0 ] && [ $rc = 0 ]
-  exit
+  if [ "$failed" = 0 ] && [ "$rc" = 0 ]; then exit 0; fi
+  exit 1
 fi
 
 # ---- reporting -------------------------------------------------------------------------------
 
-why=""
-report() {  # report <name> <rc of the scenario function>
-  ql_report "$1" "$2"
-  if [ "$2" != 0 ] && [ "$2" != 77 ]; then
-    group_failed=1
-    if [ -s "$logs/$1.log" ]; then grep -m1 '^FAILED' "$logs/$1.log" | sed 's/^/      /'; fi
-  fi
-}
-
-# scenario <name> <function> [args...]: runs one scenario unless QL_E2E_ONLY excludes it.
+# scenario <name> <function> [args...]: runs one scenario unless QL_E2E_ONLY excludes it; the
+# function gets the scenario's name as its last argument. A failed one keeps its group's prefix.
 scenario() {
   local name=$1; shift
   if [ -n "$only" ] && ! [[ $name =~ $only ]]; then return 0; fi
-  [ -n "$not_mine" ] && return 0
-  why=""
+  if [ -n "$not_mine" ]; then return 0; fi
   if [ -n "$pending_group" ]; then open_group; fi
-  if [ -n "$blocked" ]; then why=$blocked; report "$name" 1; return 0; fi
-  "$@" "$name"
-  report "$name" $?
+  if [ -n "$blocked" ]; then run_case "$name" blocked_case; else run_case "$name" "$@" "$name"; fi
+  if [ "$case_rc" != 0 ] && [ "$case_rc" != 77 ]; then group_failed=1; fi
 }
+blocked_case() { why=$blocked; return 1; }
 
 # ---- Wine and X ------------------------------------------------------------------------------
-
-# Wine gets the language's locale; this shell keeps its own (those locales need not exist here).
-L_LC=C.UTF-8
-wine() { env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wine "$@"; }
-wineserver() { env LC_ALL="$L_LC" LANG="$L_LC" /usr/bin/wineserver "$@"; }
-
 
 current_prefix=""
 end_group() {
   if [ -n "$current_prefix" ]; then
-    WINEPREFIX=$current_prefix wineserver -k >/dev/null 2>&1
-    WINEPREFIX=$current_prefix wineserver -w >/dev/null 2>&1
+    end_wine "$current_prefix"
     if [ "$group_failed" = 0 ] && [ -z "${QL_E2E_KEEP:-}" ]; then rm -rf "$current_prefix"; fi
   fi
   current_prefix=""
-}
-
-
-cleanup() {
-  unmount_disk
-  end_group
-  ql_stop_xvfb
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# The prefix's user folders must not lead out of the prefix: wineboot links Desktop, Documents
-# and the like to the real home folder, where an installed shortcut would land.
-unlink_home() {
-  local d
-  for d in "$1"/drive_c/users/*/*; do
-    if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
-  done
 }
 
 
@@ -148,7 +121,7 @@ language() {  # language <en|de|fr|it|ja|zh_CN|zh_TW>: sets L_LC, L_LCID, L_ACP,
     *) return 1 ;;
   esac
   # the licence text of the test package names its language
-  L_MARKER=$(echo "$1" | tr 'a-z' 'A-Z')-LICENCE
+  L_MARKER=${1^^}-LICENCE
 }
 
 # group <name> <language>: a fresh prefix with the installer and the test package in
@@ -178,14 +151,8 @@ open_group() {
   export WINEPREFIX=$current_prefix
   ql_fresh_prefix "$WINEPREFIX"
   ql_virtual_desktop "$WINEPREFIX" "$desktop_size"
-  unlink_home "$WINEPREFIX"
-  wineserver -p >/dev/null 2>&1
-  c=$WINEPREFIX/drive_c
-  user_dir=$(ls -d "$c"/users/* | grep -v '/Public$' | head -1)
-  programs_dir="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
-  # Wine spells it StartUp
-  startup_dir=$(find "$programs_dir" -maxdepth 1 -iname startup | head -1)
-  desktop_dir="$user_dir/Desktop"
+  ql_wine_start
+  prefix_dirs
   mkdir -p "$c/setup"
   cp "$exe" "$c/setup/Install.exe"
   cp "$package" "$c/setup/Install.cab"
@@ -199,35 +166,7 @@ restore_setup() {
   return 0
 }
 
-# drive <name> <scenario file>: runs the driver; its transcript goes to logs/<name>.log.
-drive() {
-  restore_setup
-  local log=$logs/$1.log
-  QL_E2E_FAILSHOT=$(ql_winpath "$shots/FAIL-$1.bmp") timeout -k 5 240 \
-    env LC_ALL="$L_LC" LANG="$L_LC" WINEDEBUG="$test_winedebug" /usr/bin/wine "$driver" "$(ql_winpath "$2")" >>"$log" 2>&1
-  local rc=$?
-  # A crash or a heap error anywhere in the run fails it, also one the driver did not wait for.
-  local fault
-  fault=$(ql_memory_faults "$log" | head -1)
-  if [ -n "$fault" ]; then
-    why="memory fault: $fault (see ${log#"$build"/})"
-    [ $rc = 0 ] && rc=1
-    wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; wineserver -p >/dev/null 2>&1
-    return $rc
-  fi
-  if [ $rc != 0 ]; then
-    why="driver exit $rc (see ${log#"$build"/})"
-    [ $rc = 124 ] && why="driver timed out (see ${log#"$build"/})"
-    # a scenario that failed midway may leave installer processes behind
-    wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; wineserver -p >/dev/null 2>&1
-  fi
-  return $rc
-}
-
-
 # ---- disk and registry -----------------------------------------------------------------------
-
-uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
 # Everything under drive_c except the Windows folder (with sizes), and the uninstall entries.
 snapshot() { restore_setup; ql_snapshot "$1"; }
@@ -237,6 +176,9 @@ nothing_written() { restore_setup; ql_unchanged_since "$1"; }
 pending_deletes() {  # the files marked for deletion at the next system start
   wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_MULTI_SZ *//p'
 }
+
+# The temporary copies that uninstallations ran from, by name.
+qlt_copies() { find "$user_dir/Temp" -maxdepth 1 -iname 'QLT*.tmp' -printf '%f\n'; }
 
 reg_value() {  # reg_value <key> <name>: the REG_SZ value, or nothing
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"
@@ -281,9 +223,10 @@ check_installed() {  # check_installed <scenario name>
   local kind dir want
   for kind in STARTUP PROGRAM DESKTOP; do
     case $kind in STARTUP) dir=$startup_dir ;; PROGRAM) dir=$programs_dir ;; DESKTOP) dir=$desktop_dir ;; esac
-    want=$(ini_value "$ini" INSTALL $kind)
+    want=$(ini_value "$ini" INSTALL "$kind")
     # Wine spells the folder StartUp on disk and Startup in its answer
-    local is=$(winc "$dir/$soft_name.lnk")
+    local is
+    is=$(winc "$dir/$soft_name.lnk")
     [ "${want,,}" = "${is,,}" ] || { why="INSTALL $kind is '$want', expected '$is'"; return 1; }
   done
   {
@@ -385,7 +328,7 @@ os_refused() {  # os_refused <mode> <name>
   startup_refused "{T:IDS_BAD_OS}" 'C:\setup\Install.exe' "$2"
   local rc=$?
   ql_restore_version
-  return $rc
+  return "$rc"
 }
 
 os_accepted() {  # os_accepted <mode> <name>
@@ -394,7 +337,7 @@ os_accepted() {  # os_accepted <mode> <name>
   drive "$2" "$here/scenarios/startup-quit.scn"
   local rc=$?
   ql_restore_version
-  [ $rc = 0 ] || return 1
+  [ "$rc" = 0 ] || return 1
   nothing_written "$work/before.snap"
 }
 
@@ -419,7 +362,7 @@ win98se_options() {  # win98se_options <scenario> <name>
   drive "$2" "$here/scenarios/$1.scn"
   local rc=$?
   ql_restore_version
-  [ $rc = 0 ] || return 1
+  [ "$rc" = 0 ] || return 1
   nothing_written "$work/before.snap"
 }
 
@@ -438,7 +381,7 @@ uninstall_quit() {
   nothing_written "$work/before.snap"
   local written=$?
   cp "$package" "$c/setup/Install.cab"
-  [ $rc = 0 ] && [ $written = 0 ] || return 1
+  [ "$rc" = 0 ] && [ "$written" = 0 ] || return 1
   # started directly with -u, it hands its own file over for deletion all the same
   case $(pending_deletes) in *'setup\Install.exe'*) ;; *) why="C:\setup\Install.exe is not marked for deletion ($(pending_deletes))"; return 1 ;; esac
   check_installed "$1"
@@ -459,7 +402,7 @@ uninstall_roundtrip() {
   local pending
   pending=$(pending_deletes)
   case $pending in *QLT*) ;; *) why="the temporary copy is not marked for deletion"; return 1 ;; esac
-  ls -a "$user_dir/Temp" | grep -qi '^QLT.*\.tmp$' || { why="no QLT copy in the temporary folder"; return 1; }
+  [ -n "$(qlt_copies)" ] || { why="no QLT copy in the temporary folder"; return 1; }
   return 0
 }
 
@@ -526,7 +469,7 @@ relaunch_plain_folder() {
   {
     # shellcheck disable=SC2086
     expect expect-no-file 'C:\Plain' $ql_installed_files
-    echo 'expect-file-equals C:\Plain\notes.txt' "\"$(ql_winpath "$work/kept.txt")\""  # not the installation's
+    printf '%s "%s"\n' 'expect-file-equals C:\Plain\notes.txt' "$(ql_winpath "$work/kept.txt")"  # not the installation's
     echo "expect-no-key \"$uninstall_root\\Plain Test\""
   } >"$work/verify.scn"
   verify "$1"
@@ -700,11 +643,12 @@ install_fail_disk_full() {
   disk_mount=$mnt
   ln -sfn "$mnt" "$WINEPREFIX/dosdevices/e:"
   cp "$big_package" "$c/setup/Install.cab"
+  # shellcheck disable=SC1003  # the value is E:\, the backslash ends the quoted text
   wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d 'E:\' /f >/dev/null 2>&1
   QL_FOLDER="E:\\$folder_name" drive "$1" "$here/scenarios/install-fail-disk-full.scn"
   rc=$?
   local d=$mnt/$folder_name
-  if [ $rc = 0 ]; then
+  if [ "$rc" = 0 ]; then
     rc=1
     if ! extract_package "$big_package" "$ex"; then why="cabtool extract failed"
     elif ! cmp -s "$ex/quillet.exe" "$d/quillet.exe" || ! cmp -s "$ex/Setup.ini" "$d/Setup.ini" ||
@@ -715,11 +659,11 @@ install_fail_disk_full() {
     elif nothing_installed_after "$1" "E:\\$folder_name"; then rc=0; echo "  paxlibnt.dll: $(stat -c %s "$d/paxlibnt.dll") of 300000 bytes" >>"$logs/$1.log"
     fi
   fi
-  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
+  end_wine "$WINEPREFIX"
   rm -f "$WINEPREFIX/dosdevices/e:"
   unmount_disk
-  wineserver -p >/dev/null 2>&1
-  return $rc
+  ql_wine_start
+  return "$rc"
 }
 
 # ---- uninstall round trip extras -------------------------------------------------------------
@@ -728,7 +672,7 @@ install_fail_disk_full() {
 roundtrip_reboot() {
   local pending names n
   pending=$(pending_deletes)
-  names=$(ls -a "$user_dir/Temp" | grep -i '^QLT.*\.tmp$')
+  names=$(qlt_copies)
   [ -n "$names" ] || { why="no QLT copy in the temporary folder"; return 1; }
   for n in $names; do
     case $pending in *"$n"*) ;; *) why="$n is not marked for deletion"; return 1 ;; esac
@@ -804,48 +748,15 @@ relaunch_repeated() {
 
 # ---- the test package --------------------------------------------------------------------------
 
-# cabtool: the native one when built, else the Windows one under Wine.
-cabtool_native=$build/native/tools/cabtool/cabtool
-cabtool_win=$build/win/tools/cabtool/cabtool.exe
-if [ -x "$cabtool_native" ]; then
-  cabtool=("$cabtool_native"); cabtool_path() { printf '%s' "$1"; }
-else
-  cabtool=(wine "$cabtool_win"); cabtool_path() { ql_winpath "$1"; }
-fi
-
 folder_name="Quillet E2E"
 soft_name="Quillet Test"
-make_package() {
-  local pay=$work/payload l
-  rm -rf "$pay"; mkdir -p "$pay"
-  head -c 70000 /dev/urandom >"$pay/quillet.exe"
-  head -c 3000 /dev/urandom >"$pay/paxlib9x.dll"
-  head -c 5000 /dev/urandom >"$pay/paxlibnt.dll"
-  # the colon becomes a blank in the default folder; the name loses its extension
-  printf '[OTHER]\r\nFOLDERNAME=Quillet:E2E\r\nSOFTNAME=Quillet Test.v1\r\n[KEEP]\r\nNOTE=left alone\r\n' >"$pay/Setup.ini"
-  printf '[BACKUP]\r\nCOUNT=0\r\n' >"$pay/Backup.ini"
-  for l in en de fr it ja zh_CN zh_TW; do
-    head -c 2000 /dev/urandom >"$pay/$l.dll"
-    local m
-    m=$(echo "$l" | tr 'a-z' 'A-Z')-LICENCE
-    printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 {\\b Quillet licence} \\cf1 %s\\cf0\\par Test text of the end-to-end package.\\par}' "$m" >"$pay/$l.rtf"
-  done
-  package=$work/Install.cab
-  "${cabtool[@]}" build "$(cabtool_path "$here/fixtures/package.manifest")" "$(cabtool_path "$package")" \
-    --set "PAY=$(cabtool_path "$pay")" >"$logs/cabtool.log" 2>&1
-}
 
 # names_roundtrip <FOLDERNAME> <SOFTNAME> <folder> <link file> <entry> <scenario>:
 # a package whose Setup.ini holds names that Windows or the profile functions change on the way
 # is installed with every shortcut and uninstalled through the registered command; afterwards
 # the disk and the uninstall entries are as before, but for the folder and the temporary copy.
 names_roundtrip() {
-  local pay=$work/payload-names
-  rm -rf "$pay"; cp -r "$work/payload" "$pay"
-  printf '[OTHER]\r\nFOLDERNAME=%s\r\nSOFTNAME=%s\r\n' "$1" "$2" >"$pay/Setup.ini"
-  "${cabtool[@]}" build "$(cabtool_path "$here/fixtures/package.manifest")" \
-    "$(cabtool_path "$c/setup/Install.cab")" --set "PAY=$(cabtool_path "$pay")" >>"$logs/$6.log" 2>&1 ||
-    { why="cabtool build failed"; return 1; }
+  make_package "$c/setup/Install.cab" "$1" "$2" || { why="cabtool build failed (see e2e/logs/cabtool.log)"; return 1; }
   snapshot "$work/before.snap"
   QL_FOLDER="C:\\Program Files\\$3" drive "$6" "$here/scenarios/install-all.scn" || return 1
   local f
@@ -915,7 +826,7 @@ road_nothing_left() {
       grep -v -e "^> \./Program Files/$folder_name\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' | head -5 | tr '\n' ' ')
   [ -z "$d" ] || { why="left or removed: $d"; return 1; }
   pending=$(pending_deletes)
-  for n in $(ls -a "$user_dir/Temp" | grep -i '^QLT.*\.tmp$'); do
+  for n in $(qlt_copies); do
     case $pending in *"$n"*) ;; *) why="$n is not marked for deletion"; return 1 ;; esac
   done
 }
@@ -954,17 +865,30 @@ road_uninstall_ended() {
 
 blocked=""
 group_failed=0
+package=$work/Install.cab
 if [ ! -f "$driver" ]; then blocked="blocked: e2e_driver.exe not built ($driver)"; fi
 if [ ! -f "$exe" ]; then blocked="blocked: Install.exe not built ($exe)"; fi
 if ! command -v wine >/dev/null || ! command -v Xvfb >/dev/null; then blocked="blocked: wine or Xvfb missing"; fi
 
+# A prefix that cannot be made blocks every scenario, which then reports so, rather than ending
+# the run without a count: what the sourced file runs may fail here.
 # shellcheck disable=SC1091
-source "$root/scripts/wine-env.sh" "$build" e2e/prefix-setup >/dev/null 2>&1
+source "$root/scripts/wine-env.sh" "$build" "${work#"$build"/}/prefix-setup" >/dev/null 2>&1 ||
+  blocked=${blocked:-"blocked: the Wine prefix could not be made"}
+# shellcheck source=tests/lib/wine-scenarios.sh
+source "$root/tests/lib/wine-scenarios.sh"
+drive_prepare() { restore_setup; }
+on_exit=(unmount_disk end_group)
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 # The driver and the installers it starts run under Wine's heap checking (QL_HEAP=0: without).
 test_winedebug=$(ql_test_winedebug)
 if ql_heap_on; then echo "e2e: under Wine's heap checking (WINEDEBUG=$test_winedebug)"; fi
 if [ -z "$blocked" ]; then
-  if ! make_package; then blocked="blocked: the test package could not be built (see e2e/logs/cabtool.log)"; fi
+  # the colon becomes a blank in the default folder; the name loses its extension
+  if ! make_package "$package" 'Quillet:E2E' 'Quillet Test.v1' $'[KEEP]\r\nNOTE=left alone\r\n'; then
+    blocked="blocked: the test package could not be built (see e2e/logs/cabtool.log)"
+  fi
   cabtool_pkg=$(cabtool_path "$package")
 fi
 # One X server holds every screen size tried: what the installer sees is the size of its prefix's
@@ -1132,12 +1056,11 @@ done
 
 if [ -n "$shard" ]; then
   echo "$passed $failed $skipped" >"$work/counts"
-  [ "$failed" = 0 ]
-  exit
+  if [ "$failed" = 0 ]; then exit 0; fi
+  exit 1
 fi
 convert_shots
 echo "e2e: $(( $(date +%s) - started_at )) s; screenshots in $shots, logs in $logs"
-echo "$passed passed, $failed failed, $skipped skipped"
-[ "$failed" = 0 ]
-exit
+ql_summary || exit 1
+exit 0
 }

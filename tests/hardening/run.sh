@@ -6,11 +6,14 @@
 #
 # Usage: tests/hardening/run.sh <build-dir>
 #   QL_HARD_ONLY=<regex>   run only the checks whose name matches
-# Needs <build>/win (Install.exe, e2e_driver.exe) and <build>/out (Install.cab, cabtool).
+# Needs <build>/win (Install.exe, e2e_driver.exe), <build>/out (Install.cab) and a cabtool.
 # Prints one line per check and "N passed, N failed, N skipped"; non-zero on any failure.
-set -u
-# The checks are functions that check() calls by name, and the report's counters and the file
-# lists come from scripts/wine-env.sh, which this script sources.
+set -eEuo pipefail
+# A step of the run itself that fails ends it, saying which (the cases answer for themselves).
+trap 'echo "$0: stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
+# The checks are functions that check() calls by name; the driver, the test package, the
+# report's counters and the file lists come from tests/lib/wine-scenarios.sh and
+# scripts/wine-env.sh, which this script sources.
 # shellcheck disable=SC2317,SC2154
 # The whole script is read before it runs: others edit this tree while it runs.
 {
@@ -20,7 +23,6 @@ here=$root/tests/hardening
 exe=$build/win/app/Install.exe
 driver=$build/win/tests/e2e/e2e_driver.exe
 package=$build/out/Install.cab
-cabtool=$build/out/cabtool
 work=$build/hardening
 bin=$work/bin
 logs=$work/logs
@@ -31,7 +33,7 @@ only=${QL_HARD_ONLY:-}
 for t in wine wineserver Xvfb i686-w64-mingw32-gcc python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "SKIP  hardening under Wine: $t is not installed"; echo "0 passed, 0 failed, 1 skipped"; exit 0; }
 done
-for f in "$exe" "$driver" "$package" "$cabtool"; do
+for f in "$exe" "$driver" "$package"; do
   [ -e "$f" ] || { echo "hardening: $f not built"; echo "0 passed, 1 failed, 0 skipped"; exit 1; }
 done
 mkdir -p "$work" "$bin" "$logs" "$shots"
@@ -40,12 +42,7 @@ rm -f "$logs"/*.log
 check() {  # check <name> <function> [args...]
   local name=$1; shift
   if [ -n "$only" ] && ! [[ $name =~ $only ]]; then return 0; fi
-  why="" mem_fault=""
-  "$@"
-  local rc=$?
-  # A crash or heap error in any run of the check fails it, also one that a fallback hid.
-  if [ -n "$mem_fault" ]; then why="memory fault: $mem_fault"; rc=1; fi
-  ql_report "$name" $rc
+  run_case "$name" "$@"
 }
 
 # ---- helper binaries -------------------------------------------------------------------------
@@ -81,63 +78,30 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" hardening/prefix >/dev/null
+drive_timeout=120
+shot_prefix=FAIL-hardening-
+# shellcheck source=tests/lib/wine-scenarios.sh
+source "$root/tests/lib/wine-scenarios.sh"
 ql_fresh_prefix "$WINEPREFIX"
 # Frames inside a Wine desktop: drawn with their captions, and no 2 s wait at every closed
 # frame for a window manager that Xvfb does not have.
 ql_virtual_desktop "$WINEPREFIX" 1024x768
 # The installers run under Wine's heap checking (QL_HEAP=0: without); the tools here do not.
 test_winedebug=$(ql_test_winedebug)
-mem_fault=""
 
 w() { timeout -k 5 60 wine "$@"; }
 
-cleanup() {
-  wineserver -k >/dev/null 2>&1
-  timeout 20 wineserver -w >/dev/null 2>&1
-  ql_stop_xvfb
-}
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 ql_start_xvfb 171 || { echo "SKIP  hardening under Wine: no X display could be started"; echo "0 passed, 0 failed, 1 skipped"; exit 0; }
 
-# Desktop, Documents and the like must not lead out of the prefix into the real home folder.
-for d in "$WINEPREFIX"/drive_c/users/*/*; do [ -L "$d" ] && { rm -f "$d"; mkdir -p "$d"; }; done
-wineserver -p >/dev/null 2>&1
-# A crash must end the process, not open winedbg's dialog: it is seen by the exit code.
-w reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-
-c=$WINEPREFIX/drive_c
-user_dir=""
-for d in "$c"/users/*; do [ "${d##*/}" = Public ] || { user_dir=$d; break; }; done
-temp_dir=$user_dir/AppData/Local/Temp
+ql_wine_start
+prefix_dirs
 mkdir -p "$c/setup" "$temp_dir"
 cp "$exe" "$c/setup/Install.exe"
 cp "$package" "$c/setup/Install.cab"
 export QL_EXE='C:\setup\Install.exe'
 
-# drive <name> <scenario>: runs the driver on a scenario file of this folder (or a path).
-drive() {
-  local scn=$2
-  [ -f "$scn" ] || scn=$here/scenarios/$2.scn
-  local log=$logs/$1.log
-  QL_E2E_FAILSHOT=$(ql_winpath "$shots/FAIL-hardening-$1.bmp") WINEDEBUG=$test_winedebug \
-    timeout -k 5 120 wine "$driver" "$(ql_winpath "$scn")" >>"$log" 2>&1
-  local rc=$?
-  local fault
-  fault=$(ql_memory_faults "$log" | head -1)
-  if [ -n "$fault" ]; then
-    mem_fault="$fault (see ${log#"$build"/})"
-    [ "$rc" = 0 ] && rc=1
-  fi
-  if [ "$rc" != 0 ]; then
-    why="driver exit $rc (see ${log#"$build"/}): $(grep -m1 '^FAILED' "$log")"
-    [ "$rc" = 124 ] && why="driver timed out (see ${log#"$build"/})"
-    wineserver -k >/dev/null 2>&1; timeout 20 wineserver -w >/dev/null 2>&1; wineserver -p >/dev/null 2>&1
-  fi
-  return "$rc"
-}
-
-uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # Everything under drive_c except the Windows folder, with sizes, and the uninstall entries.
 snapshot() { ql_snapshot "$@"; }
 unchanged_since() { ql_unchanged_since "$@"; }
@@ -377,23 +341,12 @@ check "hostile Setup.ini: garbage and a missing file gives 520, only the others 
 
 # ---- 5. over-long folders and arguments ------------------------------------------------------
 
-# make_package <out.cab> <FOLDERNAME>: the demo package with another Setup.ini.
-make_package() {
-  local d=$work/pkg
-  rm -rf "$d"; mkdir -p "$d"
-  printf '[OTHER]\r\nFOLDERNAME=%s\r\nSOFTNAME=Quillet.exe\r\n' "$2" >"$d/Setup.ini"
-  sed -e "s|^Setup.ini *=.*|Setup.ini = $d/Setup.ini|" \
-      -e "s|^Backup.ini *= *\(.*\)|Backup.ini = $root/demo/\1|" \
-      -e "s|^\(licence *= *\)\([^/\$].*\)|\1$root/demo/\2|" "$root/demo/package.manifest" >"$d/package.manifest"
-  "$cabtool" build "$d/package.manifest" "$1" --set "BIN=$build/win/demo" >"$logs/make-package.log" 2>&1
-}
-
 t_long_install_folder() {
   # "C:\Program Files\" and a name that makes 255 characters: the folder itself fits, the files
   # behind it do not.
   local name
   name=$(printf 'L%.0s' $(seq 238))
-  make_package "$c/setup/long.cab" "$name" || { why="cabtool could not build the package"; return 1; }
+  make_package "$c/setup/long.cab" "$name" Quillet.exe || { why="cabtool could not build the package"; return 1; }
   cp "$exe" "$c/setup/long.exe"
   local msg
   # The system's text for ERROR_FILENAME_EXCED_RANGE, line break and all, as the box shows it.
@@ -413,7 +366,7 @@ t_longer_install_folder() {
   # cut name.
   local name
   name=$(printf 'M%.0s' $(seq 290))
-  make_package "$c/setup/longer.cab" "$name" || { why="cabtool could not build the package"; return 1; }
+  make_package "$c/setup/longer.cab" "$name" Quillet.exe || { why="cabtool could not build the package"; return 1; }
   cp "$exe" "$c/setup/longer.exe"
   local before=$work/longer.snap
   snapshot "$before"
@@ -506,7 +459,5 @@ for len in 200 240 247 252 258; do
 done
 
 echo
-echo "hardening: $passed passed, $failed failed, $skipped skipped"
-[ "$failed" = 0 ]
-exit $?
+ql_summary || exit 1
 }

@@ -2,7 +2,7 @@
 # Static checks of the built Install.exe: a 32-bit GUI program that needs no DLL beyond the
 # system's, and whose every imported function exists on Windows 98 SE and Windows 2000 (newer
 # functions may only be reached through GetProcAddress, since Wine does not refuse them).
-set -u
+set -euo pipefail
 exe=${1:?path to Install.exe}
 here=$(cd "$(dirname "$0")" && pwd)
 list="$here/win98se-win2000-imports.txt"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two builds of Install.exe from the same tree, in two folders and without the compiler cache,
 # must be byte for byte the same. Usage: tests/static/check_reproducible.sh <build-dir>
-set -u
+set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 first=$build/win/app/Install.exe

@@ -5,7 +5,7 @@
 # file, and builds and verifies the package and its checksums. Here also: signing added nothing
 # but the signature, and a changed byte breaks it.
 # Usage: tests/static/check_signed.sh <build-dir>   (leaves <build-dir>/release-test)
-set -u
+set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 unsigned=$build/win/app/Install.exe
@@ -16,7 +16,8 @@ fail=0
 # Always the throwaway certificate here, whatever the caller's environment names.
 env -u SIGN_PKCS12 -u SIGN_CERT -u SIGN_KEY -u SIGN_PASS -u SIGN_CAFILE -u SIGN_TIMESTAMP \
   bash "$root/scripts/release.sh" "$build" "$out" || { echo "make release's road failed"; exit 1; }
-grep -E '^(Current|Calculated) message digest|^Signature verification' "$out/RELEASE.txt"
+# (shown when there; what decides is the release road's own verification above)
+grep -E '^(Current|Calculated) message digest|^Signature verification' "$out/RELEASE.txt" || true
 cat "$out.logs/check.log"
 
 # Signing appends the certificate table and changes only the two header fields that describe

@@ -3,9 +3,10 @@
 # session of their own. A Wine session keeps the desktop of its first window: had the
 # display-less tests of the same session made one first, every later window would fail here too.
 # Usage: run-on-display.sh <resource_tests.exe> <build-dir>
-set -u
+set -euo pipefail
 exe=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=scripts/wine-env.sh
 source "$root/scripts/wine-env.sh" "$2" wineprefix-res-display
 export QL_REQUIRE_DISPLAY=1
 # The session's services start with no pipe of CTest's open (they would hold it for ever), and
