@@ -85,22 +85,24 @@ step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$b
 step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
 step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
 step "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native" --output-on-failure -j "$(nproc)"
-if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
-  step "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
-fi
-# The template prefix is made once, before the two groups that copy it start together; where it
+# The template prefix is made once, before the groups that copy it start together; where it
 # cannot be made, those groups say so themselves.
 (source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1) || true
+# The Wine groups spend most of their time waiting for windows and for Wine's own processes:
+# they run side by side, each in prefixes of its own, and the script check and the short
+# fuzzing run (one fuzzer at a time, so that one core stays for Wine) compute meanwhile.
+if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
+  step_start "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
+fi
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
 [ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
-# The script check computes while the Wine groups mostly wait for windows: it costs no time there.
 step_start "shell scripts (shellcheck)" bash "$root/tests/static/check_shell.sh"
-steps_finish
 if [ -x "$root/scripts/fuzz.sh" ]; then
-  step "fuzzing (short)" bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
+  step_start "fuzzing (short)" env QL_FUZZ_JOBS=1 bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
 fi
+steps_finish
 echo
 printf '%s\n' "${summary[@]}"
 echo "tests: $tests_passed passed, $tests_failed failed"
