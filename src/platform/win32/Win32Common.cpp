@@ -1,7 +1,7 @@
-// ql::System over Win32, in one file per concern: Win32Process, Win32CodePage, Win32Files,
-// Win32Profile, Win32Shell, Win32Registry and Win32Ui. Every failing call leaves its code for
-// GetLastError; registry calls, which return their code instead, store it there too. This file
-// holds what they share.
+// What the files of ql::System over Win32 share (Win32Process, Win32CodePage, Win32Files,
+// Win32Profile, Win32Shell, Win32Registry and Win32Ui, one file per concern). Every failing call
+// leaves its code for GetLastError; registry calls, which return their code instead, store it
+// there too.
 #include "platform/win32/Win32System.h"
 
 #include "base/Str.h"
