@@ -286,8 +286,16 @@ std::unique_ptr<ReadableFile> Win32System::OpenForRead(const char* path) {
 }
 
 std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
-    HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A missing file is made as a new one; only a file that is there is opened to be truncated.
+    // The result is CREATE_ALWAYS's, failures and their codes included (every failure of the
+    // first call leaves the second to decide). Wine truncates even a file it has just made, and
+    // Linux's ext4 takes a file truncated and then written for one being replaced: closing it
+    // starts writing its data to disk, inside the close (about 40 ms for 120 MiB here).
+    HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::unique_ptr<WritableFile>(new Win32WritableFile(h));
 }
