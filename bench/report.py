@@ -175,7 +175,13 @@ w("GUI against GUI, the first row: both wizards driven by bench/driver/bench_dri
   "itself. 'First page' = launch to first page; 'clicks' = first page to the last click "
   "(EXECUTE, Install): the clicks and page switches themselves; 'work' = the last click to the "
   "completion page. Both make the same six files, three shortcuts, an uninstaller and the "
-  "uninstall key. The second row: NSIS silent (/S, no window, no page, no click), launch to "
+  "uninstall key. Memory: this virtual machine gives memory that stays free for about 2 s back "
+  "to its host, and each first touch of such a page then costs a fault on the host (writing "
+  "200 MiB into the page cache: about 60 ms with memory freed a moment before, 500–700 ms "
+  "after a rest). Each GUI installation therefore starts the same way: 'warm', the driver "
+  "touches and frees 600 MiB just before the launch, as memory is on a machine without such a "
+  "host (the rows without a note, and the targets); 'at rest' (200 MiB only), after a pause of "
+  "3 s. The second row: NSIS silent (/S, no window, no page, no click), launch to "
   "exit. cp: the six files copied on the Linux side (copy_file_range, in the kernel); cmd copy: "
   "Wine's `cmd /c copy` of the same six files, process start included.")
 w("")
@@ -203,6 +209,16 @@ for label, rid, key in rows:
         inst[(label, p)] = s
         cells.append(s.fmt(digits=1))
     w("| %s | %s |" % (label, " | ".join(cells)))
+rest = {}
+for label, rid, key in [
+        ("Ours, GUI, memory at rest: launch to completion page", "inst-ours-p200-rest", "total_ms"),
+        ("Ours, memory at rest: of which first page", "inst-ours-p200-rest", "first_ms"),
+        ("Ours, memory at rest: of which work (EXECUTE to completion page)", "inst-ours-p200-rest", "execute_ms"),
+        ("NSIS, GUI, memory at rest: launch to finish page", "inst-nsis-p200-rest", "total_ms"),
+        ("NSIS, memory at rest: of which first page", "inst-nsis-p200-rest", "first_ms"),
+        ("NSIS, memory at rest: of which work (Install to finish page)", "inst-nsis-p200-rest", "execute_ms")]:
+    rest[label] = stat(rid, key)
+    w("| %s | – | %s |" % (label, rest[label].fmt(digits=1)))
 ours_gui = "Ours, GUI: launch to completion page"
 for peer in ("NSIS MUI2 stored, GUI: launch to finish page", "NSIS MUI2 stored, silent /S",
              "NSIS MUI2 zlib (default), silent /S", "cmd /c copy (Wine)"):
@@ -211,6 +227,11 @@ for peer in ("NSIS MUI2 stored, GUI: launch to finish page", "NSIS MUI2 stored, 
 w("| Ours' work / NSIS's work (last click to completion page) | %s |" % " | ".join(
     ratio(inst[("Ours: of which work (EXECUTE to completion page)", p)],
           inst[("NSIS: of which work (Install to finish page)", p)]) for p in ("p20", "p200")))
+w("| Memory at rest: ours, GUI / NSIS, GUI; ours' work / NSIS's work | – | %s; %s |" % (
+    ratio(rest["Ours, GUI, memory at rest: launch to completion page"],
+          rest["NSIS, GUI, memory at rest: launch to finish page"]),
+    ratio(rest["Ours, memory at rest: of which work (EXECUTE to completion page)"],
+          rest["NSIS, memory at rest: of which work (Install to finish page)"])))
 w("")
 
 # ---- 4. uninstall --------------------------------------------------------------------------
@@ -341,15 +362,36 @@ w("## Targets")
 w("")
 w("| Target | Figures | Verdict |")
 w("|---|---|---|")
+def against(a, b, limit):
+    """'0.52× (300.1 against 577.0 ms)' and the verdict, for one row of the targets."""
+    return ("%s (%.1f against %.1f ms)" % (ratio(a, b), a.med if a.ok else 0, b.med if b.ok else 0),
+            at_most(a, b, limit))
+
+
 a, b = first["small"]
-w("| Launch to first page, small package: ≤ 0.9× NSIS MUI2 (GUI) | %s (%.1f against %.1f ms) | %s |"
-  % (ratio(a, b), a.med if a.ok else 0, b.med if b.ok else 0, at_most(a, b, 0.9)))
-for p, lim, label in (("p20", 0.8, "Launch to completion page, 20 MiB, same clicks: ≤ 0.8× NSIS MUI2 stored, GUI"),
-                      ("p200", 1.0, "Launch to completion page, 200 MiB: ≤ 1.0× NSIS MUI2 stored, GUI")):
-    o = inst[(ours_gui, p)]
-    n = inst[("NSIS MUI2 stored, GUI: launch to finish page", p)]
-    w("| %s | %s (%.1f against %.1f ms) | %s |" % (label, ratio(o, n), o.med if o.ok else 0,
-                                                  n.med if n.ok else 0, at_most(o, n, lim)))
+w("| Launch to first page, small package: ≤ 0.9× NSIS MUI2 (GUI) | %s | %s |" % against(a, b, 0.9))
+w("| Launch to first page, small package: ≤ 1.15× the bare themed program (our manifest, one "
+  "window; same run) | %s | %s |" % against(a, bare_t, 1.15))
+work = "Ours: of which work (EXECUTE to completion page)"
+nwork = "NSIS: of which work (Install to finish page)"
+for p, lim, label, o, n, ro, rn in (
+        ("p20", 0.8, "Launch to completion page, 20 MiB, same clicks: ≤ 0.8× NSIS MUI2 stored, GUI",
+         ours_gui, "NSIS MUI2 stored, GUI: launch to finish page", None, None),
+        ("p20", 0.8, "Work at 20 MiB (EXECUTE to completion page): ≤ 0.8× NSIS's (Install to finish "
+         "page)", work, nwork, None, None),
+        ("p200", 0.8, "Launch to completion page, 200 MiB: ≤ 0.8× NSIS MUI2 stored, GUI",
+         ours_gui, "NSIS MUI2 stored, GUI: launch to finish page",
+         "Ours, GUI, memory at rest: launch to completion page",
+         "NSIS, GUI, memory at rest: launch to finish page"),
+        ("p200", 1.0, "Work at 200 MiB (EXECUTE to completion page): ≤ 1.0× NSIS's (Install to finish "
+         "page)", work, nwork, "Ours, memory at rest: of which work (EXECUTE to completion page)",
+         "NSIS, memory at rest: of which work (Install to finish page)")):
+    fig, verdict = against(inst[(o, p)], inst[(n, p)], lim)
+    if ro:
+        rfig, rverdict = against(rest[ro], rest[rn], lim)
+        fig += "; memory at rest: " + rfig
+        verdict += "; at rest: " + rverdict
+    w("| %s | %s | %s |" % (label, fig, verdict))
 w("| Uninstall from the registered command to files gone, GUI, same clicks: ≤ 0.8× NSIS "
   "uninstaller, GUI | %s (%.1f against %.1f ms) | %s |"
   % (ratio(ou, nu), ou.med if ou.ok else 0, nu.med if nu.ok else 0, at_most(ou, nu, 0.8)))
@@ -373,6 +415,23 @@ if us and ms_:
 else:
     w("| Unscrambling (i686 build, the one that ships): ≥ 0.8× memcpy | | not measured |")
 w("")
+# Where the time of EXECUTE goes, from the traced installations of this run (bench/trace_work.py).
+pw = os.path.join(bdir, "profile_work.md")
+if os.path.exists(pw):
+    w("## Where the time goes from EXECUTE to the completion page (200 MiB, this run)")
+    w("")
+    w("Method: after the timed rounds, %d more installations of the 200 MiB package, warm as "
+      "above, by the same driver and clicks, under `WINEDEBUG=+timestamp,+pid,+relay,+debugstr` "
+      "with a RelayInclude list (bench/run.sh): Wine prints each call of the listed functions "
+      "and each message a window procedure receives with its millisecond timestamp, and the "
+      "driver's marks (QB_MARKS: the click, and its sight of the page answering) land in the "
+      "same log. Each step runs from one call of the installer to the next, so the steps add up "
+      "to the whole span; tracing itself adds a little to the steps with many messages. Command: "
+      "`make bench` (the table: `python3 bench/trace_work.py build/bench/raw.txt "
+      "build/bench/trace-*.log`)." % len(runs.get("prof-work", [])))
+    w("")
+    w(open(pw, encoding="utf-8").read().rstrip())
+    w("")
 # The profile behind the figures (a separate, instrumented build; bench/results/profile.md).
 prof = os.path.join(os.path.dirname(os.path.abspath(__file__)), "results", "profile.md")
 if os.path.exists(prof):

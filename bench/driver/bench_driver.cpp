@@ -95,7 +95,45 @@ struct Child {
     }
 };
 
+// A line for the step profile (bench/trace_work.py): with QB_MARKS set, Wine prints it with its
+// timestamp (WINEDEBUG=+timestamp,+debugstr) in the same log as the installer's own calls, so
+// that the driver's click and its sight of the page share one clock with them.
+void Mark(const char* what) {
+    static const bool on = [] {
+        const char* v = getenv("QB_MARKS");
+        return v && *v;
+    }();
+    if (on) OutputDebugStringA(what);
+}
+
+// Free memory that was just in use, as a machine without a hypervisor always has it. On this
+// kind of virtual machine the guest hands memory that stays free for about two seconds back to
+// the host (free page reporting), and the next touch of each such page costs a fault on the host:
+// writing 200 MiB into the page cache then takes about 10 times as long as with memory freed a
+// moment ago. Without this, whichever installer runs right after a large process has ended gets
+// the fast memory and the other the slow; with QB_WARM_MIB=<n> every launch starts with <n> MiB
+// just touched and freed. (QB_WARM_MIB unset: the memory as the machine left it.)
+// In blocks of 32 MiB: a 32-bit process seldom has 600 MiB of address space in one piece.
+// Returns the MiB touched.
+int WarmFreeMemory() {
+    const char* v = getenv("QB_WARM_MIB");
+    int mib = v && *v ? atoi(v) : 0;
+    const int kBlockMib = 32;
+    std::vector<char*> blocks;
+    for (int done = 0; done < mib; done += kBlockMib) {
+        char* p = static_cast<char*>(
+            VirtualAlloc(nullptr, (SIZE_T)kBlockMib << 20, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!p) break;
+        for (SIZE_T i = 0; i < ((SIZE_T)kBlockMib << 20); i += 4096) p[i] = 1;
+        blocks.push_back(p);
+    }
+    for (char* p : blocks) VirtualFree(p, 0, MEM_RELEASE);
+    return (int)blocks.size() * kBlockMib;
+}
+int g_warmedMib = 0;
+
 bool Launch(const std::wstring& cmdline, Child& c) {
+    g_warmedMib = WarmFreeMemory();
     std::vector<wchar_t> line(cmdline.begin(), cmdline.end());
     line.push_back(0);
     STARTUPINFOW si = {};
@@ -310,20 +348,25 @@ int InstallOurs(const std::wstring& cmd) {
         return Error("shortcut check boxes not found on the options page");
     }
     if (!ClickToNextPage(c, frame, kNext)) { c.End(); return Error("options NEXT did not lead on"); }
+    Mark("qb: EXECUTE clicked");
     double tExecute = Ms();
-    if (!ClickToNextPage(c, frame, kExecute)) {
+    // The completion page counts when it is visible and answers, as NSIS's finish page does.
+    if (!ClickToNextPage(c, frame, kExecute) || !Responds(GetDlgItem(frame, kPane))) {
         std::string box = MessageBoxText(c.pid);
         c.End();
         return Error("EXECUTE did not reach the completion page %s", box.c_str());
     }
     double tDone = Ms();
+    Mark("qb: completion page answers");
     c.Sample();
     if (!MessageBoxText(c.pid).empty()) { c.End(); return Error("message box after EXECUTE"); }
-    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f", tFirst,
-        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak));
+    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f warmed_mib=%d", tFirst,
+        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak), g_warmedMib);
     page = GetDlgItem(frame, kPane);
+    Mark("qb: Close clicked");
     PostMessageW(GetDlgItem(page, kClose), BM_CLICK, 0, 0);
     if (WaitForSingleObject(c.process, 10000) != WAIT_OBJECT_0) c.End();
+    Mark("qb: process ended");
     Emit();
     return 0;
 }
@@ -504,8 +547,8 @@ int InstallNsis(const std::wstring& cmd) {
     if (!WaitNsisPage(c, p, IsNsisFinish)) return Fail(c, "no finish page");
     double tDone = Ms();
     c.Sample();
-    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f", tFirst,
-        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak));
+    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f warmed_mib=%d", tFirst,
+        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak), g_warmedMib);
     PostMessageW(GetDlgItem(p.outer, kNsisNext), BM_CLICK, 0, 0);  // Finish
     if (WaitForSingleObject(c.process, 10000) != WAIT_OBJECT_0) c.End();
     Emit();
