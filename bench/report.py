@@ -175,13 +175,10 @@ w("GUI against GUI, the first row: both wizards driven by bench/driver/bench_dri
   "itself. 'First page' = launch to first page; 'clicks' = first page to the last click "
   "(EXECUTE, Install): the clicks and page switches themselves; 'work' = the last click to the "
   "completion page. Both make the same six files, three shortcuts, an uninstaller and the "
-  "uninstall key. Memory: this virtual machine gives memory that stays free for about 2 s back "
-  "to its host, and each first touch of such a page then costs a fault on the host (writing "
-  "200 MiB into the page cache: about 60 ms with memory freed a moment before, 500–700 ms "
-  "after a rest). Each GUI installation therefore starts the same way: 'warm', the driver "
-  "touches and frees 600 MiB just before the launch, as memory is on a machine without such a "
-  "host (the rows without a note, and the targets); 'at rest' (200 MiB only), after a pause of "
-  "3 s. The second row: NSIS silent (/S, no window, no page, no click), launch to "
+  "uninstall key. Which of the two goes first alternates from round to round, as the one that "
+  "follows finds memory and page cache as the other's exit left them, and writing 200 MiB "
+  "here takes from about 60 to several hundred ms with what ran just before. The second row: "
+  "NSIS silent (/S, no window, no page, no click), launch to "
   "exit. cp: the six files copied on the Linux side (copy_file_range, in the kernel); cmd copy: "
   "Wine's `cmd /c copy` of the same six files, process start included.")
 w("")
@@ -209,16 +206,6 @@ for label, rid, key in rows:
         inst[(label, p)] = s
         cells.append(s.fmt(digits=1))
     w("| %s | %s |" % (label, " | ".join(cells)))
-rest = {}
-for label, rid, key in [
-        ("Ours, GUI, memory at rest: launch to completion page", "inst-ours-p200-rest", "total_ms"),
-        ("Ours, memory at rest: of which first page", "inst-ours-p200-rest", "first_ms"),
-        ("Ours, memory at rest: of which work (EXECUTE to completion page)", "inst-ours-p200-rest", "execute_ms"),
-        ("NSIS, GUI, memory at rest: launch to finish page", "inst-nsis-p200-rest", "total_ms"),
-        ("NSIS, memory at rest: of which first page", "inst-nsis-p200-rest", "first_ms"),
-        ("NSIS, memory at rest: of which work (Install to finish page)", "inst-nsis-p200-rest", "execute_ms")]:
-    rest[label] = stat(rid, key)
-    w("| %s | – | %s |" % (label, rest[label].fmt(digits=1)))
 ours_gui = "Ours, GUI: launch to completion page"
 for peer in ("NSIS MUI2 stored, GUI: launch to finish page", "NSIS MUI2 stored, silent /S",
              "NSIS MUI2 zlib (default), silent /S", "cmd /c copy (Wine)"):
@@ -227,11 +214,6 @@ for peer in ("NSIS MUI2 stored, GUI: launch to finish page", "NSIS MUI2 stored, 
 w("| Ours' work / NSIS's work (last click to completion page) | %s |" % " | ".join(
     ratio(inst[("Ours: of which work (EXECUTE to completion page)", p)],
           inst[("NSIS: of which work (Install to finish page)", p)]) for p in ("p20", "p200")))
-w("| Memory at rest: ours, GUI / NSIS, GUI; ours' work / NSIS's work | – | %s; %s |" % (
-    ratio(rest["Ours, GUI, memory at rest: launch to completion page"],
-          rest["NSIS, GUI, memory at rest: launch to finish page"]),
-    ratio(rest["Ours, memory at rest: of which work (EXECUTE to completion page)"],
-          rest["NSIS, memory at rest: of which work (Install to finish page)"])))
 w("")
 
 # ---- 4. uninstall --------------------------------------------------------------------------
@@ -374,24 +356,16 @@ w("| Launch to first page, small package: ≤ 1.15× the bare themed program (ou
   "window; same run) | %s | %s |" % against(a, bare_t, 1.15))
 work = "Ours: of which work (EXECUTE to completion page)"
 nwork = "NSIS: of which work (Install to finish page)"
-for p, lim, label, o, n, ro, rn in (
+for p, lim, label, o, n in (
         ("p20", 0.8, "Launch to completion page, 20 MiB, same clicks: ≤ 0.8× NSIS MUI2 stored, GUI",
-         ours_gui, "NSIS MUI2 stored, GUI: launch to finish page", None, None),
+         ours_gui, "NSIS MUI2 stored, GUI: launch to finish page"),
         ("p20", 0.8, "Work at 20 MiB (EXECUTE to completion page): ≤ 0.8× NSIS's (Install to finish "
-         "page)", work, nwork, None, None),
+         "page)", work, nwork),
         ("p200", 0.8, "Launch to completion page, 200 MiB: ≤ 0.8× NSIS MUI2 stored, GUI",
-         ours_gui, "NSIS MUI2 stored, GUI: launch to finish page",
-         "Ours, GUI, memory at rest: launch to completion page",
-         "NSIS, GUI, memory at rest: launch to finish page"),
+         ours_gui, "NSIS MUI2 stored, GUI: launch to finish page"),
         ("p200", 1.0, "Work at 200 MiB (EXECUTE to completion page): ≤ 1.0× NSIS's (Install to finish "
-         "page)", work, nwork, "Ours, memory at rest: of which work (EXECUTE to completion page)",
-         "NSIS, memory at rest: of which work (Install to finish page)")):
-    fig, verdict = against(inst[(o, p)], inst[(n, p)], lim)
-    if ro:
-        rfig, rverdict = against(rest[ro], rest[rn], lim)
-        fig += "; memory at rest: " + rfig
-        verdict += "; at rest: " + rverdict
-    w("| %s | %s | %s |" % (label, fig, verdict))
+         "page)", work, nwork)):
+    w("| %s | %s | %s |" % ((label,) + against(inst[(o, p)], inst[(n, p)], lim)))
 w("| Uninstall from the registered command to files gone, GUI, same clicks: ≤ 0.8× NSIS "
   "uninstaller, GUI | %s (%.1f against %.1f ms) | %s |"
   % (ratio(ou, nu), ou.med if ou.ok else 0, nu.med if nu.ok else 0, at_most(ou, nu, 0.8)))
@@ -415,20 +389,34 @@ if us and ms_:
 else:
     w("| Unscrambling (i686 build, the one that ships): ≥ 0.8× memcpy | | not measured |")
 w("")
-# Where the time of EXECUTE goes, from the traced installations of this run (bench/trace_work.py).
+# Where the time goes, from the traced launches and installations of this run
+# (bench/trace_first.py, bench/trace_work.py).
+TRACING = ("under `WINEDEBUG=+timestamp,+pid,+relay,+debugstr` with a RelayInclude list "
+           "(bench/run.sh): Wine prints each call of the listed functions and each message a "
+           "window procedure receives with its millisecond timestamp, and the driver's marks "
+           "(QB_MARKS) land in the same log. Each step runs from one call of the program to the "
+           "next, so the steps add up to the whole span; tracing itself adds to the steps with "
+           "many messages (window creation, painting), so compare the traced totals with each "
+           "other and the untraced figures above with theirs.")
+pf = os.path.join(bdir, "profile_first.md")
+if os.path.exists(pf):
+    w("## Where the time goes from the launch to the first page (this run)")
+    w("")
+    w("Method: after the timed rounds, %s more launches each of the small package and of the "
+      "bare themed program, in turn, by the same driver, %s Command: `make bench` (the tables: "
+      "`python3 bench/trace_first.py --ours build/bench/trace-first-ours-*.log --bare "
+      "build/bench/trace-first-bare-*.log`)." % (len(runs.get("prof-work", [])) or "a few", TRACING))
+    w("")
+    w(open(pf, encoding="utf-8").read().rstrip())
+    w("")
 pw = os.path.join(bdir, "profile_work.md")
 if os.path.exists(pw):
     w("## Where the time goes from EXECUTE to the completion page (200 MiB, this run)")
     w("")
-    w("Method: after the timed rounds, %d more installations of the 200 MiB package, warm as "
-      "above, by the same driver and clicks, under `WINEDEBUG=+timestamp,+pid,+relay,+debugstr` "
-      "with a RelayInclude list (bench/run.sh): Wine prints each call of the listed functions "
-      "and each message a window procedure receives with its millisecond timestamp, and the "
-      "driver's marks (QB_MARKS: the click, and its sight of the page answering) land in the "
-      "same log. Each step runs from one call of the installer to the next, so the steps add up "
-      "to the whole span; tracing itself adds a little to the steps with many messages. Command: "
-      "`make bench` (the table: `python3 bench/trace_work.py build/bench/raw.txt "
-      "build/bench/trace-*.log`)." % len(runs.get("prof-work", [])))
+    w("Method: after the timed rounds, %d more installations of the 200 MiB package by the "
+      "same driver and clicks, %s Command: `make bench` (the table: `python3 "
+      "bench/trace_work.py build/bench/raw.txt build/bench/trace-work-*.log`)."
+      % (len(runs.get("prof-work", [])), TRACING))
     w("")
     w(open(pw, encoding="utf-8").read().rstrip())
     w("")

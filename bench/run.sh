@@ -24,7 +24,7 @@ started=$(date +%s)
 mkdir -p "$bdir"
 raw=$bdir/raw.txt
 : >"$raw"
-rm -f "$bdir/profile_work.md"
+rm -f "$bdir/profile_work.md" "$bdir/profile_first.md"
 log=$bdir/run.log
 : >"$log"
 
@@ -185,15 +185,13 @@ nsis_dir="$c/Program Files/Quillet Bench NSIS"
 ours_files=(quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe)
 nsis_files=(quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll uninst.exe)
 
-# Extra environment of the next driver runs (QB_WARM_MIB, see warm_drive).
-drive_env=()
 # drive <id> <round> <driver args...>: one driver run, its figures appended to raw.txt
 drive() {
   local id=$1 r=$2 line; shift 2
   # A moment for the last program's windows and process to be taken down (Wine does part of it
   # after the process has ended), so that no launch competes with the one before it.
   sleep 0.2
-  line=$(timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "${drive_env[@]}" wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
+  line=$(timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
   [ -n "$line" ] || line="error=no_output"
   echo "$id $r $line" >>"$raw"
   case $line in *error=*) return 1 ;; esac
@@ -227,17 +225,25 @@ uninstall_ours() {  # uninstall_ours <round>: the registered -z road, else -u di
 # the shortcuts an installation made, for the check that both wizards made all three
 links_made() { find "$c/users" -name "$1.lnk" 2>/dev/null | wc -l; }
 
-# The memory every installation starts with. This virtual machine hands memory that stays free
-# for about two seconds back to its host (free page reporting); the first touch of such a page
-# then costs a fault on the host, and writing 200 MiB into the page cache takes about ten times
-# as long as with memory freed a moment before. Run one after the other, each installer would
-# find what the one before it left: NSIS, started right after our process has released its
-# 200 MiB, wrote into warm memory, ours into cold. So both wizards' installations now start the
-# same way: "warm", the driver touches and frees 600 MiB just before the launch (memory as a
-# machine without such a host has it); and at 200 MiB also "at rest", after a pause of 3 s, when
-# all free memory has gone back to the host.
-warm_drive() { drive_env=(QB_WARM_MIB=600); drive "$@"; local rc=$?; drive_env=(); return $rc; }
-rest_drive() { sleep 3; drive "$@"; }
+# Our wizard through its pages, same clicks as NSIS's; the 20 MiB installation is then
+# uninstalled through the registered command.
+gui_ours() {  # gui_ours <payload> <round>
+  if drive "inst-ours-$1" "$2" install-ours "C:\\bench\\$1\\Install.exe"; then
+    n=$(links_made "Quillet Bench")
+    [ "$n" = 3 ] || note "round $2: our wizard made $n shortcuts instead of 3"
+    [ "$1" = p20 ] && uninstall_ours "$2"
+  fi
+}
+gui_nsis() {  # gui_nsis <payload> <round>
+  if drive "inst-nsis-$1" "$2" install-nsis "C:\\bench\\nsis\\mui2-stored-$1.exe"; then
+    n=$(links_made "Quillet Bench NSIS")
+    [ "$n" = 3 ] || note "round $2: the NSIS wizard made $n shortcuts instead of 3"
+    if [ "$1" = p20 ]; then
+      drive uninst-nsis "$2" uninstall-nsis '"C:\Program Files\Quillet Bench NSIS\uninst.exe"' \
+        'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
+    fi
+  fi
+}
 
 if [ -n "$wine_ok" ]; then
   # Unscrambling in the 32-bit build, before the rounds (nothing else of ours runs meanwhile).
@@ -257,29 +263,14 @@ if [ -n "$wine_ok" ]; then
     drive first-ours-p200 "$r" first-page ours 'C:\bench\p200\Install.exe'
     drive first-nsis-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-stored-p200.exe'
     for p in p20 p200; do
-      # Both wizards through their pages, same clicks: ours first, then NSIS; the 20 MiB
-      # installations are then uninstalled through their uninstallers' pages.
+      # Both wizards through their pages, same clicks, the 20 MiB installations then uninstalled
+      # through their uninstallers' pages. Which goes first alternates from round to round: the
+      # one that follows finds memory and page cache as the other's exit left them (at 200 MiB,
+      # 200 MiB just freed and 200 MiB of files just written), and on this virtual machine the
+      # time to write 200 MiB varies several times over with what ran just before; so neither
+      # always runs in that place.
       clean_installs
-      if warm_drive "inst-ours-$p" "$r" install-ours "C:\\bench\\$p\\Install.exe"; then
-        n=$(links_made "Quillet Bench")
-        [ "$n" = 3 ] || note "round $r: our wizard made $n shortcuts instead of 3"
-        [ $p = p20 ] && uninstall_ours "$r"
-      fi
-      if warm_drive "inst-nsis-$p" "$r" install-nsis "C:\\bench\\nsis\\mui2-stored-$p.exe"; then
-        n=$(links_made "Quillet Bench NSIS")
-        [ "$n" = 3 ] || note "round $r: the NSIS wizard made $n shortcuts instead of 3"
-        if [ $p = p20 ]; then
-          drive uninst-nsis "$r" uninstall-nsis '"C:\Program Files\Quillet Bench NSIS\uninst.exe"' \
-            'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
-        fi
-      fi
-      if [ $p = p200 ]; then
-        # The same two installations from memory at rest.
-        clean_installs
-        rest_drive "inst-ours-$p-rest" "$r" install-ours "C:\\bench\\$p\\Install.exe"
-        clean_installs
-        rest_drive "inst-nsis-$p-rest" "$r" install-nsis "C:\\bench\\nsis\\mui2-stored-$p.exe"
-      fi
+      if [ $((r % 2)) = 1 ]; then gui_ours $p "$r"; gui_nsis $p "$r"; else gui_nsis $p "$r"; gui_ours $p "$r"; fi
       # NSIS silent, the second row: no window, no page, no click.
       clean_installs
       if drive "sil-nsis-$p" "$r" run "C:\\bench\\nsis\\mui2-stored-$p.exe /S" && [ $p = p20 ]; then
@@ -295,31 +286,47 @@ if [ -n "$wine_ok" ]; then
       clean_installs
     done
   done
-  # Where the time goes from the EXECUTE click to the completion page: a few more installations
-  # of 200 MiB (warm, as the targets' row), traced by Wine. Relay tracing prints, with its
-  # millisecond timestamp, each call of the listed functions and each message a window procedure
-  # receives; the driver's marks land in the same log (bench/trace_work.py makes the table).
+  # Where the time goes, from the launch to the first page and from the EXECUTE click to the
+  # completion page: a few more launches of the small package and of the bare themed program,
+  # and installations of 200 MiB, traced by Wine. Relay tracing
+  # prints, with its millisecond timestamp, each call of the listed functions and each message a
+  # window procedure receives; the driver's marks land in the same log (bench/trace_first.py and
+  # bench/trace_work.py make the tables).
   prof_runs=${QB_PROFILE_RUNS:-5}
   if [ "$prof_runs" -gt 0 ]; then
-    say "step profile: $prof_runs traced installations of 200 MiB"
-    relay='ntdll.NtCreateFile;ntdll.NtWriteFile;ntdll.NtClose;ntdll.NtCreateUserProcess'
-    relay+=';user32.SetCursor;user32.ShowWindow;user32.BeginPaint;user32.EndPaint;user32.GetMessageA'
+    say "step profile: $prof_runs traced first pages, bare programs and installations of 200 MiB"
+    relay='ntdll.NtCreateFile;ntdll.NtWriteFile;ntdll.NtClose;ntdll.NtCreateUserProcess;ntdll.LdrLoadDll'
+    relay+=';user32.SetCursor;user32.ShowWindow;user32.UpdateWindow;user32.BeginPaint;user32.EndPaint'
+    relay+=';user32.GetMessageA;user32.RegisterClassA;user32.CreateWindowExA;user32.CreateDialogParamA'
+    relay+=';user32.LoadAcceleratorsA;comctl32.InitCommonControls;shell32.SHGetSpecialFolderPathA'
     relay+=';ole32.CoInitialize;combase.CoCreateInstance;combase.CoUninitialize'
     relay+=';shell32.SHGetSpecialFolderLocation;shell32.SHGetPathFromIDListA'
     relay+=';KERNEL32.GetPrivateProfileStringA;KERNEL32.WritePrivateProfileStringA;KERNEL32.CopyFileA'
     relay+=';advapi32.RegCreateKeyExA;advapi32.RegSetValueExA;advapi32.RegCloseKey'
     wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$relay" /f >/dev/null 2>&1
     rm -f "$bdir"/trace-*.log
+    traced() {  # traced <log> <driver args...>
+      local out=$1; shift
+      sleep 0.2
+      timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QB_MARKS=1 \
+        WINEDEBUG=+timestamp,+pid,+relay,+debugstr wine "$c/bench/bench_driver.exe" "$@" 2>"$out" | tr -d '\r'
+    }
+    for k in $(seq "$prof_runs"); do
+      traced "$bdir/trace-first-ours-$k.log" first-page ours 'C:\bench\small\Install.exe' >/dev/null
+      traced "$bdir/trace-first-bare-$k.log" first-page ours 'C:\bench\bare_gui_themed.exe' >/dev/null
+    done
+    python3 "$here/trace_first.py" --ours "$bdir"/trace-first-ours-*.log --bare "$bdir"/trace-first-bare-*.log \
+      >"$bdir/profile_first.md" 2>>"$log" || note "first-page profile failed (see $log)"
     for k in $(seq "$prof_runs"); do
       clean_installs
       sleep 0.2
-      timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QB_MARKS=1 QB_WARM_MIB=600 \
+      timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QB_MARKS=1 \
         WINEDEBUG=+timestamp,+pid,+relay,+debugstr wine "$c/bench/bench_driver.exe" install-ours \
-        'C:\bench\p200\Install.exe' 2>"$bdir/trace-$k.log" | tr -d '\r' | sed "s/^/prof-work $k /" >>"$raw"
+        'C:\bench\p200\Install.exe' 2>"$bdir/trace-work-$k.log" | tr -d '\r' | sed "s/^/prof-work $k /" >>"$raw"
     done
     clean_installs
     wine reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1
-    python3 "$here/trace_work.py" "$raw" "$bdir"/trace-*.log >"$bdir/profile_work.md" 2>>"$log" ||
+    python3 "$here/trace_work.py" "$raw" "$bdir"/trace-work-*.log >"$bdir/profile_work.md" 2>>"$log" ||
       note "step profile failed (see $log)"
   fi
   wineserver -k >/dev/null 2>&1

@@ -106,39 +106,13 @@ void Mark(const char* what) {
     if (on) OutputDebugStringA(what);
 }
 
-// Free memory that was just in use, as a machine without a hypervisor always has it. On this
-// kind of virtual machine the guest hands memory that stays free for about two seconds back to
-// the host (free page reporting), and the next touch of each such page costs a fault on the host:
-// writing 200 MiB into the page cache then takes about 10 times as long as with memory freed a
-// moment ago. Without this, whichever installer runs right after a large process has ended gets
-// the fast memory and the other the slow; with QB_WARM_MIB=<n> every launch starts with <n> MiB
-// just touched and freed. (QB_WARM_MIB unset: the memory as the machine left it.)
-// In blocks of 32 MiB: a 32-bit process seldom has 600 MiB of address space in one piece.
-// Returns the MiB touched.
-int WarmFreeMemory() {
-    const char* v = getenv("QB_WARM_MIB");
-    int mib = v && *v ? atoi(v) : 0;
-    const int kBlockMib = 32;
-    std::vector<char*> blocks;
-    for (int done = 0; done < mib; done += kBlockMib) {
-        char* p = static_cast<char*>(
-            VirtualAlloc(nullptr, (SIZE_T)kBlockMib << 20, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        if (!p) break;
-        for (SIZE_T i = 0; i < ((SIZE_T)kBlockMib << 20); i += 4096) p[i] = 1;
-        blocks.push_back(p);
-    }
-    for (char* p : blocks) VirtualFree(p, 0, MEM_RELEASE);
-    return (int)blocks.size() * kBlockMib;
-}
-int g_warmedMib = 0;
-
 bool Launch(const std::wstring& cmdline, Child& c) {
-    g_warmedMib = WarmFreeMemory();
     std::vector<wchar_t> line(cmdline.begin(), cmdline.end());
     line.push_back(0);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
+    Mark("qb: launch");
     QueryPerformanceCounter(&g_t0);
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
@@ -315,6 +289,7 @@ int FirstPage(bool ours, const std::wstring& cmd) {
     double tVisible = Ms();
     ok = ok && Responds(page);
     double t = Ms();
+    Mark("qb: first page answers");
     c.Sample();
     if (!ok) {
         std::string box = MessageBoxText(c.pid);
@@ -360,8 +335,8 @@ int InstallOurs(const std::wstring& cmd) {
     Mark("qb: completion page answers");
     c.Sample();
     if (!MessageBoxText(c.pid).empty()) { c.End(); return Error("message box after EXECUTE"); }
-    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f warmed_mib=%d", tFirst,
-        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak), g_warmedMib);
+    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f", tFirst,
+        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak));
     page = GetDlgItem(frame, kPane);
     Mark("qb: Close clicked");
     PostMessageW(GetDlgItem(page, kClose), BM_CLICK, 0, 0);
@@ -547,8 +522,8 @@ int InstallNsis(const std::wstring& cmd) {
     if (!WaitNsisPage(c, p, IsNsisFinish)) return Fail(c, "no finish page");
     double tDone = Ms();
     c.Sample();
-    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f warmed_mib=%d", tFirst,
-        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak), g_warmedMib);
+    Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f", tFirst,
+        tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak));
     PostMessageW(GetDlgItem(p.outer, kNsisNext), BM_CLICK, 0, 0);  // Finish
     if (WaitForSingleObject(c.process, 10000) != WAIT_OBJECT_0) c.End();
     Emit();
