@@ -667,7 +667,8 @@ TEST_F(SystemContract, ProfileWriteThenRead) {
 }
 
 // A file being written admits nobody else; what was written reads back from any offset, a read
-// at the end succeeds with nothing, and making the file again empties it.
+// at the end succeeds with nothing, and making the file again empties it, unless someone holds
+// it open: then it is refused and keeps its bytes.
 TEST_F(SystemContract, AFileWrittenReadsBack) {
     const std::string f = P("data.bin");
     {
@@ -696,12 +697,20 @@ TEST_F(SystemContract, AFileWrittenReadsBack) {
         ASSERT_TRUE(r->Read(buf, sizeof buf, got));
         EXPECT_EQ(got, 0u);
     }
+    auto length = [&](const std::string& path) {
+        uint64_t len = 99;
+        auto r = Sys().OpenForRead(path.c_str());
+        return r && r->Length(len) ? len : 99;
+    };
+    {
+        auto held = Sys().OpenForRead(f.c_str());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(Sys().CreateAlways(f.c_str()), nullptr);
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+    }
+    EXPECT_EQ(length(f), 10u);
     ASSERT_NE(Sys().CreateAlways(f.c_str()), nullptr);
-    auto r = Sys().OpenForRead(f.c_str());
-    ASSERT_NE(r, nullptr);
-    uint64_t len = 1;
-    ASSERT_TRUE(r->Length(len));
-    EXPECT_EQ(len, 0u);
+    EXPECT_EQ(length(f), 0u);
 }
 
 // Each temporary name is new, made at once as an empty file in the folder asked for, and
