@@ -713,6 +713,28 @@ TEST_F(SystemContract, AFileWrittenReadsBack) {
     EXPECT_EQ(length(f), 0u);
 }
 
+// A write of a few megabytes, as the payloads are, is taken whole and reads back byte for byte.
+TEST_F(SystemContract, ALargeWriteReadsBackWhole) {
+    const std::string f = P("large.bin");
+    std::string bytes((2u << 20) + 3, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4093);
+    {
+        auto w = Sys().CreateAlways(f.c_str());
+        ASSERT_NE(w, nullptr);
+        uint32_t written = 0;
+        ASSERT_TRUE(w->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written));
+        EXPECT_EQ(written, bytes.size());
+        EXPECT_TRUE(w->Close());
+    }
+    auto r = Sys().OpenForRead(f.c_str());
+    ASSERT_NE(r, nullptr);
+    std::string back(bytes.size() + 1, '\0');
+    uint32_t got = 0;
+    ASSERT_TRUE(r->Read(&back[0], static_cast<uint32_t>(back.size()), got));
+    back.resize(got);
+    EXPECT_TRUE(back == bytes) << "read back " << got << " of " << bytes.size() << " bytes";
+}
+
 // Each temporary name is new, made at once as an empty file in the folder asked for, and
 // starts with the prefix; a name that does not fit the buffer is refused, as is a folder that
 // does not exist.

@@ -80,14 +80,27 @@ private:
     ScopedHandle m_file;
 };
 
+// A write goes to the system in pieces of this size. Under Wine on Linux, one WriteFile of a
+// payload of 100 MiB and more into the page cache was often several times slower than the same
+// bytes in pieces of 1 MiB (installations of 200 MiB taken in turn, EXECUTE to the completion
+// page: 660-1050 ms in most against 150-350 ms). A failed piece fails the write; a short one ends
+// it, and the caller sees fewer bytes written than it asked for, as after a single call.
+constexpr DWORD kWritePiece = 1u << 20;
+
 class Win32WritableFile : public WritableFile {
 public:
     explicit Win32WritableFile(HANDLE h) : m_file(h) {}
     bool Write(const void* data, uint32_t n, uint32_t& written) override {
-        DWORD w = 0;
-        BOOL ok = ::WriteFile(m_file.get(), data, n, &w, nullptr);
-        written = w;
-        return ok != 0;
+        const char* p = static_cast<const char*>(data);
+        written = 0;
+        while (written < n) {
+            DWORD piece = n - written < kWritePiece ? n - written : kWritePiece;
+            DWORD w = 0;
+            if (!::WriteFile(m_file.get(), p + written, piece, &w, nullptr)) return false;
+            written += w;
+            if (w < piece) break;
+        }
+        return true;
     }
     bool Close() override { return m_file.Close(); }
 
