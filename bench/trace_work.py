@@ -45,6 +45,23 @@ class Cursor:
                 return t
         raise LookupError(pattern)
 
+    def last_before(self, pattern, until):
+        """The time of the last line matching pattern before the next line matching until (which
+        is not passed); (time, count of matches)."""
+        rx, end = re.compile(pattern), re.compile(until)
+        t, n = None, 0
+        for j in range(self.i, len(self.evs)):
+            tj, pid, text = self.evs[j]
+            if pid != self.pid:
+                continue
+            if end.search(text):
+                if t is None:
+                    break
+                return t, n
+            if rx.search(text):
+                t, n, self.i = tj, n + 1, j + 1
+        raise LookupError(pattern)
+
 
 def steps(path):
     """[(step, ms)] of one trace, in order; LookupError when the trace lacks a step."""
@@ -58,7 +75,7 @@ def steps(path):
     t_done = mark["completion page answers"][0]
     pid = next(p for t, p, x in evs[i_click:] if "msg=BM_CLICK" in x)
     c = Cursor(evs, pid, i_click)
-    out = []
+    out, writes = [], []
     last = [t_click]
 
     def to(name, t):
@@ -77,7 +94,9 @@ def steps(path):
             c.find(r"Call ntdll\.NtCreateFile\([0-9a-f]+,40100080")
         to("%s: open (create)" % name, c.find(r"Ret  ntdll\.NtCreateFile"))
         c.find(r"Call ntdll\.NtWriteFile")
-        to("%s: write" % name, c.find(r"Ret  ntdll\.NtWriteFile"))
+        t, pieces = c.last_before(r"Ret  ntdll\.NtWriteFile", r"Call ntdll\.NtClose")
+        to("%s: write" % name, t)
+        writes.append(pieces)
         c.find(r"Call ntdll\.NtClose")
         to("%s: close" % name, c.find(r"Ret  ntdll\.NtClose"))
     c.find(r"Call KERNEL32\.GetPrivateProfileStringA")
@@ -124,7 +143,7 @@ def steps(path):
         paint = (t1 - t0, t1 - t_done)
     except LookupError:
         pass
-    return out, t_done - t_click, paint
+    return out, t_done - t_click, paint, writes
 
 
 def med(vals):
@@ -134,10 +153,11 @@ def med(vals):
 def main():
     raw, traces = sys.argv[1], sys.argv[2:]
     per, totals, paints, failed = {}, [], [], []
+    pieces = []
     order = []
     for path in traces:
         try:
-            rows, total, paint = steps(path)
+            rows, total, paint, writes = steps(path)
         except (LookupError, KeyError, StopIteration) as e:
             failed.append("%s: step not found (%s)" % (path.rsplit("/", 1)[-1], e))
             continue
@@ -146,6 +166,7 @@ def main():
                 order.append(name)
             per.setdefault(name, []).append(ms)
         totals.append(total)
+        pieces = writes
         if paint:
             paints.append(paint)
     untraced = []
@@ -177,7 +198,8 @@ def main():
     for key, v in groups.items():
         parts.append("%s %.0f ms" % (key, med(v)))
     writes = [sum(per["%s: write" % f][k] for f in FILES) for k in range(len(totals))]
-    parts.append("of which the six writes %.0f ms" % med(writes))
+    parts.append("of which the six writes %.0f ms (%s calls of WriteFile)"
+                 % (med(writes), ", ".join(str(p) for p in pieces)))
     w("Together: %s. %d traced installations%s; the same installation untraced in this run: %s."
       % ("; ".join(parts), len(totals),
          (" (%d unreadable: %s)" % (len(failed), "; ".join(failed))) if failed else "",
