@@ -304,8 +304,8 @@ std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
     // first call leaves the second to decide). Wine truncates even a file it has just made, and
     // Linux's ext4 takes a file truncated and then written for one being replaced: closing it
     // starts writing its data to disk, inside the close (about 40 ms for 120 MiB here).
-    HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE h =
+        ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                           nullptr);
