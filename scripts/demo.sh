@@ -43,6 +43,7 @@ cp "$out/Install.exe" "$out/Install.cab" "$c/demo/"
 export QL_EXE='C:\demo\Install.exe'
 uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
+# shellcheck disable=SC2317  # called by the trap below
 cleanup() {
   for f in "$shots"/demo-*.bmp; do
     [ -e "$f" ] && convert "$f" "${f%.bmp}.png" 2>/dev/null && rm -f "$f"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the test and demo scripts: a private 32-bit Wine prefix under the build folder,
 # never the user's own, and what those scripts share: the X display, the Windows version
 # switch, the pass/fail report. Usage: source scripts/wine-env.sh <build-dir> [prefix-name]
@@ -19,8 +20,10 @@ esac
 # where a scenario writes {T:NAME}: English unless a run says otherwise.
 export QL_LCID=${QL_LCID:-1033}
 # The seven files an installation makes (kInstalledFiles of src/package/Payload.h), and the five
-# of them that are payloads written as they are.
+# of them that are payloads written as they are. (Read by the scripts that source this file.)
+# shellcheck disable=SC2034
 ql_installed_files="quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll Install.exe"
+# shellcheck disable=SC2034
 ql_payload_files="quillet.exe paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll"
 mkdir -p "$ql_build"
 ql_build=$(cd "$ql_build" && pwd)
@@ -134,9 +137,11 @@ ql_crash_exits_in() {
 }
 
 # ql_memory_faults <log>: prints the lines of a Wine log that tell of a crash or a heap error
-# (an access violation, a page fault, a heap check); fails when there are none.
+# (an access violation, a page fault, a heap check); fails when there are none. A request that
+# the heap refuses for want of room is no fault: the program's answer to it is what is tested.
 ql_memory_faults() {
-  grep -aE 'page fault|Unhandled exception|c0000005|err:heap|warn:heap|err:seh' "$1"
+  grep -aE 'page fault|Unhandled exception|c0000005|err:heap|warn:heap|err:seh' "$1" |
+    grep -avE 'warn:heap:allocate_region Could not allocate'
 }
 
 # ---- the X display ------------------------------------------------------------------------------
@@ -145,12 +150,12 @@ ql_xvfb_pid=""
 # ql_start_xvfb <first display number> [WxHxD]: a private Xvfb on the first free display from that
 # number on; exports DISPLAY. ql_stop_xvfb ends it.
 ql_start_xvfb() {
-  local n i
+  local n
   for n in $(seq "$1" $(($1 + 59))); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 "${2:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
     ql_xvfb_pid=$!
-    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     # An Xvfb that lost the display to another one started at the same moment ends at once,
     # while the other's socket is already there: only a server still running a moment later
     # is ours.

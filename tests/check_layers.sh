@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # The platform-free logic must never include <windows.h>: it builds natively and is tested there.
+set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bad=$(grep -rlniE '#\s*include\s*[<"](windows|winbase|winuser|windef|shlobj|shlwapi|objbase)\.h' \
   "$root/src/base" "$root/src/package" "$root/src/install" "$root/src/uninstall" "$root/src/app/logic" \
-  "$root/src/platform/System.h" 2>/dev/null)
+  "$root/src/platform/System.h" 2>/dev/null || true)
 if [ -n "$bad" ]; then
   echo "Windows headers in platform-free code:"; echo "$bad"; exit 1
 fi
 # The base helpers sit below the platform interface: they ask only for the code page.
-up=$(grep -rlnE '#\s*include\s*"(platform|package|install|uninstall|app|framework|pages)/' "$root/src/base" 2>/dev/null)
+up=$(grep -rlnE '#\s*include\s*"(platform|package|install|uninstall|app|framework|pages)/' "$root/src/base" 2>/dev/null || true)
 if [ -n "$up" ]; then
   echo "src/base includes a layer above it:"; echo "$up"; exit 1
 fi
-echo "platform-free layers include no Windows header; src/base includes nothing above it"
+# The window framework knows no application: besides itself it includes only base, the platform
+# interface, the Windows headers and the two thin helpers over them (WinApi.h, Scoped.h), never
+# the Win32 implementation of the platform, the engines, the pages or an application's resource.h.
+fw=$(grep -rnE '#\s*include\s*"' "$root/src/framework" |
+  grep -vE '#\s*include\s*"(framework/[A-Za-z]+\.h|base/[A-Za-z]+\.h|platform/System\.h|platform/win32/(WinApi|Scoped)\.h)"' || true)
+if [ -n "$fw" ]; then
+  echo "src/framework includes what lies above it or the Win32 implementation:"; echo "$fw"; exit 1
+fi
+echo "platform-free layers include no Windows header; src/base includes nothing above it;" \
+  "src/framework includes only itself, base, the platform interface and Windows"

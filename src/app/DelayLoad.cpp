@@ -4,10 +4,13 @@
 // loaded once, the slot is filled with the function's address and the call goes on to it.
 //
 // The runtime library's resolver does the same with hooks and notifications this program never
-// uses, at 2.5 KB with its tables; this one keeps the program within its size.
+// uses, at 2.5 KB with its tables; this one keeps the program within its size. Unlike that one,
+// it does not end the program when a library cannot be loaded (see kFallbacks).
 #include <windows.h>
 
 #include <cstring>
+
+#include "platform/win32/Win32System.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -29,41 +32,73 @@ T* FromRva(DWORD rva) {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(&__ImageBase) + rva);
 }
 
-// Exception codes of a delay-load failure as the system's own resolver raises them: a missing
-// library or function ends the program the way a missing import does at start.
-constexpr DWORD kModuleNotFound = 0xC06D007E;
+// What a function returns when its library or the function itself cannot be had: the result by
+// which each reports its own failure, so that the caller's failure handling applies (a shortcut
+// is skipped, a folder dialog shows nothing) instead of the program ending part-way through an
+// installation. Each stands in for functions of one calling form: same stack bytes, and a failed
+// HRESULT or a zero (FALSE, null; nothing for a function without a result).
+LONG WINAPI Zero0() { return 0; }
+LONG WINAPI Zero4(void*) { return 0; }
+LONG WINAPI Zero8(void*, void*) { return 0; }
+LONG WINAPI Fail4(void*) { return E_FAIL; }
+LONG WINAPI Fail12(void*, void*, void*) { return E_FAIL; }
+LONG WINAPI Fail20(void*, void*, void*, void*, void*) { return E_FAIL; }
+void* const kStandIns[] = {reinterpret_cast<void*>(Zero0),  reinterpret_cast<void*>(Zero4),
+                           reinterpret_cast<void*>(Zero8),  reinterpret_cast<void*>(Fail4),
+                           reinterpret_cast<void*>(Fail12), reinterpret_cast<void*>(Fail20)};
+
+// Every function of delayload/*.def, known by the length and first letter of its name (no two
+// share both; names would cost the program 170 bytes), with the index of its stand-in.
+// tests/win/delayload calls each of them through a library that does not exist.
+struct Fallback {
+    unsigned char length;
+    char first;
+    unsigned char standIn;
+};
+const Fallback kFallbacks[] = {
+    {18, 'I', 0},  // InitCommonControls
+    {16, 'G', 1},  // GetOpenFileNameA
+    {16, 'C', 5},  // CoCreateInstance
+    {12, 'C', 3},  // CoInitialize
+    {13, 'C', 1},  // CoTaskMemFree
+    {14, 'C', 0},  // CoUninitialize
+    {18, 'S', 1},  // SHBrowseForFolderA
+    {11, 'S', 3},  // SHGetMalloc
+    {20, 'S', 2},  // SHGetPathFromIDListA
+    {26, 'S', 4},  // SHGetSpecialFolderLocation
+};
+
+// A function without a stand-in ends the program as a missing import does at start, with the
+// exception code of the system's own resolver.
 constexpr DWORD kProcNotFound = 0xC06D007F;
 
 // The common controls come through the manifest's side-by-side copy, so they are loaded by
 // name as the import would have been; the other libraries by their full path in the system
 // folder, never from the folder the installer was started from.
 // (The names are those of the LIBRARY lines of delayload/*.def.)
-HMODULE LoadSystemLibrary(const char* name) {
+HMODULE LoadDelayedLibrary(const char* name) {
     if (std::strcmp(name, "COMCTL32.DLL") == 0) return LoadLibraryA(name);
-    char path[MAX_PATH];
-    UINT n = GetSystemDirectoryA(path, MAX_PATH);
-    size_t len = std::strlen(name);
-    if (n == 0 || n + 1 + len >= MAX_PATH) return nullptr;
-    path[n] = '\\';
-    std::memcpy(path + n + 1, name, len + 1);
-    return LoadLibraryA(path);
+    return ql::LoadSystemLibrary(name);
 }
 
 }  // namespace
 
 extern "C" FARPROC WINAPI __delayLoadHelper2(const DelayImport* record, FARPROC* slot) {
     HMODULE* module = FromRva<HMODULE>(record->module);
-    if (!*module) {
-        *module = LoadSystemLibrary(FromRva<const char>(record->dllName));
-        if (!*module) RaiseException(kModuleNotFound, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-    }
+    if (!*module) *module = LoadDelayedLibrary(FromRva<const char>(record->dllName));
     size_t index = static_cast<size_t>(slot - FromRva<FARPROC>(record->addressTable));
-    DWORD entry = FromRva<DWORD>(record->nameTable)[index];
-    const char* name = IMAGE_SNAP_BY_ORDINAL32(entry)
-                           ? MAKEINTRESOURCEA(IMAGE_ORDINAL32(entry))
-                           : FromRva<IMAGE_IMPORT_BY_NAME>(entry)->Name;
-    FARPROC fn = GetProcAddress(*module, name);
-    if (!fn) RaiseException(kProcNotFound, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-    *slot = fn;
-    return fn;
+    // Every function of delayload/*.def is imported by name, none by ordinal.
+    const char* name = FromRva<IMAGE_IMPORT_BY_NAME>(FromRva<DWORD>(record->nameTable)[index])->Name;
+    FARPROC fn = *module ? GetProcAddress(*module, name) : nullptr;
+    if (fn) {
+        *slot = fn;
+        return fn;
+    }
+    // The slot keeps leading here: a later call tries again.
+    size_t length = std::strlen(name);
+    for (const Fallback& f : kFallbacks)
+        if (f.length == length && f.first == name[0])
+            return reinterpret_cast<FARPROC>(kStandIns[f.standIn]);
+    RaiseException(kProcNotFound, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    return nullptr;
 }

@@ -3,8 +3,8 @@
 
 #include <commctrl.h>
 
-#include <cstdlib>
-#include <new>
+#include <memory>
+#include <utility>
 
 #include "app/AboutBox.h"
 #include "app/InstallDoc.h"
@@ -25,9 +25,6 @@
 namespace {
 
 CInstallApp theApp;  // the one application object; WinMain finds it through CWinApp::Instance
-
-// Allocations below are checked: the product has no exceptions, so running out of memory shows
-// as a null pointer (the nothrow form keeps the compiler from assuming otherwise).
 
 // The rich-text control's library, by its full path in the system folder: a DLL of the same
 // name lying beside the installer (a downloads folder, say) must never be the one loaded.
@@ -55,7 +52,7 @@ constexpr PageWindow kOtherPages[ql::kWizardPageCount] = {
 
 template <class Page>
 void MakePage(CFormView*& view, CWizardPage*& page) {
-    Page* p = new (std::nothrow) Page;
+    Page* p = new Page;
     view = p;
     page = p;
 }
@@ -143,20 +140,12 @@ void CInstallApp::InitialUpdateOtherPages() {
 bool CInstallApp::CreateMainFrame() {
     m_hAccelTable = LoadAcceleratorsA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME));
 
-    CInstallDoc* doc = new (std::nothrow) CInstallDoc;
-    if (!doc) return false;
+    std::unique_ptr<CDocument> doc(new CInstallDoc);
     const char* docName = ql::DocumentArgument(__argc, __argv);
-    if (!(docName ? doc->OnOpenDocument(docName) : doc->OnNewDocument())) {
-        delete doc;
-        return false;
-    }
+    if (!(docName ? doc->OnOpenDocument(docName) : doc->OnNewDocument())) return false;
 
-    CMainFrame* frame = new (std::nothrow) CMainFrame;
-    if (!frame) {
-        delete doc;
-        return false;
-    }
-    frame->m_pDocument = doc;
+    CMainFrame* frame = new CMainFrame;
+    frame->m_pDocument = std::move(doc);
     m_pMainWnd = frame;
     if (!frame->Create("Install")) {
         // A window that got as far as its last message has already deleted its object.
@@ -168,8 +157,7 @@ bool CInstallApp::CreateMainFrame() {
     }
     m_sys.SetMainWindow(frame->m_hWnd);
 
-    CInstallView* view = new (std::nothrow) CInstallView;
-    if (!view) return false;
+    CInstallView* view = new CInstallView;
     if (!view->Create(frame, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, AFX_IDW_PANE_FIRST)) {
         delete view;
         return false;
@@ -196,10 +184,6 @@ void CInstallApp::CreateOtherPages() {
     MakePage<CFormInstall4>(m_pPageView[3], m_pPage[3]);
     MakePage<CFormUninstall>(m_pPageView[4], m_pPage[4]);
     for (int i = 1; i < ql::kWizardPageCount; ++i) {
-        if (!m_pPageView[i]) {
-            m_pPage[i] = nullptr;
-            continue;
-        }
         if (!m_pPageView[i]->Create(MainFrame(), kOtherPages[i].name, WS_CHILD | WS_BORDER,
                                     kOtherPages[i].id)) {
             delete m_pPageView[i];
@@ -226,7 +210,7 @@ public:
     void SetChildId(int page, int id) override { SetWindowLongPtrA(Hwnd(page), GWLP_ID, id); }
     void Hide(int page) override { ShowWindow(Hwnd(page), SW_HIDE); }
     void Activate(int page) override { m_frame.SetActiveView(m_app.m_pPageView[page], true); }
-    void Layout() override { m_frame.RecalcLayout(true); }
+    void Layout() override { m_frame.RecalcLayout(); }
     void Show(int page) override { ShowWindow(Hwnd(page), SW_SHOW); }
     void CallShowPage(int page) override { m_app.m_pPage[page]->OnShowPage(); }
     void Invalidate(int page) override { InvalidateRect(Hwnd(page), nullptr, TRUE); }

@@ -27,6 +27,7 @@ public:
     bool InitInstance() override;
     bool OnCommand(UINT id) override;
     void OnMainWindowDestroyed() override;
+    bool IsWaitCursorShown() const override { return m_sys.WaitCursorShown(); }
 
     // Shows the page with the given index in place of the current one.
     void SwitchPage(int index);

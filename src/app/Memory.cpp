@@ -1,6 +1,10 @@
-// Allocation without the C++ runtime's throwing operator new (the product is built without
-// exceptions, and the throwing path would pull in a large part of the runtime): malloc and free,
-// and a null result that callers check.
+// Allocation without the C++ runtime (the product is built without exceptions, and the runtime's
+// throwing path would pull in a large part of it). One policy for the whole program: plain new
+// never returns null, since the compiler takes that for granted; when memory runs out it says so
+// and ends the program. An allocation whose failure the program handles itself (a payload buffer,
+// whose size comes from the package) asks with the nothrow form and checks the result.
+#include <windows.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -11,14 +15,47 @@ extern const nothrow_t nothrow;
 const nothrow_t nothrow{};
 }  // namespace std
 
-void* operator new(std::size_t n) { return std::malloc(n ? n : 1); }
-void* operator new[](std::size_t n) { return std::malloc(n ? n : 1); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
+namespace {
+
+void* Allocate(std::size_t n) noexcept { return std::malloc(n ? n : 1); }
+
+// Nothing can go on without the memory asked for: the user is told in the system's own words
+// (in the user's language; nothing here needs the heap), and the program ends with the system's
+// code for it, where it stands, as it would if it were ended by force.
+[[noreturn]] void OutOfMemory() {
+    char buffer[256];
+    const char* text = buffer;
+    if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                        ERROR_NOT_ENOUGH_MEMORY, 0, buffer, sizeof buffer, nullptr))
+        text = "Not enough memory.";
+    MessageBoxA(nullptr, text, "Install", MB_OK | MB_ICONHAND | MB_TASKMODAL);
+    ExitProcess(ERROR_NOT_ENOUGH_MEMORY);
+}
+
+void* AllocateOrEnd(std::size_t n) {
+    void* p = Allocate(n);
+    if (!p) OutOfMemory();
+    return p;
+}
+
+}  // namespace
+
+// The array and sized forms do exactly what the plain forms do, so they are the same functions
+// (each would otherwise be a few bytes of its own).
+void* operator new(std::size_t n) { return AllocateOrEnd(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t) __attribute__((alias("_Znwj")));
+void* operator new[](std::size_t, const std::nothrow_t&) noexcept
+    __attribute__((alias("_ZnwjRKSt9nothrow_t")));
+void operator delete[](void*) noexcept __attribute__((alias("_ZdlPv")));
+// The sized forms take one argument more, which the caller pushes and pops itself (cdecl): the
+// plain form serves them too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattribute-alias"
+void operator delete(void*, std::size_t) noexcept __attribute__((alias("_ZdlPv")));
+void operator delete[](void*, std::size_t) noexcept __attribute__((alias("_ZdlPv")));
+#pragma GCC diagnostic pop
 
 // A pure virtual call can only come from a bug; end at once rather than link the runtime's
 // terminate handler.

@@ -30,12 +30,6 @@ bool EndsWithNoCase(CodePage& sys, const char* s, const char* suffix) {
     return i == len - n && EqualNoCase(sys, s + i, suffix);
 }
 
-namespace {
-
-unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-}  // namespace
-
 bool AddBackslashMb(CodePage& sys, char* path, size_t cap) {
     long last = LastCharOffset(sys, path);
     if (last < 0) return true;
@@ -82,7 +76,7 @@ bool StartsWithNoCase(CodePage& sys, const char* s, const char* prefix) {
         size_t len = CharLen(sys, s + i);
         if (len == 2) {
             if (prefix[i] != s[i] || prefix[i + 1] != s[i + 1]) return false;
-        } else if (Fold(static_cast<unsigned char>(s[i])) != Fold(static_cast<unsigned char>(prefix[i]))) {
+        } else if (FoldAscii(s[i]) != FoldAscii(prefix[i])) {
             return false;
         }
         i += len;

@@ -29,17 +29,14 @@ bool AppendStr(char* dst, size_t cap, const char* src) {
     return true;
 }
 
+bool AppendQuotedIfBlank(char* dst, size_t cap, const char* src) {
+    const bool quote = std::strchr(src, ' ') != nullptr;
+    return (!quote || AppendStr(dst, cap, "\"")) && AppendStr(dst, cap, src) &&
+           (!quote || AppendStr(dst, cap, "\""));
+}
+
 bool StrEq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-bool StrEqNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
 
 Str& Str::operator=(Str&& o) noexcept {
     if (this != &o) {
@@ -98,9 +95,5 @@ bool Str::Append(const char* s, size_t n) {
     return true;
 }
 
-void Str::Clear() {
-    m_len = 0;
-    if (m_p) m_p[0] = '\0';
-}
 
 }  // namespace ql

@@ -15,11 +15,18 @@ constexpr size_t kMaxPath = 260;
 bool CopyStr(char* dst, size_t cap, const char* src);
 // Appends src to the NUL-terminated string in dst[cap]; false (dst unchanged) when it does not fit.
 bool AppendStr(char* dst, size_t cap, const char* src);
+// Appends src enclosed in double quotes when it contains a blank (PathQuoteSpacesA), as a
+// command line needs it; false when it does not fit (no blank is ever a trail byte).
+bool AppendQuotedIfBlank(char* dst, size_t cap, const char* src);
 // Folder paths get their backslash from AddBackslashMb (base/MbText.h), which knows that a
 // trail byte 0x5C of a double-byte character is no backslash.
-// Case-sensitive and ASCII-case-insensitive equality.
 bool StrEq(const char* a, const char* b);
-bool StrEqNoCase(const char* a, const char* b);
+
+// The letters A-Z as a-z and every other byte as it is: the platform's folding of names, which
+// leaves trail bytes and the letters of other scripts alone. The one case folding of the program.
+constexpr char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // A growable, always NUL-terminated byte string (the frame's folder string, registry key names).
 class Str {
@@ -36,7 +43,6 @@ public:
     bool Assign(const char* s, size_t n);
     bool Append(const char* s);
     bool Append(const char* s, size_t n);
-    void Clear();
 
     const char* c_str() const { return m_p ? m_p : ""; }
     size_t size() const { return m_len; }

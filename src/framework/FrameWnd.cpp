@@ -1,10 +1,7 @@
 #include "framework/FrameWnd.h"
 
-#include "framework/Document.h"
 #include "framework/FormView.h"
 #include "framework/WinApp.h"
-#include "platform/win32/Win32System.h"
-#include "resource.h"
 
 namespace {
 
@@ -28,7 +25,6 @@ bool ForwardEditCommand(HWND frame, UINT id) {
 const char CFrameWnd::kFrameClass[] = "QlFrameWnd";
 
 CFrameWnd::~CFrameWnd() {
-    delete m_pDocument;
     CWinApp* app = CWinApp::Instance();
     if (app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
 }
@@ -88,8 +84,6 @@ LRESULT CALLBACK CFrameWnd::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LP
 
 LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE:
-        return OnCreate(reinterpret_cast<CREATESTRUCTA*>(lParam));
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) RecalcLayout();
         return 0;
@@ -116,7 +110,7 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SETCURSOR:
         // Message boxes of a long operation pump messages: the hourglass stays meanwhile.
-        if (ql::Win32System::WaitCursorShown()) {
+        if (CWinApp* app = CWinApp::Instance(); app && app->IsWaitCursorShown()) {
             SetCursor(LoadCursorA(nullptr, IDC_WAIT));
             return TRUE;
         }
@@ -154,8 +148,6 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(m_hWnd, msg, wParam, lParam);
 }
 
-int CFrameWnd::OnCreate(CREATESTRUCTA*) { return 0; }
-
 bool CFrameWnd::OnCommand(UINT id, UINT) {
     if (ForwardEditCommand(m_hWnd, id)) return true;
     CWinApp* app = CWinApp::Instance();
@@ -175,7 +167,7 @@ void CFrameWnd::SetActiveView(CFormView* view, bool notify) {
     }
 }
 
-void CFrameWnd::RecalcLayout(bool) {
+void CFrameWnd::RecalcLayout() {
     if (m_bInLayout || !m_hWnd) return;
     m_bInLayout = true;
     HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);

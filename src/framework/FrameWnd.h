@@ -1,10 +1,20 @@
 // The frame window: a top-level window whose client area is filled by one view, the child with
 // id AFX_IDW_PANE_FIRST (59648). The frame keeps the active view and the document.
 #pragma once
+#include <memory>
+
+#include "framework/Document.h"
 #include "framework/Wnd.h"
 
+// Ids the framework acts on by itself. An application's resource script names the same numbers
+// (its accelerators send the edit commands, its first view takes the pane id).
+#define AFX_IDW_PANE_FIRST 59648
+#define ID_EDIT_COPY 57634
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_PASTE 57637
+#define ID_EDIT_UNDO 57643
+
 class CFormView;
-class CDocument;
 
 class CFrameWnd : public CWnd {
 public:
@@ -20,14 +30,13 @@ public:
     // it gained the activation (which moves the keyboard focus into it).
     void SetActiveView(CFormView* view, bool notify = true);
     // Sizes the pane child (id 59648) to the whole client area.
-    void RecalcLayout(bool notify = true);
+    void RecalcLayout();
 
-    CDocument* m_pDocument = nullptr;  // owned
+    std::unique_ptr<CDocument> m_pDocument;
 
 protected:
     // Fills in the framework's frame class (registered once) and an overlapped style.
     virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
-    virtual int OnCreate(CREATESTRUCTA* cs);
     // Commands from accelerators and the view's unhandled controls; true when handled.
     virtual bool OnCommand(UINT id, UINT code);
     // WM_CLOSE destroys the frame, but not while a modal dialog or box that it owns runs: the

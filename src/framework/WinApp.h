@@ -23,6 +23,9 @@ public:
     virtual bool OnCommand(UINT id);
     // The main window is being destroyed: nothing may use it as an owner any more.
     virtual void OnMainWindowDestroyed() {}
+    // True while a long operation shows the wait cursor: the frame then keeps it when the mouse
+    // moves over it, also under the message boxes that such an operation may show.
+    virtual bool IsWaitCursorShown() const { return false; }
 
     HINSTANCE m_hInstance = nullptr;
     CFrameWnd* m_pMainWnd = nullptr;

@@ -30,6 +30,7 @@ void ShowFolderError(System& sys, uint32_t code) {
 // folder too long for one of them is refused whole instead of half installed.
 struct RunPaths {
     Path iniPath;
+    Path recordCopyPath;
     Path appPath;
     Path installerPath;
     char uninstallCommand[kMaxPath];
@@ -42,10 +43,24 @@ bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
     for (int i = 0; i < kInstalledPayloads; ++i)
         if (!probe.Join(sys, folder, kInstalledFiles[i])) return false;
     return out.iniPath.Join(sys, folder, kInstalledFiles[kFileSetupIni]) &&
+           out.recordCopyPath.Join(sys, folder, kRecordCopyName) &&
            out.appPath.Join(sys, folder, kInstalledFiles[kFileApp]) &&
            out.installerPath.Join(sys, folder, kInstalledFiles[kFileInstaller]) &&
            BuildUninstallCommand(out.installerPath.c_str(), out.uninstallCommand,
                                  sizeof out.uninstallCommand);
+}
+
+// Copies each key of the INSTALL record that "from" holds (the shortcuts, then the entry's name)
+// into "to"; false when one cannot be written.
+bool CopyRecord(System& sys, const char* from, const char* to) {
+    static const char* const kKeys[] = {"STARTUP", "PROGRAM", "DESKTOP", kSoftNameKey};
+    bool ok = true;
+    for (const char* key : kKeys) {
+        char value[kMaxPath];
+        sys.ReadProfileString(kInstallSection, key, "", value, sizeof value, from);
+        if (value[0] && !sys.WriteProfileString(kInstallSection, key, value, to)) ok = false;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -62,7 +77,11 @@ int WritePayloadFile(System& sys, const char* fileName, const PackagePayload& pa
         sys.MessageBoxById(IDS_FILE_WRITE_FAILED, kMbIconHand);
         return 0;
     }
-    file->Close();
+    // The system may write what it held back only at the close, and fail there.
+    if (!file->Close()) {
+        sys.MessageBoxById(IDS_FILE_WRITE_FAILED, kMbIconHand);
+        return 0;
+    }
     return 1;
 }
 
@@ -110,9 +129,16 @@ int RunInstall(System& sys, const InstallChoices& choices,
             anyExists = true;
     if (anyExists && sys.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion) != kIdYes) return 0;
 
-    // 4. The payload files, in installation order.
+    // 4. The payload files, in installation order. Setup.ini starts again as the package's copy,
+    // so what earlier runs recorded is kept aside first and written into it afterwards: the
+    // shortcuts and the entry they made stay the uninstaller's to remove, whatever this run
+    // chooses. The copy goes only once Setup.ini holds all of it.
+    // (A copy left by a run that was ended in between already holds what Setup.ini lacks.)
+    CopyRecord(sys, paths.iniPath.c_str(), paths.recordCopyPath.c_str());
     for (int i = 0; i < kInstalledPayloads; ++i)
         if (!WritePayloadFile(sys, kInstalledFiles[i], payloads[i])) return 0;
+    if (CopyRecord(sys, paths.recordCopyPath.c_str(), paths.iniPath.c_str()))
+        sys.DeleteFile(paths.recordCopyPath.c_str());
 
     // 5. Names from the Setup.ini just written.
     SoftNames names;
@@ -135,7 +161,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
     Registration reg;
     reg.softwareName = names.softwareName;
     reg.installFolder = folder;
-    reg.installExePath = paths.installerPath.c_str();
+    reg.uninstallCommand = paths.uninstallCommand;
     reg.appPath = paths.appPath.c_str();
     reg.estimatedSizeKb = EstimateInstalledSizeKb(sys, payloads, paths.installerPath.c_str());
     return RegisterUninstall(sys, reg, paths.iniPath.c_str());

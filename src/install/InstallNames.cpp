@@ -31,17 +31,6 @@ bool RenameExtension(CodePage& cp, char* path, size_t cap, const char* ext) {
     return true;
 }
 
-bool QuoteSpaces(char* path, size_t cap) {
-    if (!std::strchr(path, ' ')) return true;  // a blank is never a trail byte
-    size_t n = std::strlen(path);
-    if (n + 2 >= cap) return false;
-    std::memmove(path + 1, path, n);
-    path[0] = '"';
-    path[n + 1] = '"';
-    path[n + 2] = '\0';
-    return true;
-}
-
 bool IsUsableSoftName(CodePage& cp, const char* name) {
     for (const char* p = name; *p; p += CharLen(cp, p))
         if (CharLen(cp, p) == 1 && IsForbiddenInFileName(static_cast<unsigned char>(*p))) return false;
@@ -75,7 +64,7 @@ bool DeriveSoftNames(CodePage& cp, char* configured, SoftNames& out) {
 
 void ReadSoftNames(Profile& profile, CodePage& cp, const char* iniPath, SoftNames& out) {
     char configured[kMaxPath] = {};
-    profile.ReadProfileString("OTHER", "SOFTNAME", "", configured, sizeof configured, iniPath);
+    profile.ReadProfileString("OTHER", kSoftNameKey, "", configured, sizeof configured, iniPath);
     configured[sizeof configured - 1] = '\0';
     if (!DeriveSoftNames(cp, configured, out)) {
         CopyStr(configured, sizeof configured, kDefaultSoftName);

@@ -17,6 +17,13 @@ inline constexpr char kUninstallKeyParent[] =
 
 // Section of the installed Setup.ini where the installer records what the uninstaller removes.
 inline constexpr char kInstallSection[] = "INSTALL";
+// The key of the software name: configured under [OTHER], recorded under [INSTALL].
+inline constexpr char kSoftNameKey[] = "SOFTNAME";
+
+// The record of earlier runs, kept aside in the install folder while a run replaces Setup.ini
+// with the package's copy and removed once Setup.ini holds it again: a run ended in between
+// leaves it for the next run and the uninstaller, so what the earlier runs made stays removable.
+inline constexpr char kRecordCopyName[] = "Install.ini";
 
 // Start of the extension of the last path component: its last dot, provided that no blank follows
 // that dot (the shell does not count a "dot part" with a blank as an extension). Points at the
@@ -29,10 +36,6 @@ void RemoveExtension(CodePage& cp, char* path);
 // Replaces the extension by ext, or appends ext when there is none (PathRenameExtensionA).
 // False (path unchanged) when the result does not fit in cap.
 bool RenameExtension(CodePage& cp, char* path, size_t cap, const char* ext);
-
-// Encloses path in double quotes when it contains a blank (PathQuoteSpacesA). False (path
-// unchanged) when the quotes do not fit in cap.
-bool QuoteSpaces(char* path, size_t cap);
 
 // True when name can serve as one file name inside a folder and as the last element of a
 // registry key: no path separator, drive colon, wildcard, quote, redirection or control

@@ -15,7 +15,7 @@ bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap);
 struct Registration {
     const char* softwareName;    // key name below kUninstallKeyParent and DisplayName
     const char* installFolder;   // InstallLocation
-    const char* installExePath;  // the copied installer, started with "-z"
+    const char* uninstallCommand;  // BuildUninstallCommand of the copied installer
     const char* appPath;         // the installed application, DisplayIcon
     uint32_t estimatedSizeKb;    // EstimatedSize
 };

@@ -4,6 +4,7 @@
 #include "base/Path.h"
 #include "install/InstallNames.h"
 #include "platform/System.h"
+#include "uninstall/UninstallEngine.h"
 
 namespace ql {
 
@@ -26,11 +27,21 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
     Path linkPath;
     if (folder.empty() || !linkPath.Join(sys, folder.c_str(), linkName)) return false;
 
+    // The record comes first, as in a journal: a run ended between the two leaves a recorded
+    // link that was never made, which the uninstaller passes over, rather than a link that no
+    // record names. The link of ours that an earlier run recorded for this kind is replaced by
+    // this one (under another name, when the software was renamed), so it goes before its record
+    // is given up; other earlier links stay recorded (carried over by the run) until the
+    // uninstallation.
+    char earlier[kMaxPath] = "";
+    sys.ReadProfileString(kInstallSection, place.iniKey, "", earlier, sizeof earlier, iniPath);
+    RemoveOwnShortcut(sys, earlier, place.csidl);
+    if (!sys.WriteProfileString(kInstallSection, place.iniKey, linkPath.c_str(), iniPath))
+        return false;
     // A failed save is not reported: the uninstaller's deletion of a missing link is harmless.
     // Only the program started at logon is told so, by "-s".
     const char* arguments = kind == ShortcutKind::Startup ? "-s" : nullptr;
     link->Save(linkPath.c_str(), target, target, 0, arguments, "");
-    sys.WriteProfileString(kInstallSection, place.iniKey, linkPath.c_str(), iniPath);
     return true;
 }
 

@@ -17,10 +17,12 @@ inline constexpr ShortcutPlace kShortcutPlaces[3] = {
     {kCsidlStartup, "STARTUP"}, {kCsidlPrograms, "PROGRAM"}, {kCsidlDesktopDirectory, "DESKTOP"}};
 
 // Makes one shortcut to target (also its icon) named linkName in the kind's special folder of the
-// current user, and records the link path under INSTALL STARTUP, PROGRAM or DESKTOP of iniPath
-// whether or not the link file could be saved. Only the Startup link passes "-s". Nothing is made
-// or recorded when no link object can be had, when the special folder cannot be resolved, or when
-// the link path would not fit in a path buffer. Shows no message; true when a path was recorded.
+// current user, recording the link path under INSTALL STARTUP, PROGRAM or DESKTOP of iniPath
+// before the link file is saved, whether or not it then can be. A link of ours recorded there
+// before under another path is deleted first. Only the Startup link passes "-s". Nothing is made
+// or recorded when no link object can be had, when the special folder cannot be resolved, when
+// the link path would not fit in a path buffer, or when the record cannot be written (a link no
+// record names could never be removed). Shows no message; true when a path was recorded.
 bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char* linkName,
                   const char* iniPath, void* ownerWindow);
 

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/Str.h"
+
 namespace ql {
 namespace {
 
@@ -12,8 +14,6 @@ namespace {
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
 }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 void CopyCut(const char* src, size_t n, char* buffer, size_t cap) {
     if (cap == 0) return;
@@ -85,7 +85,7 @@ bool NameIs(const char* t, Span s, const char* name) {
     size_t n = given.end - given.begin;
     if (s.end - s.begin != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (Lower(t[s.begin + i]) != Lower(name[given.begin + i])) return false;
+        if (FoldAscii(t[s.begin + i]) != FoldAscii(name[given.begin + i])) return false;
     }
     return true;
 }

@@ -1,9 +1,9 @@
 // The setup package loader.
 #include "package/PackageLoader.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "base/MbText.h"
 #include "package/FolderName.h"
@@ -67,7 +67,8 @@ bool LoadPayload(ReadableFile& file, uint64_t length, PayloadRef ref, uint8_t k,
                  PackagePayload& payload) {
     if (!PayloadInside(length, ref) || ref.size == 0) return false;
     payload.Release();
-    uint8_t* data = static_cast<uint8_t*>(std::malloc(ref.size));
+    // The size comes from the package: one that the memory cannot hold is a damaged package.
+    uint8_t* data = new (std::nothrow) uint8_t[ref.size];
     if (!data) return false;
     payload.pData = data;
     uint32_t got = 0;
@@ -101,7 +102,7 @@ void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kM
 
 }  // namespace
 
-void ProgramFilesFolder(Shell& shell, bool win98se, char (&out)[kMaxPath]) {
+void ProgramFilesFolder(System& shell, bool win98se, char (&out)[kMaxPath]) {
     out[0] = '\0';
     if (!win98se && shell.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0])
         return;

@@ -1,7 +1,6 @@
 // One payload of the setup package as held in memory: an owned, unscrambled byte buffer.
 #pragma once
 #include <cstdint>
-#include <cstdlib>
 
 namespace ql {
 
@@ -9,14 +8,14 @@ constexpr int kPayloadCount = 7;
 
 // Payload n (1 to 7) is element n - 1 of an array of these.
 struct PackagePayload {
-    uint8_t* pData = nullptr;  // malloc'ed; null when not loaded
+    uint8_t* pData = nullptr;  // made with new[]; null when not loaded
     uint32_t nSize = 0;
 
     PackagePayload() = default;
     PackagePayload(const PackagePayload&) = delete;
     PackagePayload& operator=(const PackagePayload&) = delete;
     ~PackagePayload() { Release(); }
-    void Release() { std::free(pData); pData = nullptr; nSize = 0; }
+    void Release() { delete[] pData; pData = nullptr; nSize = 0; }
 };
 
 // The installed files, in the order the installation writes them and the uninstallation deletes

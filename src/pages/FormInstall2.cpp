@@ -69,9 +69,8 @@ void CFormInstall2::OnReferFolder() {
     // The new-style dialog is built from COM objects and needs COM on this thread.
     ql::ScopedCoInit com;
     // Without My Computer's item list the tree starts at the desktop, which still holds it.
-    LPITEMIDLIST drives = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives))) drives = nullptr;
-    ql::ScopedItemList root(drives);
+    ql::ScopedItemList root;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, root.out()))) root.release();
 
     BROWSEINFOA bi;
     ZeroMemory(&bi, sizeof bi);

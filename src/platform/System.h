@@ -97,13 +97,30 @@ public:
     virtual bool SetDword(const char* name, uint32_t value) = 0;      // REG_DWORD
 };
 
-// The operations come in a few focused interfaces, so that each part of the logic names what it
-// uses; System is all of them, for the parts that use most. Nothing is destroyed through one of
-// the interfaces, so their destructors are protected and not virtual: each would otherwise cost
-// the program two adjusting stubs and two table entries per interface.
+// The operations, grouped by what they reach. One interface with one table of functions: a class
+// deriving from several would cost the program an adjusting stub and a table entry for each
+// function of every base after the first. Profile reads and writes are an interface of their own,
+// which the package builder implements over the package's Setup.ini; nothing is destroyed
+// through it, so its destructor is protected and not virtual.
 
-class Process {
+// Profile (INI) files, with the platform's documented semantics.
+class Profile {
 public:
+    // GetPrivateProfileStringA: value or def, cut to cap - 1 characters.
+    virtual void ReadProfileString(const char* section, const char* key, const char* def,
+                                   char* buffer, size_t cap, const char* file) = 0;
+    virtual bool WriteProfileString(const char* section, const char* key, const char* value,
+                                    const char* file) = 0;
+
+protected:
+    ~Profile() = default;
+};
+
+class System : public CodePage, public Profile {
+public:
+    virtual ~System() = default;
+
+    // ---- the process
     // Full path of the running executable (GetModuleFileNameA). False on failure or when it does
     // not fit in cap bytes.
     virtual bool GetModuleFileName(char* buffer, size_t cap) = 0;
@@ -122,12 +139,8 @@ public:
     virtual bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
                                uint32_t creationFlags, int showWindow) = 0;
 
-protected:
-    ~Process() = default;
-};
 
-class Files {
-public:
+    // ---- files and folders
     virtual uint32_t GetFileAttributes(const char* path) = 0;
     virtual bool SetFileAttributes(const char* path, uint32_t attributes) = 0;
     virtual bool CreateDirectory(const char* path) = 0;
@@ -153,28 +166,18 @@ public:
     virtual bool GetShortPathName(const char* path, char* buffer, size_t cap) = 0;
     // True when both paths name the same existing file, by file identity (volume serial number
     // and file index): a subst or mapped drive, a short 8.3 form or another letter case of the
-    // same file all count. False when either cannot be opened (missing, or a folder).
+    // same file all count. Each file is opened with no access rights, or for reading where the
+    // system refuses that. False when either cannot be opened (missing, or a folder).
     virtual bool SameFile(const char* a, const char* b) = 0;
+    // Adds "key=value" as a line of its own at the end of a profile file's section (made when
+    // missing), keeping every line already there, those of the same key among them, which
+    // WriteProfileString would replace (GetPrivateProfileSectionA, then
+    // WritePrivateProfileSectionA).
+    virtual bool AddProfileLine(const char* section, const char* key, const char* value,
+                                const char* file) = 0;
 
-protected:
-    ~Files() = default;
-};
 
-// Profile (INI) files, with the platform's documented semantics.
-class Profile {
-public:
-    // GetPrivateProfileStringA: value or def, cut to cap - 1 characters.
-    virtual void ReadProfileString(const char* section, const char* key, const char* def,
-                                   char* buffer, size_t cap, const char* file) = 0;
-    virtual bool WriteProfileString(const char* section, const char* key, const char* value,
-                                    const char* file) = 0;
-
-protected:
-    ~Profile() = default;
-};
-
-class Shell {
-public:
+    // ---- the shell
     // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
     virtual bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
     // SHGetSpecialFolderLocation(owner, csidl) and SHGetPathFromIDListA.
@@ -184,25 +187,16 @@ public:
     // IPersistFile. Null when any of them fails (COM is then uninitialised again).
     virtual std::unique_ptr<ShellLink> CreateShellLink() = 0;
 
-protected:
-    ~Shell() = default;
-};
 
-// The registry, under HKEY_LOCAL_MACHINE.
-class Registry {
-public:
+    // ---- the registry, under HKEY_LOCAL_MACHINE
     // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). Null on failure.
     virtual std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) = 0;
     virtual bool DeleteKeyLM(const char* subkey) = 0;
     // Reads a REG_SZ value; false when the key or value is missing or does not fit.
     virtual bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) = 0;
 
-protected:
-    ~Registry() = default;
-};
 
-class UserInterface {
-public:
+    // ---- the user interface
     // Modal message box with the text of string id, caption "Install" (string 57344), owned by
     // the main window when there is one. Returns the button pressed.
     virtual int MessageBoxById(unsigned id, unsigned type) = 0;
@@ -210,31 +204,18 @@ public:
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
 
-protected:
-    ~UserInterface() = default;
-};
-
-class System : public CodePage,
-               public Process,
-               public Files,
-               public Profile,
-               public Shell,
-               public Registry,
-               public UserInterface {
-public:
-    virtual ~System() = default;
 };
 
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
 public:
-    explicit WaitCursor(UserInterface& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    explicit WaitCursor(System& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
     ~WaitCursor() { m_ui.EndWaitCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    UserInterface& m_ui;
+    System& m_ui;
 };
 
 }  // namespace ql

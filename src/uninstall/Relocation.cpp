@@ -13,13 +13,6 @@ namespace {
 // them, so that no path the platform can give is ever cut or refused for length.
 constexpr size_t kCommandLineCap = 2 * (kMaxPath + 2) + 8;
 
-// Appends s to dst, enclosed in double quotes when it contains a blank (PathQuoteSpacesA).
-bool AppendQuotedIfBlank(char* dst, size_t cap, const char* s) {
-    const bool quote = std::strchr(s, ' ') != nullptr;
-    return (!quote || AppendStr(dst, cap, "\"")) && AppendStr(dst, cap, s) &&
-           (!quote || AppendStr(dst, cap, "\""));
-}
-
 // The drive and directory of a full file path, that is everything up to and including its last
 // separator (the C runtime's _splitpath joined again). False when there is no separator.
 bool FolderOf(System& sys, const char* path, char* folder, size_t cap) {
@@ -61,6 +54,10 @@ void Relaunch(System& sys) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
         return;
     }
+    // Handed over for deletion before it runs, so that a copy ended by force does not stay for
+    // ever; the copy hands itself over again at its end. (Windows 98 refuses the mark: there the
+    // copy's own end is the only road.)
+    sys.MoveFileDelayUntilReboot(tempFile);
 
     // The copy uninstalls the folder where this executable lies, whatever the registry says.
     char folder[kMaxPath];
@@ -90,6 +87,8 @@ void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
         sys.MoveFileDelayUntilReboot(ownPath);
         return;
     }
+    // The copy was made hidden, and the interpreter's "del" leaves hidden files alone.
+    sys.SetFileAttributes(ownPath, kAttrNormal);
     // command.com splits its line at blanks and knows no quotes for "del", so the file is named
     // by its short form, and only when that form holds nothing the interpreter would act on.
     char shortPath[kMaxPath];
@@ -100,6 +99,10 @@ void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
         !AppendStr(command, sizeof command, shortPath)) {
         return;
     }
+    // Should the interpreter come too early or not at all, the system deletes the file at its
+    // next start, as Windows 9x does every "NUL=" line of WININIT.INI's [rename] section. Other
+    // programs' lines there share the key, so the line is added beside them, never written over.
+    sys.AddProfileLine("rename", "NUL", shortPath, "WININIT.INI");
     sys.CreateProcess(nullptr, command, true, 0, kSwHide);
 }
 

@@ -4,16 +4,18 @@
 
 namespace ql {
 
-// Relaunch mode: copies the running executable to a hidden "QLT" temporary file and starts it
-// with "-u" and the folder of the running executable. Shows 1032 when that cannot be done
+// Relaunch mode: copies the running executable to a hidden "QLT" temporary file, marks it for
+// deletion at the next system start and starts it with "-u" and the folder of the running
+// executable. Shows 1032 when that cannot be done
 // (no icon when the copy or hiding fails, the stop icon when the start fails or a path does
 // not fit). Gives up the single-instance mutex right before the start, so that the copy's
 // own start-up check does not see this instance as a rival.
 void Relaunch(System& sys);
 
 // End of an uninstall-mode process: hands the running executable over for deletion. Nothing
-// without an uninstall folder. On Windows 98 SE a hidden "command.com /c del" with the file's
-// short path, elsewhere deletion at the next system start. Results are ignored.
+// without an uninstall folder. On Windows 98 SE its hidden attribute is cleared, a WININIT.INI
+// line deletes it at the next start, and a hidden "command.com /c del" with the file's short
+// path deletes it now; elsewhere deletion at the next system start. Results are ignored.
 void SelfDelete(System& sys, const char* uninstallDir, bool win98se);
 
 }  // namespace ql

@@ -439,6 +439,21 @@ TEST_F(SystemContract, ShortAndLongForms) {
     EXPECT_EQ(Error(), kErrorFileNotFound);  // whichever element is missing
 }
 
+// No name holds a control character (1 to 31): a path with one names nothing, and nothing is
+// made under it, for files and folders alike (123).
+TEST_F(SystemContract, ControlCharactersAreNoPartOfAName) {
+    const uint32_t kErrorInvalidName = 123;
+    for (char c = 1; c < 0x20; ++c) {
+        SCOPED_TRACE(static_cast<int>(c));
+        const std::string path = P(std::string("a") + c + "b");
+        EXPECT_FALSE(Make(path));
+        EXPECT_EQ(Error(), kErrorInvalidName);
+        EXPECT_FALSE(Sys().CreateDirectory(path.c_str()));
+        EXPECT_EQ(Error(), kErrorInvalidName);
+        EXPECT_EQ(Sys().GetFileAttributes(path.c_str()), kInvalidFileAttributes);
+    }
+}
+
 // An ANSI name is converted whole with the code page before anything looks at it: a double-byte
 // character whose trail byte is '\' (0x5C) or '|' (0x7C) is one character of the name, neither
 // a separator nor a forbidden character, in file names and registry key names alike.
@@ -475,6 +490,22 @@ TEST_F(SystemContract, DoubleByteTrailBytesAreNoSeparators) {
         EXPECT_TRUE(Sys().DeleteKeyLM(key.c_str()));
         EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract")) << "a key was left";
     }
+}
+
+// Which bytes start a double-byte character is the code page's own: the table that the fake,
+// the fuzzers and the package builder read (base/CodePage) says what the system says, byte for
+// byte, in every double-byte code page this run can use.
+TEST_F(SystemContract, DoubleByteLeadBytesAreTheCodePagesOwn) {
+    int used = 0;
+    for (uint32_t acp : {932u, 936u, 950u}) {
+        if (!fx->UseCodePage(acp)) continue;
+        ++used;
+        for (int b = 0; b < 256; ++b)
+            EXPECT_EQ(Sys().IsDBCSLeadByte(static_cast<unsigned char>(b)),
+                      IsLeadByteOf(acp, static_cast<unsigned char>(b)))
+                << "code page " << acp << ", byte " << b;
+    }
+    if (used == 0) GTEST_SKIP() << "the ANSI code page is no double-byte one";
 }
 
 // Only the letters a-z match in either case: trail bytes that are letters in ASCII belong to two
@@ -664,6 +695,36 @@ TEST_F(SystemContract, ProfileWriteThenRead) {
     EXPECT_STREQ(v, "v");
     EXPECT_FALSE(Sys().WriteProfileString("S", "K", "v", P("none\\x.ini").c_str()));
     EXPECT_EQ(Error(), 3u);
+}
+
+// A line added to a profile section stays beside the lines of its key already there (as Windows
+// 9x needs for the "NUL=" lines of WININIT.INI, which all share that key), in the order added; a
+// missing section is made, other sections stay.
+TEST_F(SystemContract, ProfileLinesAddedBesideOthersOfTheirKey) {
+    const std::string ini = P("wininit.ini");
+    ASSERT_TRUE(Make(ini, "[other]\r\nK=v\r\n[rename]\r\nNUL=C:\\A.TMP\r\n"));
+    EXPECT_TRUE(Sys().AddProfileLine("rename", "NUL", "C:\\B.TMP", ini.c_str()));
+    EXPECT_TRUE(Sys().AddProfileLine("fresh", "NUL", "C:\\C.TMP", ini.c_str()));
+    std::string text;
+    {
+        auto r = Sys().OpenForRead(ini.c_str());
+        ASSERT_NE(r, nullptr);
+        char buf[512];
+        uint32_t got = 0;
+        ASSERT_TRUE(r->Read(buf, sizeof buf, got));
+        for (uint32_t i = 0; i < got; ++i)
+            if (buf[i] != '\r') text += buf[i];
+    }
+    const size_t rename = text.find("[rename]\n"), a = text.find("NUL=C:\\A.TMP\n"),
+                 b = text.find("NUL=C:\\B.TMP\n"), fresh = text.find("[fresh]\nNUL=C:\\C.TMP\n");
+    EXPECT_NE(rename, std::string::npos) << text;
+    EXPECT_TRUE(rename < a && a < b && b != std::string::npos) << text;
+    EXPECT_NE(fresh, std::string::npos) << text;
+    char v[16];
+    Sys().ReadProfileString("other", "K", "DEF", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, "v");
+    // A folder that does not exist takes no line.
+    EXPECT_FALSE(Sys().AddProfileLine("rename", "NUL", "x", P("none\\wininit.ini").c_str()));
 }
 
 // A file being written admits nobody else; what was written reads back from any offset, a read

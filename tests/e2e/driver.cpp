@@ -628,6 +628,31 @@ bool CmdClick(const std::vector<std::string>& a) {
     return true;
 }
 
+// Posts a click, then ends the current process by force, as a task manager or a power cut would,
+// the moment the file exists (or is gone): the run stops between two of its steps.
+bool CmdClickEndWhen(const std::vector<std::string>& a) {
+    int id = atoi(a[1].c_str());
+    const bool wantThere = a[2] == "exists";
+    if (!wantThere && a[2] != "gone") return Fail("usage: click-end-when <id> <exists|gone> <path>");
+    const std::wstring path = FromUtf8(a[3]);
+    Proc* p = Current();
+    HWND c = nullptr;
+    if (!p || !WaitFor([&] { return (c = Control(id)) != nullptr && IsWindowEnabled(c); }, g_timeoutMs))
+        return Fail("no enabled control %d on the visible page", id);
+    PostMessageW(c, BM_CLICK, 0, 0);
+    const DWORD start = GetTickCount();
+    while ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) != wantThere) {
+        if (WaitForSingleObject(p->process, 0) == WAIT_OBJECT_0)
+            return Fail("the process ended before %s was %s", a[3].c_str(), a[2].c_str());
+        if (GetTickCount() - start >= g_timeoutMs) return Fail("%s never %s", a[3].c_str(), a[2].c_str());
+        Sleep(0);  // the run's next steps take a few milliseconds: look again at once
+    }
+    TerminateProcess(p->process, 1);
+    WaitForSingleObject(p->process, 5000);
+    Say("  ended by force %lu ms after the click", GetTickCount() - start);
+    return true;
+}
+
 bool CmdCloseFrame() {
     HWND f = Frame();
     if (!f) return Fail("no frame");
@@ -928,6 +953,20 @@ bool CmdExpectMsgbox(const std::vector<std::string>& a) {
 
 // Other modal dialogs of the installer (folder browser, new-folder dialog): wait for one, check
 // its texts, answer it by command id.
+
+// A run whose outcome depends on a moment it cannot choose (how far a run ended by force got):
+// either the process ends without a box, or the box that it shows reads the text and is answered.
+bool CmdExpectMsgboxOrExit(const std::vector<std::string>& a) {
+    Proc* p = Current();
+    if (!p) return Fail("no process");
+    if (!WaitFor([&] { return MessageBoxWindow() != nullptr || !Alive(*p); }, g_timeoutMs))
+        return Fail("neither a message box nor the end within %lu ms", g_timeoutMs);
+    if (!MessageBoxWindow()) {
+        Say("  ended without a message box");
+        return true;
+    }
+    return CmdExpectMsgbox(a);
+}
 
 bool CmdWaitDialog(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "wait-dialog <caption|*>")) return false;
@@ -1366,6 +1405,8 @@ const Command kCommands[] = {
     {"expect-page", "<0..4>", "that page is visible, carries 59648, and the five pages hold 59648..59652", CmdExpectPage},
     {"click", "<id>", "posts BM_CLICK to a control of the visible page (waits until it is enabled)", CmdClick},
     {"close-frame", "", "posts WM_CLOSE to the frame", [](const Args&) { return CmdCloseFrame(); }},
+    {"click-end-when", "<id> <exists|gone> <path>",
+     "posts BM_CLICK, then ends the process by force as soon as the file exists (or is gone)", CmdClickEndWhen},
     {"expect-enabled", "<id> <0|1>", "whether a control takes input", [](const Args& a) { return CmdExpectBool(a, "enabled"); }},
     {"expect-visible", "<id> <0|1>", "whether a control is visible", [](const Args& a) { return CmdExpectBool(a, "visible"); }},
     {"expect-checked", "<id> <0|1>", "whether a box or button is checked", [](const Args& a) { return CmdExpectBool(a, "checked"); }},
@@ -1383,6 +1424,8 @@ const Command kCommands[] = {
      "a box with caption \"Install\" reads the text; answered with 1, 6 or 7; the icon (hand, question, exclamation, asterisk, none) is told by its pixels",
      CmdExpectMsgbox},
     {"expect-no-msgbox", "", "no box of the current process", [](const Args&) { return CmdExpectNoMsgbox(); }},
+    {"expect-msgbox-or-exit", "<text> <answer>", "the process ends without a box, or shows that box, answered",
+     CmdExpectMsgboxOrExit},
     {"expect-no-frame", "", "no frame exists", [](const Args&) { return CmdExpectNoFrame(); }},
     {"expect-running", "", "the current process has not ended", [](const Args&) { return CmdExpectRunning(); }},
     {"expect-exit", "[code]", "the process ends (an exception code such as 0xC0000005 fails unless named)", CmdExpectExit},

@@ -865,8 +865,8 @@ names_roundtrip() {
 }
 
 # The install-then-uninstall round trip through the registered command in one Windows version.
-# On Windows 98 SE the copy deletes itself through command.com, which Wine does not have: there
-# the temporary copy must not be marked for deletion, which also shows that the mode took.
+# On Windows 98 SE the copy deletes itself through command.com, which Wine does not have, and
+# through a line of WININIT.INI, which is checked here.
 version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   ql_set_version "$1"
   drive "$2" "$here/scenarios/install-all.scn" || return 1
@@ -874,14 +874,80 @@ version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   local cmd
   cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
   [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
+  # Windows 98 SE deletes at its next start what WININIT.INI's [rename] section names "NUL=":
+  # another program's line there stays beside the copy's.
+  local wininit=$c/windows/wininit.ini
+  [ "$1" = win98 ] && printf '[rename]\r\nNUL=C:\\OTHER.TMP\r\n' >"$wininit"
   QL_UNINSTALL_CMD=$cmd drive "$2" "$here/scenarios/uninstall-roundtrip.scn" || return 1
   check_uninstalled "$2" || return 1
-  case $1:$(pending_deletes) in
-    win98:*QLT*) why="the copy took the deletion road of Windows NT"; return 1 ;;
-    win98:*) ;;
+  if [ "$1" = win98 ]; then
+    tr -d '\r' <"$wininit" | grep -qx 'NUL=C:\\OTHER.TMP' || { why="another program's WININIT.INI line is lost"; return 1; }
+    tr -d '\r' <"$wininit" | grep -qix 'NUL=.*\\QLT[^\\]*\.tmp' || { why="no WININIT.INI line names the copy: $(tr -d '\r' <"$wininit" | tr '\n' ' ')"; return 1; }
+    echo "  WININIT.INI: $(tr -d '\r' <"$wininit" | tr '\n' ' ')" >>"$logs/$2.log"
+    return 0
+  fi
+  case $(pending_deletes) in
     *QLT*) ;;
     *) why="the temporary copy is not marked for deletion"; return 1 ;;
   esac
+}
+
+# ---- roads: installing again, ended by force, started again -------------------------------------
+
+# The Startup link of the test package, in Windows form.
+road_link() { winc "$startup_dir/$soft_name.lnk"; }
+
+# road_uninstall <name>: the registered command, run to its end.
+road_uninstall() {
+  local cmd
+  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
+  [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
+  QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn"
+}
+
+# road_nothing_left <name>: the disk and the uninstall entries are as before the road's first run,
+# but for the folder and the temporary copies, each of which is marked for deletion.
+road_nothing_left() {
+  check_uninstalled "$1" || return 1
+  snapshot "$work/after.snap"
+  local d n pending
+  d=$(diff "$work/road-before.snap" "$work/after.snap" | grep '^[<>]' |
+      grep -v -e "^> \./Program Files/$folder_name\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' | head -5 | tr '\n' ' ')
+  [ -z "$d" ] || { why="left or removed: $d"; return 1; }
+  pending=$(pending_deletes)
+  for n in $(ls -a "$user_dir/Temp" | grep -i '^QLT.*\.tmp$'); do
+    case $pending in *"$n"*) ;; *) why="$n is not marked for deletion"; return 1 ;; esac
+  done
+}
+
+# All three shortcuts, then again into the folder with none: the uninstallation removes the
+# shortcuts of the first run too.
+road_reinstall_fewer() {
+  snapshot "$work/road-before.snap"
+  drive "$1" "$here/scenarios/install-all.scn" || return 1
+  drive "$1" "$here/scenarios/install-none-over.scn" || return 1
+  road_uninstall "$1" || return 1
+  road_nothing_left "$1"
+}
+
+# An installation ended by force after its first shortcut, run again to the end with none, then
+# uninstalled.
+road_install_ended() {
+  snapshot "$work/road-before.snap"
+  QL_LINK=$(road_link) drive "$1" "$here/scenarios/install-ended-after-link.scn" || return 1
+  drive "$1" "$here/scenarios/install-none-over.scn" || return 1
+  road_uninstall "$1" || return 1
+  road_nothing_left "$1"
+}
+
+# An uninstallation ended by force after its first shortcut, then started again from the folder.
+road_uninstall_ended() {
+  snapshot "$work/road-before.snap"
+  drive "$1" "$here/scenarios/install-all.scn" || return 1
+  local cmd
+  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
+  QL_UNINSTALL_CMD=$cmd QL_LINK=$(road_link) drive "$1" "$here/scenarios/uninstall-ended-restarted.scn" || return 1
+  road_nothing_left "$1"
 }
 
 # ---- main --------------------------------------------------------------------------------------
@@ -983,6 +1049,13 @@ for version in win98 win2k winxp win7 win10; do
   group "version-$version" en
   scenario "roundtrip-$version"        version_roundtrip "$version"
 done
+
+# Roads to the uninstaller: installing again with fewer shortcuts, an installation and an
+# uninstallation ended by force.
+group roads en
+scenario road-reinstall-fewer-shortcuts road_reinstall_fewer
+scenario road-install-ended-by-force  road_install_ended
+scenario road-uninstall-ended-by-force road_uninstall_ended
 
 # Every page and a message box in each language.
 for lang in en de fr it ja zh_CN zh_TW; do

@@ -96,9 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!sys.FileExists(c)) std::abort();
     if (!sys.KeyExists(kRoot) || !sys.KeyExists(kRoot + "\\Other")) std::abort();
     for (const std::string& entry : sys.log) {
-        const std::string ownKey = "DeleteKeyLM " + kRoot + "\\Quillet";  // key names ignore case
-        if (entry.rfind("DeleteKeyLM ", 0) == 0 && !(entry.size() == ownKey.size() && StartsWithNoCase(entry, ownKey)))
-            std::abort();
+        // Of the keys that exist, only ours may be asked to go (a recorded name that no key bears
+        // may be asked for: an entry half made by a run ended by force has no command to tell).
+        // Key names ignore case.
+        for (const std::string& other : {kRoot, kRoot + "\\Other"}) {
+            const std::string attempt = "DeleteKeyLM " + other;
+            if (entry.size() == attempt.size() && StartsWithNoCase(entry, attempt)) std::abort();
+        }
         if (entry.rfind("DeleteFile ", 0) != 0) continue;
         std::string path = entry.substr(11);
         bool own = StartsWithNoCase(path, kDir) && path.find('\\', kDir.size()) == std::string::npos;

@@ -4,8 +4,8 @@
 Usage: damage.py <good.cab> <out-dir>
 Writes <out-dir>/<name>.cab for every case and prints one line per case:
   <name> <expect> <what was damaged>
-where <expect> is 1025 (package damaged), 1024 (no package) or start (still a valid package:
-the licence page comes up).
+where <expect> is 1025 (package damaged, or a payload too large to hold), 1024 (no package) or
+start (still a valid package: the licence page comes up).
 
 The outcome follows from the package rules alone: a payload is valid when its size is not zero
 and offset + size, computed without overflow, does not pass the end of the file; the table must
@@ -107,5 +107,16 @@ for cut in sorted(c for c in cuts if 0 <= c < N):
     if expect != 'entry-dependent':
         write(f'cut-{cut:06d}', data, expect, f'truncated to {cut} bytes')
         cases += 1
+
+# A payload larger than a 32-bit process can hold, in a file that really is that long (sparse, so
+# it takes no room on disk): valid by the rules above, but its buffer cannot be had, and a package
+# the installer cannot hold is reported like a damaged one.
+h = list(hdr)
+h[2] = 0xE0000000  # payload 1, the first one read
+with open(f'{out}/huge-payload.cab', 'wb') as f:
+    f.write(pack(h, entries))
+    f.truncate(h[1] + h[2])
+print('huge-payload', '1025', f'payload1.size = {h[2]:#x} in a file that long')
+cases += 1
 
 print(f'# {cases} cases', file=sys.stderr)

@@ -9,6 +9,9 @@
 # Needs <build>/win (Install.exe, e2e_driver.exe) and <build>/out (Install.cab, cabtool).
 # Prints one line per check and "N passed, N failed, N skipped"; non-zero on any failure.
 set -u
+# The checks are functions that check() calls by name, and the report's counters and the file
+# lists come from scripts/wine-env.sh, which this script sources.
+# shellcheck disable=SC2317,SC2154
 # The whole script is read before it runs: others edit this tree while it runs.
 {
 build=$(cd "${1:-build}" && pwd)
@@ -104,7 +107,8 @@ wineserver -p >/dev/null 2>&1
 w reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 c=$WINEPREFIX/drive_c
-user_dir=$(ls -d "$c"/users/* | grep -v '/Public$' | head -1)
+user_dir=""
+for d in "$c"/users/*; do [ "${d##*/}" = Public ] || { user_dir=$d; break; }; done
 temp_dir=$user_dir/AppData/Local/Temp
 mkdir -p "$c/setup" "$temp_dir"
 cp "$exe" "$c/setup/Install.exe"
@@ -123,14 +127,14 @@ drive() {
   fault=$(ql_memory_faults "$log" | head -1)
   if [ -n "$fault" ]; then
     mem_fault="$fault (see ${log#"$build"/})"
-    [ $rc = 0 ] && rc=1
+    [ "$rc" = 0 ] && rc=1
   fi
-  if [ $rc != 0 ]; then
+  if [ "$rc" != 0 ]; then
     why="driver exit $rc (see ${log#"$build"/}): $(grep -m1 '^FAILED' "$log")"
-    [ $rc = 124 ] && why="driver timed out (see ${log#"$build"/})"
+    [ "$rc" = 124 ] && why="driver timed out (see ${log#"$build"/})"
     wineserver -k >/dev/null 2>&1; timeout 20 wineserver -w >/dev/null 2>&1; wineserver -p >/dev/null 2>&1
   fi
-  return $rc
+  return "$rc"
 }
 
 uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -184,7 +188,7 @@ t_win10() {
   QL_SHOT=$(ql_winpath "$shots/hardening-win10-licence.bmp") drive win10 licence-shot
   local rc=$?
   ql_set_version win7
-  [ $rc = 0 ] || return 1
+  [ "$rc" = 0 ] || return 1
   unchanged_since "$before"
 }
 check "manifest: a program with it sees Windows 10.0 (6.2 without); the wizard starts there" t_win10
@@ -206,8 +210,9 @@ markers=$c/planted-markers
 export QL_MARKER_DIR='C:\planted-markers'
 planted_overrides="$WINEDLLOVERRIDES;$(for n in $planted_names; do [[ " $wine_static_names " == *" $n "* ]] || printf '%s,' "$n"; done | sed 's/,$//')=n,b"
 no_markers() {
-  local m
-  m=$(ls "$markers" 2>/dev/null | tr '\n' ' ')
+  local m f
+  m=""
+  for f in "$markers"/*; do [ -e "$f" ] && m+="${f##*/} "; done
   [ -z "$m" ] && return 0
   why="${why:+$why; }planted DLL loaded: $m"
   return 1
@@ -238,19 +243,19 @@ soft_name=Quillet
 folder_name=Quillet
 install_dir="$c/Program Files/$folder_name"
 t_plant_install() {
-  [ $planting_discriminates = 1 ] || { why="no discriminating control"; return 77; }
+  [ "$planting_discriminates" = 1 ] || { why="no discriminating control"; return 77; }
   rm -rf "$markers"
   plant_in "$c/setup" "$temp_dir"
   QL_FOLDER="C:\\Program Files\\$folder_name" WINEDLLOVERRIDES=$planted_overrides drive plant-install install-all
   local rc=$?
   [ -f "$install_dir/Install.exe" ] || { why="${why:+$why; }not installed"; rc=1; }
   no_markers || rc=1
-  return $rc
+  return "$rc"
 }
 check "planted DLLs: install road (licence, options, confirmation, install) loads none" t_plant_install
 
 t_plant_uninstall() {
-  [ $planting_discriminates = 1 ] || { why="no discriminating control"; return 77; }
+  [ "$planting_discriminates" = 1 ] || { why="no discriminating control"; return 77; }
   [ -f "$install_dir/Install.exe" ] || { why="needs the installation of the check before"; return 1; }
   rm -rf "$markers"
   plant_in "$install_dir" "$temp_dir"
@@ -262,7 +267,7 @@ t_plant_uninstall() {
   [ -f "$install_dir/quillet.exe" ] && { why="${why:+$why; }not uninstalled"; rc=1; }
   no_markers || rc=1
   unplant_in "$install_dir"
-  return $rc
+  return "$rc"
 }
 check "planted DLLs: -z relaunch and the -u copy in the temporary folder load none" t_plant_uninstall
 unplant_in "$c/setup" "$temp_dir"
@@ -285,7 +290,7 @@ t_packages() {
     [ -f "$dmg/$name.cab" ] && cp "$dmg/$name.cab" "$c/bad/$name.cab"
     {
       echo "# $name: $what"
-      echo "start $name C:\\bad\\$name.exe"
+      printf 'start %s C:\\bad\\%s.exe\n' "$name" "$name"
       case $expect in
         1025) echo 'expect-msgbox "{T:IDS_BAD_CAB}" 1' ;;
         1024) echo 'expect-msgbox "{T:IDS_NO_CAB}" 1' ;;
@@ -299,14 +304,14 @@ t_packages() {
   snapshot "$before"
   drive packages "$scn"
   local rc=$?
-  if [ $rc != 0 ]; then
+  if [ "$rc" != 0 ]; then
     name=$(grep '^> start ' "$logs/packages.log" | tail -1 | awk '{print $3}')
     why="package $name ($(grep "^$name " "$list" | cut -d' ' -f2-)): $why"
   fi
   unchanged_since "$before" || rc=1
   echo "$n packages" >"$logs/packages-count.log"
   rm -rf "$c/bad"
-  return $rc
+  return "$rc"
 }
 check "hostile packages: every damaged header field, count and truncation gives 1025/1024 or a valid start" t_packages
 
@@ -361,9 +366,9 @@ t_setupini() {  # t_setupini <kind> <missing file or "">
   local rc=$?
   for f in $ql_installed_files; do [ -e "$dir/$f" ] && { why="${why:+$why; }$f left"; rc=1; }; done
   # Only the seven files may have gone.
-  unchanged_since "$before" "^< \./hostile/$kind/($(echo $ql_installed_files | tr ' ' '|')) " || rc=1
+  unchanged_since "$before" "^< \./hostile/$kind/(${ql_installed_files// /|}) " || rc=1
   w reg delete "$uninstall_root\\Other" /f >/dev/null 2>&1
-  return $rc
+  return "$rc"
 }
 check "hostile Setup.ini: binary garbage, no crash, only the seven files deleted" t_setupini garbage ""
 check "hostile Setup.ini: a 1 MB line, no crash, only the seven files deleted" t_setupini longline ""
@@ -399,7 +404,7 @@ t_long_install_folder() {
   local rc=$?
   unchanged_since "$before" || rc=1
   rm -f "$c/setup/long.exe" "$c/setup/long.cab"
-  return $rc
+  return "$rc"
 }
 check "install folder of 255 characters: refused with the system's message, nothing written" t_long_install_folder
 
@@ -416,7 +421,7 @@ t_longer_install_folder() {
   local rc=$?
   unchanged_since "$before" || rc=1
   rm -f "$c/setup/longer.exe" "$c/setup/longer.cab"
-  return $rc
+  return "$rc"
 }
 check "FOLDERNAME of 290 characters: the default folder is the bare program-files folder" t_longer_install_folder
 
@@ -425,7 +430,7 @@ t_long_u() {
   # lead to it.
   local a b f
   a=$(printf 'A%.0s' $(seq 200)); b=$(printf 'B%.0s' $(seq 96))
-  rm -rf "$c/$a"; mkdir -p "$c/$a"
+  rm -rf "${c:?}/${a:?}"; mkdir -p "$c/$a"
   for f in $ql_installed_files; do echo x >"$c/$a/$f"; done
   mkdir -p "$c/setup/u"; cp "$exe" "$c/setup/u/Install.exe"
   local before=$work/longu.snap
@@ -433,8 +438,8 @@ t_long_u() {
   QL_EXE='C:\setup\u\Install.exe' QL_ARG="-uC:\\$a\\$b" QL_MSG="Making infomation of uninstall is failed !!" drive long-u refuse
   local rc=$?
   unchanged_since "$before" || rc=1
-  rm -rf "$c/$a"
-  return $rc
+  rm -rf "${c:?}/${a:?}"
+  return "$rc"
 }
 check "-u argument of 301 characters: refused with 1032, nothing deleted" t_long_u
 
@@ -444,9 +449,9 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
   rel=""
   while [ $((3 + ${#rel})) -lt "$len" ]; do
     local room=$((len - 3 - ${#rel} - 1))
-    [ $room -gt 50 ] && room=50
-    [ $room -lt 1 ] && break
-    seg=$(printf 'T%.0s' $(seq $room))
+    [ "$room" -gt 50 ] && room=50
+    [ "$room" -lt 1 ] && break
+    seg=$(printf 'T%.0s' $(seq "$room"))
     rel="$rel$seg\\"
   done
   local winpath_temp="C:\\${rel%\\}" unixrel
@@ -464,7 +469,7 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
   echo "$len: $seen" >>"$logs/long-temp.log"
   local rc=0
   case $seen in *"$winpath_temp"*) ;; *) why="the temporary folder did not take ($seen)"; rc=77 ;; esac
-  if [ $rc = 0 ]; then
+  if [ "$rc" = 0 ]; then
     # Earlier -u processes marked their own files for deletion at the next start; a wineserver
     # restart after a failed attempt below counts as one and must not look like our deletion.
     w reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations /f >/dev/null 2>&1
@@ -492,8 +497,9 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
   w reg delete 'HKCU\Environment' /v TMP /f >/dev/null 2>&1
   w reg add 'HKCU\Environment' /v TEMP /d '%USERPROFILE%\AppData\Local\Temp' /t REG_EXPAND_SZ /f >/dev/null 2>&1
   w reg add 'HKCU\Environment' /v TMP /d '%USERPROFILE%\AppData\Local\Temp' /t REG_EXPAND_SZ /f >/dev/null 2>&1
-  rm -rf "$inst" "$c/${unixrel%%/*}"
-  return $rc
+  local top=${unixrel%%/*}
+  rm -rf "$inst" "${c:?}/${top:?}"
+  return "$rc"
 }
 for len in 200 240 247 252 258; do
   check "temporary folder of $len characters: -z relaunches or refuses with 1032, never a cut path" t_long_temp $len
@@ -501,6 +507,6 @@ done
 
 echo
 echo "hardening: $passed passed, $failed failed, $skipped skipped"
-[ $failed = 0 ]
+[ "$failed" = 0 ]
 exit $?
 }

@@ -47,6 +47,7 @@ for def in "$delaydir"/*.def; do
   if grep -qxF "$lib" <<<"$dlls"; then
     echo "imports $lib directly: it is to be delay-loaded (add the function to $(basename "$def"))"; fail=1
   fi
+  # shellcheck disable=SC2013  # one function name per line, no blanks in them
   for fn in $(awk '/^EXPORTS/ {on=1; next} on && NF {sub(/@[0-9]+$/, "", $1); print $1}' "$def"); do
     delayed=$((delayed+1))
     key=$(tr '[:lower:]' '[:upper:]' <<<"$lib:$fn")

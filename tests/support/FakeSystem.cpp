@@ -18,6 +18,8 @@ constexpr uint32_t kErrorReadFault = 30;
 constexpr uint32_t kErrorDiskFull = 112;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorInvalidName = 123;
+constexpr char kControlChars[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10"
+                                 "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorDirectory = 267;
 constexpr uint32_t kErrorMoreData = 234;
@@ -25,6 +27,7 @@ constexpr uint32_t kErrorInvalidData = 13;
 constexpr uint32_t kErrorKeyDeleted = 1018;
 constexpr uint32_t kErrorMrMidNotFound = 317;
 constexpr uint32_t kErrorBadPathname = 161;
+constexpr uint32_t kErrorProcessAborted = 1067;
 
 // A key path is relative to its root: one that starts with a separator is refused.
 bool RootedKey(const char* subkey) { return subkey && subkey[0] == '\\'; }
@@ -85,6 +88,7 @@ public:
     bool Write(const void* data, uint32_t n, uint32_t& written) override {
         written = 0;
         if (m_closed) return m_sys.FailWith(6);  // ERROR_INVALID_HANDLE
+        if (m_sys.Ends()) return false;
         if (m_sys.Failing(FakeSystem::Op::Write)) return false;
         uint64_t accepted = m_sys.Accept(n);
         FakeSystem::Node* node = m_sys.Find(m_key);
@@ -99,6 +103,7 @@ public:
     }
     bool Close() override {
         if (m_closed) return m_sys.FailWith(6);
+        if (m_sys.Ends()) return false;  // the handle goes with the process
         m_closed = true;
         FakeSystem::Node* node = m_sys.Find(m_key);
         --node->openCount;
@@ -118,6 +123,7 @@ public:
     ~FakeShellLink() override { ++m_sys.comUninitializations; }
     bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
               const char* arguments, const char* workingDirectory) override {
+        if (m_sys.Ends()) return false;
         FakeSystem::LinkRecord r;
         r.linkPath = S(linkPath);
         r.target = S(target);
@@ -165,6 +171,7 @@ public:
 private:
     bool Set(const char* name, uint32_t type, const std::string& bytes, const char* what,
              const std::string& shown) {
+        if (m_sys.Ends()) return false;
         auto it = m_sys.m_registry.find(m_key);
         m_sys.Log(std::string(what) + " " + (it != m_sys.m_registry.end() ? it->second.path : m_key) +
                   "\\" + S(name) + "=" + shown);
@@ -311,10 +318,10 @@ std::string FakeSystem::Key(const char* path, size_t maxLen, uint32_t fileAsFold
         m_lastError = kErrorPathNotFound;
         return "";
     }
-    // A colon only after a drive letter.
+    // A colon only after a drive letter; no control character anywhere (none is a trail byte).
     const std::string given = path;
     const size_t colon = FindChar(given, ":"), npos = std::string::npos;
-    if (FindChar(given, "*?\"<>|") != npos ||
+    if (FindChar(given, kControlChars) != npos || FindChar(given, "*?\"<>|") != npos ||
         (colon != npos && (colon != 1 || FindChar(given, ":", 2) != npos))) {
         m_lastError = kErrorInvalidName;
         return "";
@@ -507,6 +514,53 @@ std::vector<std::string> FakeSystem::ListUnder(const std::string& folder) const 
     return r;
 }
 
+std::vector<std::string> FakeSystem::PendingDeletes9x() const {
+    std::vector<std::string> r;
+    const std::string text = FileBytes("C:\\WINDOWS\\WININIT.INI");
+    ini::SectionPos sec = ini::FindSection(text.data(), text.size(), "rename");
+    if (!sec.found) return r;
+    for (size_t pos = sec.header.next; pos < sec.bodyEnd;) {
+        ini::Line l = ini::ReadLine(text.data(), text.size(), pos);
+        if (l.kind == ini::LineKind::Entry && ini::NameIs(text.data(), l.name, "NUL")) {
+            ini::Span v = ini::Trim(text.data(), l.eq + 1, l.end);
+            r.push_back(text.substr(v.begin, v.end - v.begin));
+        }
+        pos = l.next;
+    }
+    return r;
+}
+
+void FakeSystem::NewProcess(const std::string& modulePath) {
+    m_callsLeft = -1;
+    m_cwd = "C:\\";
+    m_modulePath = modulePath;
+    m_mutexHeld = m_mutexHandleOpen = false;
+    m_answers.clear();
+}
+
+bool FakeSystem::Ends() {
+    if (m_callsLeft < 0) return false;
+    if (m_callsLeft == 0) return FailWith(kErrorProcessAborted) || true;
+    --m_callsLeft;
+    return false;
+}
+
+void FakeSystem::MoveFolder(const std::string& from, const std::string& to) {
+    const std::string oldKey = Upper(FullPath(from)), newFull = FullPath(to);
+    std::map<std::string, Node> moved;
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (it->first == oldKey || it->first.compare(0, oldKey.size() + 1, oldKey + "\\") == 0) {
+            Node n = it->second;
+            n.path = newFull + n.path.substr(oldKey.size());
+            moved[Upper(n.path)] = n;
+            it = m_nodes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& kv : moved) m_nodes[kv.first] = kv.second;
+}
+
 void FakeSystem::AddDriveAlias(char letter, const std::string& folder) {
     std::string target = FullPath(folder);
     AddFolder(target);
@@ -635,6 +689,7 @@ bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, boo
     c.inheritHandles = inheritHandles;
     c.creationFlags = creationFlags;
     c.showWindow = showWindow;
+    if (Ends()) return false;  // never started
     c.started = !Failing(Op::CreateProcess);
     Log("CreateProcess " + c.commandLine);
     processes.push_back(c);
@@ -655,6 +710,7 @@ uint32_t FakeSystem::GetFileAttributes(const char* path) {
 }
 
 bool FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
+    if (Ends()) return false;
     Log("SetFileAttributes " + S(path) + " " + std::to_string(attributes));
     if (Failing(Op::SetFileAttributes)) return false;
     std::string key = Key(path);
@@ -672,6 +728,7 @@ bool FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
 }
 
 bool FakeSystem::CreateDirectory(const char* path) {
+    if (Ends()) return false;
     Log("CreateDirectory " + S(path));
     if (Failing(Op::CreateDirectory)) return false;
     std::string key = Key(path, 248, kErrorAlreadyExists);
@@ -731,6 +788,7 @@ std::unique_ptr<ReadableFile> FakeSystem::OpenForRead(const char* path) {
 }
 
 std::unique_ptr<WritableFile> FakeSystem::CreateAlways(const char* path) {
+    if (Ends()) return nullptr;
     Log("CreateAlways " + S(path));
     if (Failing(Op::CreateAlways)) return nullptr;
     std::string key = Key(path);
@@ -763,6 +821,7 @@ std::unique_ptr<WritableFile> FakeSystem::CreateAlways(const char* path) {
 }
 
 bool FakeSystem::CopyFile(const char* from, const char* to) {
+    if (Ends()) return false;
     Log("CopyFile " + S(from) + " -> " + S(to));
     if (Failing(Op::CopyFile)) return false;
     std::string src = Key(from);
@@ -801,6 +860,7 @@ bool FakeSystem::CopyFile(const char* from, const char* to) {
 }
 
 bool FakeSystem::DeleteFile(const char* path) {
+    if (Ends()) return false;
     Log("DeleteFile " + S(path));
     if (Failing(Op::DeleteFile)) return false;
     std::string key = Key(path);
@@ -820,6 +880,7 @@ bool FakeSystem::DeleteFile(const char* path) {
 }
 
 bool FakeSystem::MoveFileDelayUntilReboot(const char* path) {
+    if (Ends()) return false;
     Log("MoveFileDelayUntilReboot " + S(path));
     if (Failing(Op::MoveFileDelayUntilReboot)) return false;
     pendingDeletes.push_back(S(path));
@@ -833,6 +894,7 @@ bool FakeSystem::GetTempPath(char* buffer, size_t cap) {
 }
 
 bool FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
+    if (Ends()) return false;
     Log("GetTempFileName " + S(dir) + " " + S(prefix));
     if (Failing(Op::GetTempFileName)) return false;
     std::string key = Key(dir);
@@ -892,6 +954,7 @@ bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
 }
 
 bool FakeSystem::SameFile(const char* a, const char* b) {
+    if (Failing(Op::SameFile)) return false;
     // Both are opened with no access and full sharing: locks do not matter, folders do not open.
     std::string keys[2];
     const char* paths[2] = {a, b};
@@ -931,9 +994,11 @@ void FakeSystem::ReadProfileString(const char* section, const char* key, const c
 
 bool FakeSystem::WriteProfileString(const char* section, const char* key, const char* value,
                                     const char* file) {
+    if (Ends()) return false;
     std::string path = ProfilePath(file);
     Log("WriteProfileString " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
     if (Failing(Op::WriteProfileString)) return false;
+    if (Failing(Op::WriteProfileStringLost)) return true;
     std::string k = Key(Absolute(path).c_str());
     if (k.empty()) return false;
     Node* n = Find(k);
@@ -962,6 +1027,31 @@ bool FakeSystem::WriteProfileString(const char* section, const char* key, const 
         n->attributes = kAttrArchive;
     }
     n->bytes = now;
+    return true;
+}
+
+bool FakeSystem::AddProfileLine(const char* section, const char* key, const char* value,
+                                const char* file) {
+    if (Ends()) return false;
+    std::string path = ProfilePath(file);
+    Log("AddProfileLine " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
+    if (Failing(Op::WriteProfileString)) return false;
+    std::string k = Key(Absolute(path).c_str());
+    if (k.empty()) return false;
+    Node* n = Find(k);
+    if (n && (n->folder || (n->attributes & kAttrReadOnly))) return FailWith(kErrorAccessDenied);
+    if (n && (n->locked || n->openCount)) return FailWith(kErrorSharingViolation);
+    if (!n && !Find(ParentKey(k))) return FailWith(kErrorPathNotFound);
+    std::string old = n ? n->bytes : std::string();
+    Str edited;
+    if (!IniSetString(old.data(), old.size(), section, key, value, edited, true))
+        return FailWith(kErrorInvalidParameter);
+    if (!n) {
+        n = &m_nodes[k];
+        n->path = FullPath(path);
+        n->attributes = kAttrArchive;
+    }
+    n->bytes.assign(edited.c_str(), edited.size());
     return true;
 }
 
@@ -1002,6 +1092,7 @@ std::string FakeSystem::RegKeyName(const char* subkey) const {
 }
 
 std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
+    if (Ends()) return nullptr;
     Log("CreateKeyLM " + S(subkey));
     if (Failing(Op::CreateKeyLM)) return nullptr;
     if (RootedKey(subkey)) {
@@ -1024,6 +1115,7 @@ std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
 }
 
 bool FakeSystem::DeleteKeyLM(const char* subkey) {
+    if (Ends()) return false;
     Log("DeleteKeyLM " + S(subkey));
     if (Failing(Op::DeleteKeyLM)) return false;
     if (RootedKey(subkey)) return FailWith(kErrorBadPathname);
@@ -1054,6 +1146,7 @@ bool FakeSystem::QueryStringLM(const char* subkey, const char* name, char* buffe
 // ---------------------------------------------------------------- user interface
 
 int FakeSystem::MessageBoxById(unsigned id, unsigned type) {
+    if (m_callsLeft == 0) return kIdNo;
     MessageRecord m;
     m.byId = true;
     m.id = id;
@@ -1071,6 +1164,7 @@ int FakeSystem::MessageBoxById(unsigned id, unsigned type) {
 }
 
 int FakeSystem::MessageBoxText(const char* text, unsigned type) {
+    if (m_callsLeft == 0) return kIdNo;
     MessageRecord m;
     m.text = S(text);
     m.type = type;

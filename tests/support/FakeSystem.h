@@ -41,6 +41,7 @@ public:
         GetTempPath,
         GetTempFileName,
         GetShortPathName,
+        SameFile,              // as a system that refuses to open the files for their identity
         GetVersionEx,          // the 148-byte form
         GetVersionExExtended,  // the 156-byte form (fails on Windows 98 SE)
         CreateMutex,           // CreateInstanceMutex gives MutexResult::Failed
@@ -54,6 +55,7 @@ public:
         DeleteKeyLM,
         QueryStringLM,
         WriteProfileString,
+        WriteProfileStringLost,  // reports success, but the file keeps what it held
         CreateProcess,
     };
     static constexpr int kAnyArg = -1;
@@ -124,8 +126,23 @@ public:
     // Resolves path against the current directory: "C:\A\B" (no trailing backslash except a
     // root), original letter case, through drive aliases and short forms to the long path.
     std::string FullPath(const std::string& path) const;
+    // Renames a folder with everything in it (as the user would in the shell).
+    void MoveFolder(const std::string& from, const std::string& to);
     // Like subst: paths on drive letter name the files under folder ("S:\x" is folder\x).
     void AddDriveAlias(char letter, const std::string& folder);
+
+    // ---------------- Test helpers: processes ended by force ----------------
+    // The running program is ended (a kill, a power cut) at its calls-th next call that changes
+    // the disk, the registry or starts a process: that call and every later one does nothing and
+    // fails, and no box is shown. 0 ends it at the next such call.
+    void EndProcessAt(int calls) { m_callsLeft = calls; }
+    bool ProcessEnded() const { return m_callsLeft == 0; }
+    // The next program run on the same disk and registry: not ended, current directory C:\,
+    // no mutex held, no queued answer, running from modulePath.
+    void NewProcess(const std::string& modulePath);
+    // The "NUL=" lines of the [rename] section of WININIT.INI in the Windows folder: what
+    // Windows 9x deletes at its next start.
+    std::vector<std::string> PendingDeletes9x() const;
 
     // ---------------- Test helpers: failures ----------------
     // Makes op fail the next `times` calls (kAlways: every call) with the error code. arg
@@ -227,6 +244,8 @@ public:
                            size_t cap, const char* file) override;
     bool WriteProfileString(const char* section, const char* key, const char* value,
                             const char* file) override;
+    bool AddProfileLine(const char* section, const char* key, const char* value,
+                        const char* file) override;
 
     bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
     bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
@@ -313,6 +332,8 @@ private:
     void SetNotFound(const std::string& key);
     bool Failing(Op op, int arg = kAnyArg);
     bool FailWith(uint32_t error) { m_lastError = error; return false; }
+    // True when the process has been ended before this mutating call (EndProcessAt).
+    bool Ends();
     uint64_t Accept(uint64_t n);  // what the free space lets through, and uses it up
     std::string RegKeyName(const char* subkey) const;
     void Log(const std::string& s) { log.push_back(s); }
@@ -320,6 +341,7 @@ private:
     std::map<std::string, Node> m_nodes;  // by upper-case full path
     std::string m_cwd = "C:\\";
     uint32_t m_lastError = 0;
+    int m_callsLeft = -1;  // mutating calls before the process ends; -1: never
     bool m_limitSpace = false;
     uint64_t m_freeSpace = 0;
     std::vector<Failure> m_failures;

@@ -46,8 +46,8 @@ bool IsValidName(const char* name, bool isSection) {
 }  // namespace
 
 bool IniSetString(const char* text, size_t size, const char* section, const char* key,
-                  const char* value, Str& out) {
-    out.Clear();
+                  const char* value, Str& out, bool add) {
+    out = Str();
     if (!text) {
         text = "";
         size = 0;
@@ -89,7 +89,7 @@ bool IniSetString(const char* text, size_t size, const char* section, const char
     Line last = s.header;  // last line of the section with content
     for (size_t pos = s.header.next; pos < s.bodyEnd;) {
         Line l = ReadLine(text, size, pos);
-        if (l.kind == LineKind::Entry && NameIs(text, l.name, key)) {
+        if (!add && l.kind == LineKind::Entry && NameIs(text, l.name, key)) {
             // Replace what follows "=" up to the line break; the key keeps its spelling.
             return out.Append(text, l.eq + 1) && out.Append(value, valueLen) &&
                    out.Append(text + l.end, size - l.end);

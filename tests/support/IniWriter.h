@@ -14,7 +14,9 @@ namespace ql {
 // whole section. Every other byte stays as it was. New lines use the text's own line ending
 // ("\r\n" unless the text uses bare "\n"). False when out cannot grow, or when section is null
 // or an empty name.
+// With add, the entry is added after the section's last line even when the key is there already
+// (a section written back whole with one line more, as WritePrivateProfileSection does).
 bool IniSetString(const char* text, size_t size, const char* section, const char* key,
-                  const char* value, Str& out);
+                  const char* value, Str& out, bool add = false);
 
 }  // namespace ql

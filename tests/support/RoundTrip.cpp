@@ -183,27 +183,33 @@ Snapshot Take(const FakeSystem& sys) {
 
 const char kBystanderKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bystander";
 const char kBystanderCommand[] = "C:\\Program Files\\Bystander\\Install.exe -z";
+const char kBystanderPending[] = "C:\\TEMP\\OTHER.TMP";
 
-// What is left or touched after the uninstallation, against the state before the installation.
-std::string Compare(FakeSystem& sys, const Snapshot& before, const std::string& installFolder,
-                    const std::vector<std::string>& keysMade) {
+// What is left or touched after the last uninstallation, against the state before the first run:
+// files the system deletes at its next start (NT's pending deletions, Windows 9x's WININIT.INI
+// lines) aside, and the installation folder, which stays where the user put it.
+std::string Compare(FakeSystem& sys, const Snapshot& before, const std::vector<std::string>& folders,
+                    const std::vector<std::string>& keysMade, bool win98) {
     std::string problems;
     Snapshot after = Take(sys);
     std::set<std::string> pending;
     for (const std::string& p : sys.pendingDeletes) pending.insert(Upper(sys.FullPath(p)));
-    const std::string folderKey = Upper(sys.FullPath(installFolder));
+    for (const std::string& p : sys.PendingDeletes9x()) pending.insert(Upper(sys.FullPath(p)));
+    const std::string wininit = "C:\\WINDOWS\\WININIT.INI";
+    std::set<std::string> folderKeys;
+    for (const std::string& f : folders) folderKeys.insert(Upper(sys.FullPath(f)));
     for (const auto& kv : after.files) {
         auto was = before.files.find(kv.first);
         if (was == before.files.end()) {
             if (!pending.count(kv.first)) problems += " left file " + kv.first + ";";
-        } else if (was->second != kv.second) {
+        } else if (was->second != kv.second && !(win98 && kv.first == wininit)) {
             problems += " changed " + kv.first + ";";
         }
     }
     for (const auto& kv : before.files)
         if (!after.files.count(kv.first)) problems += " deleted " + kv.first + ";";
     for (const std::string& f : after.folders)
-        if (!before.folders.count(f) && f != folderKey) problems += " left folder " + f + ";";
+        if (!before.folders.count(f) && !folderKeys.count(f)) problems += " left folder " + f + ";";
     for (const std::string& f : before.folders)
         if (!after.folders.count(f)) problems += " deleted folder " + f + ";";
     for (const std::string& key : keysMade)
@@ -211,6 +217,8 @@ std::string Compare(FakeSystem& sys, const Snapshot& before, const std::string& 
     const FakeSystem::RegValue* other = sys.Value(kBystanderKey, "UninstallString");
     if (!other || other->bytes != std::string(kBystanderCommand, sizeof kBystanderCommand))
         problems += " another program's entry changed;";
+    // Another program's deletion at the next start is still there beside ours.
+    if (!pending.count(Upper(kBystanderPending))) problems += " another program's WININIT.INI line lost;";
     return problems;
 }
 
@@ -255,73 +263,157 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     sys.AddFile("C:\\Setup\\Install.exe", "MZ installer");
     sys.AddFolder("C:\\TEMP");
     sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
-    // The system may start the registered program by another path to the same file.
-    static const char* const kStartedAs[3] = {"as registered", "through drive S:", "short"};
-    const int startedAs = static_cast<int>(src.Below(3));
+    sys.AddFile("C:\\WINDOWS\\WININIT.INI", std::string("[rename]\r\nNUL=") + kBystanderPending + "\r\n");
+    // The system may start the registered program by another path to the same file, or the user
+    // starts Install.exe -z in the folder after moving it.
+    static const char* const kStartedAs[4] = {"as registered", "through drive S:", "short",
+                                              "from the moved folder"};
+    const int startedAs = static_cast<int>(src.Below(4));
     sys.AddDriveAlias('S', "C:\\Program Files");
     describe += std::string(" started ") + kStartedAs[startedAs];
-    const int choices = static_cast<int>(src.Below(8));
-    describe += " shortcuts " + std::to_string(choices);
-    sys.AddFile("C:\\Setup\\Install.cab", MakePackage(MakeSetupIni(src, loc, describe)));
-    describe = Escape(describe);
+    // Windows 98 SE: MoveFileExA is a stub that fails there, so only the end of the copy hands it
+    // over for deletion; a copy ended by force is not, and that road is left out there.
+    const bool win98 = src.Below(4) == 0;
+    if (win98) {
+        describe += " on Windows 98 SE";
+        sys.Fail(FakeSystem::Op::MoveFileDelayUntilReboot, FakeSystem::kAlways, 120);
+    }
+    // The package, and a newer one with a Setup.ini of its own (another SOFTNAME, as a rule).
+    const char kCab[] = "C:\\Setup\\Install.cab";
+    std::string newer;
+    const std::string setupIni = MakeSetupIni(src, loc, describe);
+    const std::string newerIni = MakeSetupIni(src, loc, newer);
+    describe += " newer:" + newer;
+    sys.AddFile(kCab, MakePackage(setupIni));
 
-    const Snapshot before = Take(sys);
-    PackagePayload payloads[kPayloadCount];
-    Str folder;
-    if (!LoadSetupPackage(sys, false, payloads, folder)) return describe + ": the package did not load";
+    Snapshot before = Take(sys);
+    PackagePayload payloads[2][kPayloadCount];
+    Str folder, newerFolder;
+    sys.AddFile(kCab, MakePackage(newerIni));
+    const bool newerLoaded = LoadSetupPackage(sys, false, payloads[1], newerFolder);
+    sys.AddFile(kCab, MakePackage(setupIni));
+    if (!newerLoaded || !LoadSetupPackage(sys, false, payloads[0], folder))
+        return Escape(describe) + ": the package did not load";
 
-    const size_t logStart = sys.log.size();
-    const size_t messagesBefore = sys.messages.size();
-    InstallChoices run{folder.c_str(), choices & 1, (choices >> 1) & 1, (choices >> 2) & 1};
-    const int result = RunInstall(sys, run, payloads, nullptr);
+    // Installations into the folder, each but the last possibly ended by force.
     std::vector<std::string> keysMade;
-    for (size_t i = logStart; i < sys.log.size(); ++i)
-        if (sys.log[i].compare(0, 12, "CreateKeyLM ") == 0) keysMade.push_back(sys.log[i].substr(12));
+    int result = 0;
+    const int installs = 1 + static_cast<int>(src.Below(3));
+    for (int run = 0; run < installs; ++run) {
+        const bool last = run + 1 == installs;
+        const int choices = static_cast<int>(src.Below(8));
+        const int package = run > 0 && src.Below(3) == 0 ? 1 : 0;
+        const int endAt = last || src.Below(2) ? -1 : static_cast<int>(src.Below(40));
+        describe += std::string(" | install") + (package ? " newer" : "") + " shortcuts " +
+                    std::to_string(choices);
+        if (endAt >= 0) describe += " ending at call " + std::to_string(endAt);
+        sys.NewProcess("C:\\Setup\\Install.exe");
+        sys.QueueAnswer(kIdYes);  // over the files an earlier run wrote
+        sys.EndProcessAt(endAt);
+        // The last run may find a file of an earlier one in use (a payload after Setup.ini): it
+        // stops once Setup.ini is the package's copy again.
+        std::string inUse;
+        if (last && run > 0 && src.Below(6) == 0) {
+            inUse = sys.FullPath(folder.c_str()) + "\\paxlib9x.dll";
+            sys.LockFile(inUse);
+            describe += " (paxlib9x.dll in use)";
+        }
+        const size_t logStart = sys.log.size();
+        const size_t messagesBefore = sys.messages.size();
+        InstallChoices choice{folder.c_str(), choices & 1, (choices >> 1) & 1, (choices >> 2) & 1};
+        result = RunInstall(sys, choice, payloads[package], nullptr);
+        if (!inUse.empty()) sys.UnlockFile(inUse);
+        for (size_t i = logStart; i < sys.log.size(); ++i)
+            if (sys.log[i].compare(0, 12, "CreateKeyLM ") == 0) keysMade.push_back(sys.log[i].substr(12));
+        // A stop says why, and leaves nothing that the uninstaller in that folder cannot remove.
+        if (last && result != 1 && sys.messages.size() == messagesBefore)
+            return Escape(describe) + ": stopped without a message";
+    }
 
+    std::vector<std::string> folders = {folder.c_str()};
     char dir[kMaxPath] = {};
     if (result == 1) {
         // The system starts the registered command: the relaunch, then the copy with "-u".
         char command[kMaxPath + 8] = {};
         if (keysMade.empty() || !sys.QueryStringLM(keysMade.back().c_str(), "UninstallString",
                                                    command, sizeof command))
-            return describe + ": completed without an uninstall command";
+            return Escape(describe) + ": completed without an uninstall command";
         std::vector<std::string> argv = SplitCommandLine(sys, command);
-        if (argv.size() != 2) return describe + ": uninstall command " + Escape(command);
+        if (argv.size() != 2) return Escape(describe) + ": uninstall command " + Escape(command);
         const std::string programFiles = "C:\\Program Files\\";
         char shortForm[kMaxPath];
-        if (startedAs == 1 && Upper(argv[0].substr(0, programFiles.size())) == Upper(programFiles))
+        if (startedAs == 1 && Upper(argv[0].substr(0, programFiles.size())) == Upper(programFiles)) {
             argv[0] = "S:\\" + argv[0].substr(programFiles.size());
-        else if (startedAs == 2 && sys.GetShortPathName(argv[0].c_str(), shortForm, sizeof shortForm))
+        } else if (startedAs == 2 && sys.GetShortPathName(argv[0].c_str(), shortForm, sizeof shortForm)) {
             argv[0] = shortForm;
-        sys.SetModuleFileName(argv[0]);
-        const char* args[2] = {argv[0].c_str(), argv[1].c_str()};
-        int relaunch = 0;
-        if (!ParseCommandLine(sys, 2, args, dir, relaunch) || !relaunch)
-            return describe + ": the uninstall command is no relaunch";
-        const size_t messagesBeforeUninstall = sys.messages.size();
-        Relaunch(sys);
-        if (sys.processes.empty() || !sys.processes.back().started)
-            return describe + ": the relaunch started nothing";
-        std::vector<std::string> copyArgv = SplitCommandLine(sys, sys.processes.back().commandLine);
-        if (copyArgv.size() != 2) return describe + ": copy command " + Escape(sys.processes.back().commandLine);
-        const char* copyArgs[2] = {copyArgv[0].c_str(), copyArgv[1].c_str()};
-        sys.SetModuleFileName(copyArgv[0]);
-        if (!ParseCommandLine(sys, 2, copyArgs, dir, relaunch) || relaunch || !dir[0])
-            return describe + ": the copy got no folder";
-        RunUninstall(sys, dir);
-        SelfDelete(sys, dir, false);
-        if (sys.messages.size() != messagesBeforeUninstall)
-            return describe + ": the uninstallation showed message " +
-                   std::to_string(sys.messages.back().id);
+            // The short forms tell it where the files cannot be opened for their identity.
+            if (src.Below(2)) sys.Fail(FakeSystem::Op::SameFile, FakeSystem::kAlways);
+        } else if (startedAs == 3 && Upper(sys.FullPath(folder.c_str())) != "C:\\PROGRAM FILES") {
+            folders.push_back(sys.FullPath(folder.c_str()) + " moved");
+            sys.MoveFolder(folder.c_str(), folders.back());
+            // What the user had in the folder before moves with it.
+            const std::string from = Upper(sys.FullPath(folder.c_str())), to = Upper(folders.back());
+            Snapshot moved;
+            for (const auto& kv : before.files)
+                moved.files[kv.first.compare(0, from.size() + 1, from + "\\") == 0
+                                ? to + kv.first.substr(from.size()) : kv.first] = kv.second;
+            for (const std::string& f : before.folders)
+                moved.folders.insert(f == from || f.compare(0, from.size() + 1, from + "\\") == 0
+                                         ? to + f.substr(from.size()) : f);
+            before = moved;
+            argv[0] = folders.back() + "\\Install.exe";
+        }
+        // An uninstallation may be ended by force too; it is then started again from the folder
+        // as long as the folder's Install.exe is there to start.
+        for (int attempt = 0;; ++attempt) {
+            sys.NewProcess(argv[0]);
+            const char* args[2] = {argv[0].c_str(), argv[1].c_str()};
+            int relaunch = 0;
+            if (!ParseCommandLine(sys, 2, args, dir, relaunch) || !relaunch)
+                return Escape(describe) + ": the uninstall command is no relaunch";
+            const size_t messagesBeforeUninstall = sys.messages.size();
+            Relaunch(sys);
+            if (sys.processes.empty() || !sys.processes.back().started)
+                return Escape(describe) + ": the relaunch started nothing";
+            std::vector<std::string> copyArgv = SplitCommandLine(sys, sys.processes.back().commandLine);
+            if (copyArgv.size() != 2)
+                return Escape(describe) + ": copy command " + Escape(sys.processes.back().commandLine);
+            const char* copyArgs[2] = {copyArgv[0].c_str(), copyArgv[1].c_str()};
+            sys.NewProcess(copyArgv[0]);
+            if (!ParseCommandLine(sys, 2, copyArgs, dir, relaunch) || relaunch || !dir[0])
+                return Escape(describe) + ": the copy got no folder";
+            const int endAt =
+                !win98 && attempt < 2 && src.Below(3) == 0 ? static_cast<int>(src.Below(24)) : -1;
+            sys.EndProcessAt(endAt);
+            RunUninstall(sys, dir);
+            if (sys.ProcessEnded()) {
+                describe += " | uninstall ended at call " + std::to_string(endAt);
+                argv = {std::string(dir) + "Install.exe", "-z"};
+                if (sys.FileExists(argv[0])) continue;
+                break;
+            }
+            sys.EndProcessAt(-1);
+            SelfDelete(sys, dir, win98);
+            if (attempt == 0 && sys.messages.size() != messagesBeforeUninstall)
+                return Escape(describe) + ": the uninstallation showed message " +
+                       std::to_string(sys.messages.back().id);
+            // Windows 98 SE's interpreter deletes no hidden file: the copy must not be one when
+            // "del" names it.
+            const std::string copy = sys.FullPath(copyArgv[0]), del = "command.com /c del ";
+            const std::string& started = sys.processes.back().commandLine;
+            if (win98 && ((sys.Attributes(copy) & kAttrHidden) || started.compare(0, del.size(), del) != 0 ||
+                          sys.FullPath(started.substr(del.size())) != copy))
+                return Escape(describe) + ": the interpreter cannot delete the copy: " + Escape(started);
+            break;
+        }
     } else {
-        // A stop says why, and leaves nothing that the uninstaller in that folder cannot remove.
-        if (sys.messages.size() == messagesBefore) return describe + ": stopped without a message";
+        sys.NewProcess("C:\\Setup\\Install.exe");
         if (CopyStr(dir, sizeof dir, folder.c_str()) && AddBackslashMb(sys, dir, sizeof dir))
             RunUninstall(sys, dir);
     }
-    std::string problems = Compare(sys, before, folder.c_str(), keysMade);
+    std::string problems = Compare(sys, before, folders, keysMade, win98);
     if (problems.empty()) return "";
-    return describe + (result == 1 ? ": completed," : ": stopped,") + Escape(problems);
+    return Escape(describe) + (result == 1 ? ": completed," : ": stopped,") + Escape(problems);
 }
 
 }  // namespace ql

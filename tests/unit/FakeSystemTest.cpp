@@ -144,19 +144,6 @@ TEST(FakeSystem, InjectedFailuresCountDownOrStay) {
     EXPECT_EQ(v.major, 5u);
 }
 
-TEST(FakeSystem, LeadBytesFollowTheLocale) {
-    FakeSystem fs;
-    fs.SetLocale(0x411, 932);
-    EXPECT_TRUE(fs.IsDBCSLeadByte(0x81));
-    EXPECT_FALSE(fs.IsDBCSLeadByte(0xA0));
-    EXPECT_TRUE(fs.IsDBCSLeadByte(0xFC));
-    fs.SetLocale(0x804, 936);
-    EXPECT_TRUE(fs.IsDBCSLeadByte(0xA0));
-    EXPECT_FALSE(fs.IsDBCSLeadByte(0xFF));
-    fs.SetLocale(0x407, 1252);
-    EXPECT_FALSE(fs.IsDBCSLeadByte(0x81));
-}
-
 TEST(FakeSystem, ProfileFilesThroughTheIniEngine) {
     FakeSystem fs;
     fs.AddFolder("C:\\App");

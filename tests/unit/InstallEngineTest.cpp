@@ -36,7 +36,7 @@ protected:
     void SetPayload(int n, const std::string& s) {
         PackagePayload& p = payloads[n - 1];
         p.Release();
-        p.pData = static_cast<uint8_t*>(std::malloc(s.size() + 1));
+        p.pData = new uint8_t[s.size() + 1];
         std::memcpy(p.pData, s.data(), s.size());
         p.nSize = static_cast<uint32_t>(s.size());
     }
@@ -85,9 +85,10 @@ TEST_F(InstallRun, CompleteRunInExactOrder) {
                                          "Close " + full});
     }
     expected.insert(expected.end(), {
-        "SaveShellLink " + kStartup + lnk, "WriteProfileString " + ini + " [INSTALL] STARTUP=" + kStartup + lnk,
-        "SaveShellLink " + kPrograms + lnk, "WriteProfileString " + ini + " [INSTALL] PROGRAM=" + kPrograms + lnk,
-        "SaveShellLink " + kDesktop + lnk, "WriteProfileString " + ini + " [INSTALL] DESKTOP=" + kDesktop + lnk,
+        "DeleteFile " + In("Install.ini"),  // no record of an earlier run was kept aside
+        "WriteProfileString " + ini + " [INSTALL] STARTUP=" + kStartup + lnk, "SaveShellLink " + kStartup + lnk,
+        "WriteProfileString " + ini + " [INSTALL] PROGRAM=" + kPrograms + lnk, "SaveShellLink " + kPrograms + lnk,
+        "WriteProfileString " + ini + " [INSTALL] DESKTOP=" + kDesktop + lnk, "SaveShellLink " + kDesktop + lnk,
         "CopyFile C:\\Setup\\Install.exe -> " + In("Install.exe"),
         "SetFileAttributes " + In("Install.exe") + " 128",
         "WriteProfileString " + ini + " [INSTALL] SOFTNAME=Quillet",
@@ -151,12 +152,16 @@ TEST_F(InstallRun, OverwriteQuestionGuardsTheSixFilesOnly) {
     EXPECT_EQ(fs.Attributes(In("Install.exe")), kAttrNormal);
 
     fs.AddFile(In("Backup.ini"), "old");
-    fs.log.clear();
-    fs.QueueAnswer(kIdNo);
-    EXPECT_EQ(Run(1), 0);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
-    EXPECT_EQ(fs.FileBytes(In("Backup.ini")), "old");
-    EXPECT_EQ(fs.log, (std::vector<std::string>{"SetCurrentDirectory " + folder, "MessageBoxById 519"}));
+    for (int answer : {kIdNo, 0}) {  // No, or a box that could not be shown at all
+        fs.log.clear();
+        fs.messages.clear();
+        fs.QueueAnswer(answer);
+        EXPECT_EQ(Run(1), 0);
+        EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
+        EXPECT_EQ(fs.FileBytes(In("Backup.ini")), "old");
+        EXPECT_EQ(fs.log, (std::vector<std::string>{"SetCurrentDirectory " + folder,
+                                                     "MessageBoxById 519"}));
+    }
 
     fs.messages.clear();
     fs.QueueAnswer(kIdYes);
@@ -193,6 +198,16 @@ TEST_F(InstallRun, FullDiskOnTheThirdFileLeavesItPartial) {
     EXPECT_TRUE(fs.links.empty());
     EXPECT_FALSE(fs.FileExists(In("Install.exe")));
     EXPECT_FALSE(fs.KeyExists(std::string(kUninstallKeyParent) + "Quillet"));
+
+    // What the system fails to write at the close is a failed write as well.
+    fs.SetUnlimitedSpace();
+    fs.messages.clear();
+    fs.log.clear();
+    fs.Fail(FakeSystem::Op::CloseFile);
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run(1, 1, 1), 0);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1028/16"}));
+    EXPECT_FALSE(Logged("CreateAlways Setup.ini"));
 }
 
 TEST_F(InstallRun, InstallerCopyFailureStopsWith1032AfterTheShortcuts) {
@@ -220,10 +235,22 @@ TEST_F(InstallRun, RegistrationFailureStopsWith1032) {
     // Without its record the uninstaller could never remove the key: none is made.
     fs.messages.clear();
     fs.log.clear();
-    fs.Fail(FakeSystem::Op::WriteProfileString);
+    fs.Fail(FakeSystem::Op::WriteProfileString, FakeSystem::kAlways);
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1032/16"}));
+    EXPECT_FALSE(Logged("CreateKeyLM"));
+
+    // Nor when the record reads back as another name than the key would get: the payload's own
+    // SOFTNAME stays when the write reports success but never reaches the file.
+    SetPayload(2, "[INSTALL]\r\nSOFTNAME=Other\r\n");
+    fs.messages.clear();
+    fs.log.clear();
+    fs.Fail(FakeSystem::Op::WriteProfileStringLost);
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1032/16"}));
+    EXPECT_EQ(Ini("SOFTNAME"), "Other");
     EXPECT_FALSE(Logged("CreateKeyLM"));
 }
 

@@ -59,6 +59,48 @@ TEST(InstallNames, UnusableSoftNamesAreRecognised) {
         EXPECT_FALSE(IsUsableSoftName(fs, bad)) << bad;
     for (const char* good : {"Quillet", "Quillet Pro.exe", "Quillet 2.0 Beta", ".Quillet.x", "Q."})
         EXPECT_TRUE(IsUsableSoftName(fs, good)) << good;
+
+    // Byte by byte, a name is usable exactly when the system can make its link in one folder:
+    // the set of refused characters is the platform's own (control characters included).
+    fs.AddFolder("C:\\Links");
+    for (int b = 1; b < 256; ++b) {
+        const std::string name = std::string("Q") + static_cast<char>(b) + "x";
+        const std::string link = "C:\\Links\\" + name + ".lnk";
+        const bool made = fs.CreateAlways(link.c_str()) != nullptr;
+        EXPECT_EQ(IsUsableSoftName(fs, name.c_str()), made) << "byte " << b;
+        if (made) fs.DeleteFile(link.c_str());
+    }
+}
+
+// The name that becomes the uninstall key reads back from the installed Setup.ini as itself, so
+// the uninstaller finds the key; blanks and quotes may enclose each other to any depth.
+TEST(InstallNames, ReadBackFormReadsBackAsItself) {
+    FakeSystem fs;
+    fs.AddFolder("C:\\Q");
+    const char* ini = "C:\\Q\\Setup.ini";
+    for (const char* configured : {"Quillet", " Quillet ", "'Quillet'", "' Quillet '", "\" 'Q' \"",
+                                   "\t\"Q\"\t", "'Q\"", "''", "Q'"}) {
+        char name[kMaxPath];
+        std::strcpy(name, configured);
+        ProfileReadBackForm(name);
+        ASSERT_TRUE(fs.WriteProfileString("INSTALL", "SOFTNAME", name, ini));
+        char back[kMaxPath];
+        fs.ReadProfileString("INSTALL", "SOFTNAME", "<none>", back, sizeof back, ini);
+        EXPECT_STREQ(back, name) << configured;
+    }
+}
+
+// A key name holds up to 255 characters: a configured name that long is kept, a longer one
+// gives way to the default.
+TEST(InstallNames, SoftNameUpToTheKeyNameLimit) {
+    FakeSystem fs;
+    for (size_t n : {kMaxKeyNameLength, kMaxKeyNameLength + 1}) {
+        const std::string name(n, 'q');
+        fs.AddFile("C:\\Setup.ini", "[OTHER]\r\nSOFTNAME=" + name + ".exe\r\n");
+        SoftNames out;
+        ReadSoftNames(fs, fs, "C:\\Setup.ini", out);
+        EXPECT_STREQ(out.softwareName, n <= kMaxKeyNameLength ? name.c_str() : "Quillet") << n;
+    }
 }
 
 TEST(InstallNames, ComposedPathsAreRefusedRatherThanCut) {
@@ -71,12 +113,11 @@ TEST(InstallNames, ComposedPathsAreRefusedRatherThanCut) {
     EXPECT_FALSE(out.Join(fs, folder.c_str(), "abcd.txt"));
     EXPECT_STREQ(out.c_str(), "");
 
-    char quoted[12] = "C:\\a b";
-    ASSERT_TRUE(QuoteSpaces(quoted, sizeof quoted));
+    char quoted[12] = "";
+    ASSERT_TRUE(AppendQuotedIfBlank(quoted, sizeof quoted, "C:\\a b"));
     EXPECT_STREQ(quoted, "\"C:\\a b\"");
-    char tight[9] = "C:\\ab cd";
-    EXPECT_FALSE(QuoteSpaces(tight, sizeof tight));
-    EXPECT_STREQ(tight, "C:\\ab cd");
+    char tight[9] = "";
+    EXPECT_FALSE(AppendQuotedIfBlank(tight, sizeof tight, "C:\\ab cd"));
     char cmd[20];
     EXPECT_TRUE(BuildUninstallCommand("C:\\A\\Install.exe", cmd, sizeof cmd));
     EXPECT_STREQ(cmd, "C:\\A\\Install.exe -z");

@@ -465,6 +465,9 @@ TEST_F(PackageLoaderTest, ProgramFilesFolderSource) {
     EXPECT_STREQ(out, "C:\\Program Files");
     ProgramFilesFolder(bare, false, out);
     EXPECT_STREQ(out, "E:\\Progs");
+    bare.SetSpecialFolder(kCsidlProgramFiles, "", false);  // the shell answers, but with no path
+    ProgramFilesFolder(bare, false, out);
+    EXPECT_STREQ(out, "C:\\Program Files");
 }
 
 TEST_F(PackageLoaderTest, NameThatDoesNotFitIsNotCut) {

@@ -29,8 +29,6 @@ TEST(OwnedString, GrowsAndAppendsFromItself) {
     Str moved(static_cast<Str&&>(t));
     EXPECT_TRUE(moved == "ab");
     EXPECT_TRUE(t.empty());
-    EXPECT_TRUE(StrEqNoCase("Setup.INI", "setup.ini"));
-    EXPECT_FALSE(StrEqNoCase("Setup.ini", "Setup.in"));
 }
 
 }  // namespace ql

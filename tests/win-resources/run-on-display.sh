@@ -10,6 +10,7 @@ source "$root/scripts/wine-env.sh" "$2" wineprefix-res-display
 export QL_REQUIRE_DISPLAY=1
 # The session's services start with no pipe of CTest's open (they would hold it for ever), and
 # the session ends with the test, so nothing stays attached to the vanished display.
+# shellcheck disable=SC2016  # the quoted script is expanded by the inner shell
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
   wineserver -p >/dev/null 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1

@@ -4,12 +4,22 @@
 #include <gtest/gtest.h>
 
 #include "framework/FrameWnd.h"
+#include "framework/WinApp.h"
 #include "platform/win32/Win32System.h"
 
 namespace {
 
-TEST(FrameWaitCursor, KeptOnMouseMoveWhilePlatformWaitCursorIsShown) {
+// An application that answers for the wait cursor from its platform, as the installer does.
+class WaitApp : public CWinApp {
+public:
+    bool InitInstance() override { return true; }
+    bool IsWaitCursorShown() const override { return sys.WaitCursorShown(); }
     ql::Win32System sys;
+};
+
+TEST(FrameWaitCursor, KeptOnMouseMoveWhilePlatformWaitCursorIsShown) {
+    WaitApp app;
+    ql::Win32System& sys = app.sys;
     CFrameWnd* frame = new CFrameWnd;  // deletes itself with its window
     ASSERT_TRUE(frame->Create("wait"));
     HWND hwnd = frame->m_hWnd;

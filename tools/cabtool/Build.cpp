@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CabFile.h"
+#include "base/Str.h"
 #include "package/PackageFormat.h"
 #include "package/Payload.h"
 
@@ -21,12 +22,8 @@ std::string Trim(const std::string& s) {
 
 bool EqNoCase(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ql::FoldAscii(a[i]) != ql::FoldAscii(b[i])) return false;
     return true;
 }
 

@@ -6,7 +6,7 @@ set -u
 tool=${1:?cabtool path}
 work=${2:?work folder}
 rm -rf "$work"; mkdir -p "$work/in/sub dir" "$work/out"
-cd "$work"
+cd "$work" || exit 1
 fails=0
 check() {  # check <description> <expected exit> <command...>
   local what=$1 want=$2; shift 2
@@ -36,7 +36,7 @@ ini() { printf '[OTHER]\r\n'; for l; do printf '%s\r\n' "$l"; done; }  # ini <KE
 # licences and Setup.ini are what verify accepts without a warning.
 { pe 0x14C 0x10B 0x0102 2; head -c 200000 /dev/urandom; } > in/app.exe
 ini FOLDERNAME=Quillet SOFTNAME=Quillet.exe > in/Setup.ini
-for i in $(seq 0 255); do printf "\\x$(printf %02x "$i")"; done > "in/sub dir/9x.dll"
+for i in $(seq 0 255); do printf '%b' "\\x$(printf %02x "$i")"; done > "in/sub dir/9x.dll"
 printf 'nt' > in/nt.dll
 printf '[BACKUP]\r\n' > in/Backup.ini
 { pe 0x14C 0x10B 0x2102 2; printf 'en-lib'; } > in/en.dll; printf '{\\rtf1 en}' > in/en.rtf
@@ -68,6 +68,7 @@ check "build twice" 0 "$tool" build in/pkg.manifest out/b.cab --set "EXTRA=$work
 cmp -s out/a.cab out/b.cab || { echo "FAIL: output not deterministic"; fails=$((fails+1)); }
 check "verify" 0 "$tool" verify out/a.cab
 check "extract all" 0 "$tool" extract out/a.cab out/x
+# shellcheck disable=SC2015  # the echo never fails, so the chain reads as if-then
 cmp -s in/app.exe out/x/quillet.exe && cmp -s in/Setup.ini out/x/Setup.ini &&
   cmp -s "in/sub dir/9x.dll" out/x/paxlib9x.dll && cmp -s in/nt.dll out/x/paxlibnt.dll &&
   cmp -s in/Backup.ini out/x/Backup.ini &&
@@ -119,6 +120,7 @@ done
 ! grep -aq warning cmd.out || { echo "FAIL: clean package warned"; cat cmd.out; fails=$((fails+1)); }
 # Each case spoils one input (code page | input | its new content | the warning, none if empty):
 # the warning appears, exit 0; with --strict exit 1.
+# shellcheck disable=SC2016  # each case's content is run by eval below
 cases=(
   '1252|Setup.ini|ini "FOLDERNAME=Quillet: Tools/2" SOFTNAME=Quillet.exe|FOLDERNAME "Quillet: Tools/2" is cleaned to "Quillet  Tools 2"'
   '1252|Setup.ini|ini SOFTNAME=Quillet.exe|FOLDERNAME is missing or empty'

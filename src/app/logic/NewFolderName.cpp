@@ -24,11 +24,13 @@ bool NewFolderFromDialogPath(System& sys, const char* path, Str& out) {
     size_t keep = dot ? static_cast<size_t>(dot - path) : len;
     // Windows makes "Tools " as "Tools", while every path composed from the name would keep the
     // blank inside: the name loses its trailing blanks and dots here, and one made only of them
-    // is no name. No trail byte is a blank or a dot.
-    const size_t named = keep;
-    while (keep > componentStart && (path[keep - 1] == ' ' || path[keep - 1] == '.')) --keep;
-    if (keep == componentStart && keep != named) return false;
-    return out.Assign(path, keep);
+    // is no name.
+    char name[kMaxPath];
+    std::memcpy(name, path, keep);
+    name[keep] = '\0';
+    TrimTrailingMb(sys, name + componentStart, " .");
+    if (name[componentStart] == '\0' && keep != componentStart) return false;
+    return out.Assign(name);
 }
 
 bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* name) {

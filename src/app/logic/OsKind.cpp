@@ -3,7 +3,7 @@
 
 namespace ql {
 
-int GetOSKind(Process& process) {
+int GetOSKind(System& process) {
     OsVersion v;
     // Windows 98 SE knows only the short structure, so the extended query fails there.
     if (!process.GetVersionEx(true, v)) {

@@ -17,6 +17,12 @@ public:
     ~Scoped() { Close(); }
     Scoped(const Scoped&) = delete;
     Scoped& operator=(const Scoped&) = delete;
+    // Moving hands the value on; the one moved from holds nothing.
+    Scoped(Scoped&& other) noexcept : m_v(other.release()) {}
+    Scoped& operator=(Scoped&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
 
     Value get() const { return m_v; }
     Value operator->() const { return m_v; }  // for interface pointers
@@ -25,6 +31,17 @@ public:
     Value* out() {
         Close();
         return &m_v;
+    }
+    // Lets go of the value without giving it back: the caller owns it now.
+    Value release() {
+        Value v = m_v;
+        m_v = Value();
+        return v;
+    }
+    // Gives back what is held and holds v instead.
+    void reset(Value v = Value()) {
+        Close();
+        m_v = v;
     }
     // Gives back what is held now; false when the system refused.
     bool Close() {

@@ -47,7 +47,7 @@ bool RegResult(LONG rc) {
 // A function of a system DLL that older systems may lack; null when it is missing.
 FARPROC SystemFunction(const char* dll, const char* name) {
     HMODULE m = ::GetModuleHandleA(dll);
-    if (!m) m = ::LoadLibraryA(dll);
+    if (!m) m = LoadSystemLibrary(dll);
     return m ? ::GetProcAddress(m, name) : nullptr;
 }
 
@@ -171,6 +171,15 @@ int LoadWide(HINSTANCE module, unsigned id, WCHAR* buffer, int cap) {
 
 }  // namespace
 
+HMODULE LoadSystemLibrary(const char* name) {
+    char path[MAX_PATH];
+    UINT n = ::GetSystemDirectoryA(path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH || !AppendStr(path, MAX_PATH, "\\") ||
+        !AppendStr(path, MAX_PATH, name))
+        return nullptr;
+    return ::LoadLibraryA(path);
+}
+
 Win32System::~Win32System() = default;
 
 int Win32System::ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, int cap) {
@@ -259,8 +268,7 @@ bool Win32System::CreateProcess(const char* appName, const char* commandLine,
     if (!::CreateProcessA(appName, line.get(), nullptr, nullptr, inheritHandles ? TRUE : FALSE,
                           creationFlags, nullptr, nullptr, &si, &pi))
         return false;
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    ScopedHandle thread(pi.hThread), process(pi.hProcess);  // not kept: closed at once
     return true;
 }
 
@@ -362,13 +370,16 @@ bool Win32System::GetShortPathName(const char* path, char* buffer, size_t cap) {
 namespace {
 // Opens a file only to ask what it is: no access, sharing everything, so a file held open by
 // anyone (a running program included) still opens. Windows 98 refuses FILE_SHARE_DELETE with
-// ERROR_INVALID_PARAMETER, so the open is tried again without it there.
+// ERROR_INVALID_PARAMETER, so the open is tried again without it there; a system that refuses
+// an open without access rights gets one for reading, which the compared installers (not
+// running at that moment) allow.
 HANDLE OpenForIdentity(const char* path) {
-    HANDLE h = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_INVALID_PARAMETER)
-        h = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                          nullptr);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int i = 0; i < 3 && h == INVALID_HANDLE_VALUE; ++i)
+        h = ::CreateFileA(path, i == 2 ? GENERIC_READ : 0,
+                          i == 0 ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                 : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
     return h;
 }
 }  // namespace
@@ -405,6 +416,26 @@ bool Win32System::WriteProfileString(const char* section, const char* key, const
         return ::WritePrivateProfileStringA(section, key, line.get(), file) != 0;
     }
     return ::WritePrivateProfileStringA(section, key, value, file) != 0;
+}
+
+bool Win32System::AddProfileLine(const char* section, const char* key, const char* value,
+                                 const char* file) {
+    // The section comes back as "key=value" lines, each ending in a NUL, and one NUL more; a
+    // section that filled the buffer may have been cut and is not written back. (The program has
+    // one thread, and the buffer costs the file nothing where it is.)
+    static char lines[32767];
+    char* p = lines + ::GetPrivateProfileSectionA(section, lines, sizeof lines, file);
+    const char* parts[3] = {key, "=", value};
+    for (const char* s : parts)
+        for (; *s; ++s) {
+            if (p >= lines + sizeof lines - 3) {
+                ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return false;
+            }
+            *p++ = *s;
+        }
+    p[0] = p[1] = '\0';
+    return ::WritePrivateProfileSectionA(section, lines, file) != 0;
 }
 
 // ---------------------------------------------------------------- shell
@@ -562,18 +593,15 @@ int Win32System::MessageBoxText(const char* text, unsigned type) {
     return ShowBox(wide.get(), type);
 }
 
-int Win32System::s_waitDepth = 0;
-HCURSOR Win32System::s_cursorBeforeWait = nullptr;
-
 void Win32System::BeginWaitCursor() {
-    if (s_waitDepth++ == 0) s_cursorBeforeWait = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    if (m_waitDepth++ == 0) m_cursorBeforeWait = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
 }
 
 void Win32System::EndWaitCursor() {
-    if (s_waitDepth == 0) return;
-    if (--s_waitDepth == 0) {
-        ::SetCursor(s_cursorBeforeWait ? s_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
-        s_cursorBeforeWait = nullptr;
+    if (m_waitDepth == 0) return;
+    if (--m_waitDepth == 0) {
+        ::SetCursor(m_cursorBeforeWait ? m_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
+        m_cursorBeforeWait = nullptr;
     }
 }
 

@@ -8,6 +8,10 @@
 
 namespace ql {
 
+// A library of the system folder, loaded by its full path there: never one of the same name from
+// the folder the program was started from or from the search path.
+HMODULE LoadSystemLibrary(const char* name);
+
 class Win32System final : public System {
 public:
     Win32System() = default;
@@ -22,9 +26,8 @@ public:
     // belongs to the innermost such dialog instead (see BoxOwner).
     void SetMainWindow(HWND window) { m_mainWindow = window; }
     // True between the outermost BeginWaitCursor and its EndWaitCursor: a window that sets its
-    // own cursor in WM_SETCURSOR keeps the wait cursor instead. The cursor belongs to the
-    // thread, not to one object, so there is one count for the program.
-    static bool WaitCursorShown() { return s_waitDepth > 0; }
+    // own cursor in WM_SETCURSOR keeps the wait cursor instead.
+    bool WaitCursorShown() const { return m_waitDepth > 0; }
     // Entry id of the module's string table in UTF-16, read from its resource block (what
     // LoadStringW does on NT; on Windows 98 LoadStringW is a stub). Cut to cap - 1 characters;
     // 0 when there is no such entry.
@@ -61,6 +64,8 @@ public:
                            size_t cap, const char* file) override;
     bool WriteProfileString(const char* section, const char* key, const char* value,
                             const char* file) override;
+    bool AddProfileLine(const char* section, const char* key, const char* value,
+                        const char* file) override;
 
     bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
     bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
@@ -85,8 +90,8 @@ private:
     HWND m_mainWindow = nullptr;
     ScopedHandle m_mutex;  // the single-instance mutex, held while the object lives
     bool m_mutexOwned = false;
-    static int s_waitDepth;
-    static HCURSOR s_cursorBeforeWait;
+    int m_waitDepth = 0;
+    HCURSOR m_cursorBeforeWait = nullptr;
 };
 
 }  // namespace ql
