@@ -87,18 +87,23 @@ private:
 // it, and the caller sees fewer bytes written than it asked for, as after a single call.
 constexpr DWORD kWritePiece = 1u << 20;
 
+// Files are opened the one way the installer needs: no sharing, normal attributes. One function
+// for both kinds of open, not copied into each: the program is at its size limit.
+__attribute__((noinline)) HANDLE OpenUnshared(const char* path, DWORD access, DWORD how) {
+    return ::CreateFileA(path, access, 0, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 class Win32WritableFile : public WritableFile {
 public:
     explicit Win32WritableFile(HANDLE h) : m_file(h) {}
     bool Write(const void* data, uint32_t n, uint32_t& written) override {
         const char* p = static_cast<const char*>(data);
-        written = 0;
-        while (written < n) {
-            DWORD piece = n - written < kWritePiece ? n - written : kWritePiece;
-            DWORD w = 0;
+        for (written = 0; written < n;) {
+            DWORD w, piece = n - written;
+            if (piece > kWritePiece) piece = kWritePiece;
             if (!::WriteFile(m_file.get(), p + written, piece, &w, nullptr)) return false;
             written += w;
-            if (w < piece) break;
+            if (w != piece) break;
         }
         return true;
     }
@@ -300,23 +305,13 @@ bool Win32System::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
 }
 
 std::unique_ptr<ReadableFile> Win32System::OpenForRead(const char* path) {
-    HANDLE h = ::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = OpenUnshared(path, GENERIC_READ, OPEN_EXISTING);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::unique_ptr<ReadableFile>(new Win32ReadableFile(h));
 }
 
 std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
-    // A missing file is made as a new one; only a file that is there is opened to be truncated.
-    // The result is CREATE_ALWAYS's, failures and their codes included (every failure of the
-    // first call leaves the second to decide). Wine truncates even a file it has just made, and
-    // Linux's ext4 takes a file truncated and then written for one being replaced: closing it
-    // starts writing its data to disk, inside the close (about 40 ms for 120 MiB here).
-    HANDLE h =
-        ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    HANDLE h = OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::unique_ptr<WritableFile>(new Win32WritableFile(h));
 }
