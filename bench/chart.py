@@ -18,7 +18,9 @@ text = open(src, encoding="utf-8").read()
 bars = []
 short = [("Launch to first page", "first page, small package"),
          ("Launch to completion page, 20 MiB", "install 20 MiB, GUI"),
+         ("Work at 20 MiB", "install 20 MiB, EXECUTE on"),
          ("Launch to completion page, 200 MiB", "install 200 MiB, GUI"),
+         ("Work at 200 MiB", "install 200 MiB, EXECUTE on"),
          ("Uninstall from the registered command", "uninstall, GUI")]
 row = re.compile(r"^\| (?P<label>[^|]+?) \| (?P<ratio>[0-9.]+)× \((?P<ours>[0-9.]+) against "
                  r"(?P<peer>[0-9.]+) ms\) \| (?P<verdict>met|MISSED) \|$")
@@ -28,7 +30,8 @@ for line in text.splitlines():
         continue
     limit = re.search(r"≤ ([0-9.]+)×", m["label"])
     name = next((s for prefix, s in short if m["label"].startswith(prefix)), None)
-    if limit and name:
+    # Only targets against NSIS: the first page is also held to the bare themed program.
+    if limit and name and "NSIS" in m["label"][limit.end():]:
         bars.append((name, float(m["ours"]), float(m["peer"]), float(limit[1]), "ms"))
 
 # Size: Install.exe against the NSIS Modern UI 2 stub in the same seven languages; the limit in

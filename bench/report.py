@@ -175,7 +175,10 @@ w("GUI against GUI, the first row: both wizards driven by bench/driver/bench_dri
   "itself. 'First page' = launch to first page; 'clicks' = first page to the last click "
   "(EXECUTE, Install): the clicks and page switches themselves; 'work' = the last click to the "
   "completion page. Both make the same six files, three shortcuts, an uninstaller and the "
-  "uninstall key. The second row: NSIS silent (/S, no window, no page, no click), launch to "
+  "uninstall key. Which of the two goes first alternates from round to round, as the one that "
+  "follows finds memory and page cache as the other's exit left them, and writing 200 MiB "
+  "here takes from about 60 to several hundred ms with what ran just before. The second row: "
+  "NSIS silent (/S, no window, no page, no click), launch to "
   "exit. cp: the six files copied on the Linux side (copy_file_range, in the kernel); cmd copy: "
   "Wine's `cmd /c copy` of the same six files, process start included.")
 w("")
@@ -341,15 +344,28 @@ w("## Targets")
 w("")
 w("| Target | Figures | Verdict |")
 w("|---|---|---|")
+def against(a, b, limit):
+    """'0.52× (300.1 against 577.0 ms)' and the verdict, for one row of the targets."""
+    return ("%s (%.1f against %.1f ms)" % (ratio(a, b), a.med if a.ok else 0, b.med if b.ok else 0),
+            at_most(a, b, limit))
+
+
 a, b = first["small"]
-w("| Launch to first page, small package: ≤ 0.9× NSIS MUI2 (GUI) | %s (%.1f against %.1f ms) | %s |"
-  % (ratio(a, b), a.med if a.ok else 0, b.med if b.ok else 0, at_most(a, b, 0.9)))
-for p, lim, label in (("p20", 0.8, "Launch to completion page, 20 MiB, same clicks: ≤ 0.8× NSIS MUI2 stored, GUI"),
-                      ("p200", 1.0, "Launch to completion page, 200 MiB: ≤ 1.0× NSIS MUI2 stored, GUI")):
-    o = inst[(ours_gui, p)]
-    n = inst[("NSIS MUI2 stored, GUI: launch to finish page", p)]
-    w("| %s | %s (%.1f against %.1f ms) | %s |" % (label, ratio(o, n), o.med if o.ok else 0,
-                                                  n.med if n.ok else 0, at_most(o, n, lim)))
+w("| Launch to first page, small package: ≤ 0.9× NSIS MUI2 (GUI) | %s | %s |" % against(a, b, 0.9))
+w("| Launch to first page, small package: ≤ 1.15× the bare themed program (our manifest, one "
+  "window; same run) | %s | %s |" % against(a, bare_t, 1.15))
+work = "Ours: of which work (EXECUTE to completion page)"
+nwork = "NSIS: of which work (Install to finish page)"
+for p, lim, label, o, n in (
+        ("p20", 0.8, "Launch to completion page, 20 MiB, same clicks: ≤ 0.8× NSIS MUI2 stored, GUI",
+         ours_gui, "NSIS MUI2 stored, GUI: launch to finish page"),
+        ("p20", 0.8, "Work at 20 MiB (EXECUTE to completion page): ≤ 0.8× NSIS's (Install to finish "
+         "page)", work, nwork),
+        ("p200", 0.8, "Launch to completion page, 200 MiB: ≤ 0.8× NSIS MUI2 stored, GUI",
+         ours_gui, "NSIS MUI2 stored, GUI: launch to finish page"),
+        ("p200", 1.0, "Work at 200 MiB (EXECUTE to completion page): ≤ 1.0× NSIS's (Install to finish "
+         "page)", work, nwork)):
+    w("| %s | %s | %s |" % ((label,) + against(inst[(o, p)], inst[(n, p)], lim)))
 w("| Uninstall from the registered command to files gone, GUI, same clicks: ≤ 0.8× NSIS "
   "uninstaller, GUI | %s (%.1f against %.1f ms) | %s |"
   % (ratio(ou, nu), ou.med if ou.ok else 0, nu.med if nu.ok else 0, at_most(ou, nu, 0.8)))
@@ -376,6 +392,37 @@ if us and ms_:
 else:
     w("| Unscrambling (i686 build, the one that ships): ≥ 0.8× memcpy | | not measured |")
 w("")
+# Where the time goes, from the traced launches and installations of this run
+# (bench/trace_first.py, bench/trace_work.py).
+TRACING = ("under `WINEDEBUG=+timestamp,+pid,+relay,+debugstr` with a RelayInclude list "
+           "(bench/run.sh): Wine prints each call of the listed functions and each message a "
+           "window procedure receives with its millisecond timestamp, and the driver's marks "
+           "(QB_MARKS) land in the same log. Each step runs from one call of the program to the "
+           "next, so the steps add up to the whole span; tracing itself adds to the steps with "
+           "many messages (window creation, painting), so compare the traced totals with each "
+           "other and the untraced figures above with theirs.")
+pf = os.path.join(bdir, "profile_first.md")
+if os.path.exists(pf):
+    w("## Where the time goes from the launch to the first page (this run)")
+    w("")
+    w("Method: after the timed rounds, %s more launches each of the small package and of the "
+      "bare themed program, in turn, by the same driver, %s Command: `make bench` (the tables: "
+      "`python3 bench/trace_first.py --ours build/bench/trace-first-ours-*.log --bare "
+      "build/bench/trace-first-bare-*.log`)." % (len(runs.get("prof-work", [])) or "a few", TRACING))
+    w("")
+    w(open(pf, encoding="utf-8").read().rstrip())
+    w("")
+pw = os.path.join(bdir, "profile_work.md")
+if os.path.exists(pw):
+    w("## Where the time goes from EXECUTE to the completion page (200 MiB, this run)")
+    w("")
+    w("Method: after the timed rounds, %d more installations of the 200 MiB package by the "
+      "same driver and clicks, %s Command: `make bench` (the table: `python3 "
+      "bench/trace_work.py build/bench/raw.txt build/bench/trace-work-*.log`)."
+      % (len(runs.get("prof-work", [])), TRACING))
+    w("")
+    w(open(pw, encoding="utf-8").read().rstrip())
+    w("")
 # The profile behind the figures (a separate, instrumented build; bench/results/profile.md).
 prof = os.path.join(os.path.dirname(os.path.abspath(__file__)), "results", "profile.md")
 if os.path.exists(prof):

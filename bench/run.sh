@@ -7,6 +7,7 @@
 #   QB_FIRST_REPS=<n>  launches to first page per program and round (default 3): the shortest
 #                      and most jittery figure gets more samples
 #   QB_MICRO_REPS=<n>  repetitions of each micro-benchmark (default 5)
+#   QB_PROFILE_RUNS=<n> traced installations for the step profile of EXECUTE (default 5; 0: none)
 #
 # Everything runs in a private Wine prefix under <build-dir>/bench, with an Xvfb of its own;
 # both are stopped at the end whatever happens. The table goes to <build-dir>/bench/results.md
@@ -24,11 +25,12 @@ started=$(date +%s)
 mkdir -p "$bdir"
 raw=$bdir/raw.txt
 : >"$raw"
+rm -f "$bdir/profile_work.md" "$bdir/profile_first.md"
 log=$bdir/run.log
 : >"$log"
 
 say() { printf 'bench: %s\n' "$*" >&2; }
-printf 'command %s\n' "make bench (bench/run.sh ${1:-build}), QB_RUNS=$runs QB_FIRST_REPS=$first_reps QB_MICRO_REPS=$micro_reps" >>"$raw"
+printf 'command %s\n' "make bench (bench/run.sh ${1:-build}), QB_RUNS=$runs QB_FIRST_REPS=$first_reps QB_MICRO_REPS=$micro_reps QB_PROFILE_RUNS=${QB_PROFILE_RUNS:-5}" >>"$raw"
 note() { printf 'note %s\n' "$*" >>"$raw"; }
 
 printf '%s, %s cores, %s GiB RAM, %s; load average at start: %s\n' \
@@ -226,6 +228,26 @@ uninstall_ours() {  # uninstall_ours <round>: the registered -z road, else -u di
 # the shortcuts an installation made, for the check that both wizards made all three
 links_made() { find "$c/users" -name "$1.lnk" 2>/dev/null | wc -l; }
 
+# Our wizard through its pages, same clicks as NSIS's; the 20 MiB installation is then
+# uninstalled through the registered command.
+gui_ours() {  # gui_ours <payload> <round>
+  if drive "inst-ours-$1" "$2" install-ours "C:\\bench\\$1\\Install.exe"; then
+    n=$(links_made "Quillet Bench")
+    [ "$n" = 3 ] || note "round $2: our wizard made $n shortcuts instead of 3"
+    [ "$1" = p20 ] && uninstall_ours "$2"
+  fi
+}
+gui_nsis() {  # gui_nsis <payload> <round>
+  if drive "inst-nsis-$1" "$2" install-nsis "C:\\bench\\nsis\\mui2-stored-$1.exe"; then
+    n=$(links_made "Quillet Bench NSIS")
+    [ "$n" = 3 ] || note "round $2: the NSIS wizard made $n shortcuts instead of 3"
+    if [ "$1" = p20 ]; then
+      drive uninst-nsis "$2" uninstall-nsis '"C:\Program Files\Quillet Bench NSIS\uninst.exe"' \
+        'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
+    fi
+  fi
+}
+
 if [ -n "$wine_ok" ]; then
   # Unscrambling in the 32-bit build, before the rounds (nothing else of ours runs meanwhile).
   say "unscrambling against memcpy, i686 build under Wine"
@@ -244,22 +266,14 @@ if [ -n "$wine_ok" ]; then
     drive first-ours-p200 "$r" first-page ours 'C:\bench\p200\Install.exe'
     drive first-nsis-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-stored-p200.exe'
     for p in p20 p200; do
-      # Both wizards through their pages, same clicks: ours first, then NSIS; the 20 MiB
-      # installations are then uninstalled through their uninstallers' pages.
+      # Both wizards through their pages, same clicks, the 20 MiB installations then uninstalled
+      # through their uninstallers' pages. Which goes first alternates from round to round: the
+      # one that follows finds memory and page cache as the other's exit left them (at 200 MiB,
+      # 200 MiB just freed and 200 MiB of files just written), and on this virtual machine the
+      # time to write 200 MiB varies several times over with what ran just before; so neither
+      # always runs in that place.
       clean_installs
-      if drive "inst-ours-$p" "$r" install-ours "C:\\bench\\$p\\Install.exe"; then
-        n=$(links_made "Quillet Bench")
-        [ "$n" = 3 ] || note "round $r: our wizard made $n shortcuts instead of 3"
-        [ $p = p20 ] && uninstall_ours "$r"
-      fi
-      if drive "inst-nsis-$p" "$r" install-nsis "C:\\bench\\nsis\\mui2-stored-$p.exe"; then
-        n=$(links_made "Quillet Bench NSIS")
-        [ "$n" = 3 ] || note "round $r: the NSIS wizard made $n shortcuts instead of 3"
-        if [ $p = p20 ]; then
-          drive uninst-nsis "$r" uninstall-nsis '"C:\Program Files\Quillet Bench NSIS\uninst.exe"' \
-            'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
-        fi
-      fi
+      if [ $((r % 2)) = 1 ]; then gui_ours $p "$r"; gui_nsis $p "$r"; else gui_nsis $p "$r"; gui_ours $p "$r"; fi
       # NSIS silent, the second row: no window, no page, no click.
       clean_installs
       if drive "sil-nsis-$p" "$r" run "C:\\bench\\nsis\\mui2-stored-$p.exe /S" && [ $p = p20 ]; then
@@ -275,6 +289,49 @@ if [ -n "$wine_ok" ]; then
       clean_installs
     done
   done
+  # Where the time goes, from the launch to the first page and from the EXECUTE click to the
+  # completion page: a few more launches of the small package and of the bare themed program,
+  # and installations of 200 MiB, traced by Wine. Relay tracing
+  # prints, with its millisecond timestamp, each call of the listed functions and each message a
+  # window procedure receives; the driver's marks land in the same log (bench/trace_first.py and
+  # bench/trace_work.py make the tables).
+  prof_runs=${QB_PROFILE_RUNS:-5}
+  if [ "$prof_runs" -gt 0 ]; then
+    say "step profile: $prof_runs traced first pages, bare programs and installations of 200 MiB"
+    relay='ntdll.NtCreateFile;ntdll.NtWriteFile;ntdll.NtClose;ntdll.NtCreateUserProcess;ntdll.LdrLoadDll'
+    relay+=';user32.SetCursor;user32.ShowWindow;user32.UpdateWindow;user32.BeginPaint;user32.EndPaint'
+    relay+=';user32.GetMessageA;user32.RegisterClassA;user32.CreateWindowExA;user32.CreateDialogParamA'
+    relay+=';user32.LoadAcceleratorsA;comctl32.InitCommonControls;shell32.SHGetSpecialFolderPathA'
+    relay+=';ole32.CoInitialize;combase.CoCreateInstance;combase.CoUninitialize'
+    relay+=';shell32.SHGetSpecialFolderLocation;shell32.SHGetPathFromIDListA'
+    relay+=';KERNEL32.GetPrivateProfileStringA;KERNEL32.WritePrivateProfileStringA;KERNEL32.CopyFileA'
+    relay+=';advapi32.RegCreateKeyExA;advapi32.RegSetValueExA;advapi32.RegCloseKey'
+    wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$relay" /f >/dev/null 2>&1
+    rm -f "$bdir"/trace-*.log
+    traced() {  # traced <log> <driver args...>
+      local out=$1; shift
+      sleep 0.2
+      timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QB_MARKS=1 \
+        WINEDEBUG=+timestamp,+pid,+relay,+debugstr wine "$c/bench/bench_driver.exe" "$@" 2>"$out" | tr -d '\r'
+    }
+    for k in $(seq "$prof_runs"); do
+      traced "$bdir/trace-first-ours-$k.log" first-page ours 'C:\bench\small\Install.exe' >/dev/null
+      traced "$bdir/trace-first-bare-$k.log" first-page ours 'C:\bench\bare_gui_themed.exe' >/dev/null
+    done
+    python3 "$here/trace_first.py" --ours "$bdir"/trace-first-ours-*.log --bare "$bdir"/trace-first-bare-*.log \
+      >"$bdir/profile_first.md" 2>>"$log" || note "first-page profile failed (see $log)"
+    for k in $(seq "$prof_runs"); do
+      clean_installs
+      sleep 0.2
+      timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QB_MARKS=1 \
+        WINEDEBUG=+timestamp,+pid,+relay,+debugstr wine "$c/bench/bench_driver.exe" install-ours \
+        'C:\bench\p200\Install.exe' 2>"$bdir/trace-work-$k.log" | tr -d '\r' | sed "s/^/prof-work $k /" >>"$raw"
+    done
+    clean_installs
+    wine reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1
+    python3 "$here/trace_work.py" "$raw" "$bdir"/trace-work-*.log >"$bdir/profile_work.md" 2>>"$log" ||
+      note "step profile failed (see $log)"
+  fi
   wineserver -k >/dev/null 2>&1
 fi
 

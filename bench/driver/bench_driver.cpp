@@ -95,12 +95,24 @@ struct Child {
     }
 };
 
+// A line for the step profile (bench/trace_work.py): with QB_MARKS set, Wine prints it with its
+// timestamp (WINEDEBUG=+timestamp,+debugstr) in the same log as the installer's own calls, so
+// that the driver's click and its sight of the page share one clock with them.
+void Mark(const char* what) {
+    static const bool on = [] {
+        const char* v = getenv("QB_MARKS");
+        return v && *v;
+    }();
+    if (on) OutputDebugStringA(what);
+}
+
 bool Launch(const std::wstring& cmdline, Child& c) {
     std::vector<wchar_t> line(cmdline.begin(), cmdline.end());
     line.push_back(0);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
+    Mark("qb: launch");
     QueryPerformanceCounter(&g_t0);
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
@@ -277,6 +289,7 @@ int FirstPage(bool ours, const std::wstring& cmd) {
     double tVisible = Ms();
     ok = ok && Responds(page);
     double t = Ms();
+    Mark("qb: first page answers");
     c.Sample();
     if (!ok) {
         std::string box = MessageBoxText(c.pid);
@@ -310,20 +323,25 @@ int InstallOurs(const std::wstring& cmd) {
         return Error("shortcut check boxes not found on the options page");
     }
     if (!ClickToNextPage(c, frame, kNext)) { c.End(); return Error("options NEXT did not lead on"); }
+    Mark("qb: EXECUTE clicked");
     double tExecute = Ms();
-    if (!ClickToNextPage(c, frame, kExecute)) {
+    // The completion page counts when it is visible and answers, as NSIS's finish page does.
+    if (!ClickToNextPage(c, frame, kExecute) || !Responds(GetDlgItem(frame, kPane))) {
         std::string box = MessageBoxText(c.pid);
         c.End();
         return Error("EXECUTE did not reach the completion page %s", box.c_str());
     }
     double tDone = Ms();
+    Mark("qb: completion page answers");
     c.Sample();
     if (!MessageBoxText(c.pid).empty()) { c.End(); return Error("message box after EXECUTE"); }
     Put("first_ms=%.1f clicks_ms=%.1f execute_ms=%.1f total_ms=%.1f peak_kb=%.0f", tFirst,
         tExecute - tFirst, tDone - tExecute, tDone, KB(c.peak));
     page = GetDlgItem(frame, kPane);
+    Mark("qb: Close clicked");
     PostMessageW(GetDlgItem(page, kClose), BM_CLICK, 0, 0);
     if (WaitForSingleObject(c.process, 10000) != WAIT_OBJECT_0) c.End();
+    Mark("qb: process ended");
     Emit();
     return 0;
 }

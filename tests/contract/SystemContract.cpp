@@ -728,7 +728,8 @@ TEST_F(SystemContract, ProfileLinesAddedBesideOthersOfTheirKey) {
 }
 
 // A file being written admits nobody else; what was written reads back from any offset, a read
-// at the end succeeds with nothing, and making the file again empties it.
+// at the end succeeds with nothing, and making the file again empties it, unless someone holds
+// it open: then it is refused and keeps its bytes.
 TEST_F(SystemContract, AFileWrittenReadsBack) {
     const std::string f = P("data.bin");
     {
@@ -757,12 +758,42 @@ TEST_F(SystemContract, AFileWrittenReadsBack) {
         ASSERT_TRUE(r->Read(buf, sizeof buf, got));
         EXPECT_EQ(got, 0u);
     }
+    auto length = [&](const std::string& path) {
+        uint64_t len = 99;
+        auto r = Sys().OpenForRead(path.c_str());
+        return r && r->Length(len) ? len : 99;
+    };
+    {
+        auto held = Sys().OpenForRead(f.c_str());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(Sys().CreateAlways(f.c_str()), nullptr);
+        EXPECT_EQ(Error(), kErrorSharingViolation);
+    }
+    EXPECT_EQ(length(f), 10u);
     ASSERT_NE(Sys().CreateAlways(f.c_str()), nullptr);
+    EXPECT_EQ(length(f), 0u);
+}
+
+// A write of a few megabytes, as the payloads are, is taken whole and reads back byte for byte.
+TEST_F(SystemContract, ALargeWriteReadsBackWhole) {
+    const std::string f = P("large.bin");
+    std::string bytes((2u << 20) + 3, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4093);
+    {
+        auto w = Sys().CreateAlways(f.c_str());
+        ASSERT_NE(w, nullptr);
+        uint32_t written = 0;
+        ASSERT_TRUE(w->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written));
+        EXPECT_EQ(written, bytes.size());
+        EXPECT_TRUE(w->Close());
+    }
     auto r = Sys().OpenForRead(f.c_str());
     ASSERT_NE(r, nullptr);
-    uint64_t len = 1;
-    ASSERT_TRUE(r->Length(len));
-    EXPECT_EQ(len, 0u);
+    std::string back(bytes.size() + 1, '\0');
+    uint32_t got = 0;
+    ASSERT_TRUE(r->Read(&back[0], static_cast<uint32_t>(back.size()), got));
+    back.resize(got);
+    EXPECT_TRUE(back == bytes) << "read back " << got << " of " << bytes.size() << " bytes";
 }
 
 // Each temporary name is new, made at once as an empty file in the folder asked for, and

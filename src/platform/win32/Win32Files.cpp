@@ -14,13 +14,27 @@ using win32::SystemFunction;
 
 namespace {
 
+// Files are opened the one way the installer needs: no sharing, normal attributes. The handle
+// goes straight into its owner. One function for both kinds of file, not copied into each: the
+// program is at its size limit.
+__attribute__((noinline)) bool OpenUnshared(ScopedHandle& file, const char* path, DWORD access,
+                                            DWORD disposition) {
+    *file.out() =
+        ::CreateFileA(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file.valid();
+}
+
+// A write goes to the system in pieces of this size. Under Wine on Linux, one WriteFile of a
+// payload of 100 MiB and more into the page cache was often several times slower than the same
+// bytes in pieces of 1 MiB (installations of 200 MiB taken in turn, EXECUTE to the completion
+// page: 660-1050 ms in most against 150-350 ms). A failed piece fails the write; a short one ends
+// it, and the caller sees fewer bytes written than it asked for, as after a single call.
+constexpr DWORD kWritePiece = 1u << 20;
+
 class Win32ReadableFile : public ReadableFile {
 public:
-    // The object owns the handle from the moment the system gives it.
     bool Open(const char* path, DWORD access, DWORD disposition) {
-        *m_file.out() = ::CreateFileA(path, access, 0, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-        return m_file.valid();
+        return OpenUnshared(m_file, path, access, disposition);
     }
     bool Length(uint64_t& length) override {
         DWORD high = 0;
@@ -50,17 +64,19 @@ private:
 
 class Win32WritableFile : public WritableFile {
 public:
-    // The object owns the handle from the moment the system gives it.
     bool Open(const char* path, DWORD access, DWORD disposition) {
-        *m_file.out() = ::CreateFileA(path, access, 0, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-        return m_file.valid();
+        return OpenUnshared(m_file, path, access, disposition);
     }
     bool Write(const void* data, uint32_t n, uint32_t& written) override {
-        DWORD w = 0;
-        BOOL ok = ::WriteFile(m_file.get(), data, n, &w, nullptr);
-        written = w;
-        return ok != 0;
+        const char* p = static_cast<const char*>(data);
+        for (written = 0; written < n;) {
+            DWORD w, piece = n - written;
+            if (piece > kWritePiece) piece = kWritePiece;
+            if (!::WriteFile(m_file.get(), p + written, piece, &w, nullptr)) return false;
+            written += w;
+            if (w != piece) break;
+        }
+        return true;
     }
     bool Close() override { return m_file.Close(); }
 

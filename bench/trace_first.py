@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Where the time goes from the launch to the first page answering: ours and the bare themed
+program, from traced launches (as bench/trace_work.py, whose helpers it uses).
+
+Each trace is the stderr of one `bench_driver first-page` run under
+WINEDEBUG=+timestamp,+pid,+relay,+debugstr with QB_MARKS=1 and the RelayInclude list of
+bench/run.sh. Steps run from one call of the program to the next and add up to the whole span
+from the driver's launch mark to its sight of the page answering.
+
+usage: trace_first.py --ours <trace>... --bare <trace>...   (prints Markdown)
+"""
+import re
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+from trace_work import Cursor, events, med  # noqa: E402
+
+
+class Steps:
+    """The steps of one trace: each runs from the end of the one before to a given time."""
+
+    def __init__(self, t0):
+        self.rows, self.last = [], t0
+
+    def to(self, name, t):
+        self.rows.append((name, t - self.last))
+        self.last = t
+
+
+def common_start(path):
+    """The child's cursor, its steps so far (the two every Wine program has) and the driver's
+    sight of the page."""
+    evs = events(path)
+    mark = {}
+    for i, (t, pid, text) in enumerate(evs):
+        m = re.search(r'OutputDebugStringA "qb: ([^"]*)"', text)
+        if m:
+            mark.setdefault(m.group(1), (t, i, pid))
+    t0, i0, driver = mark["launch"]
+    t_done = mark["first page answers"][0]
+    pid = next(p for t, p, x in evs[i0:] if p != driver and "PROCESS_ATTACH" in x)
+    c = Cursor(evs, pid, i0)
+    s = Steps(t0)
+    s.to("Wine: the process made (CreateProcess until its first instruction)",
+         c.find(r"Call PE DLL .*ntdll\.dll.*PROCESS_ATTACH"))
+    s.to("Wine: system libraries loaded and started (kernel32, user32 with imm32 and the X11 "
+         "driver)", c.find(r"Ret  PE DLL .*USER32\.dll.*PROCESS_ATTACH"))
+    return c, s, t_done
+
+
+def ours(path):
+    c, s, t_done = common_start(path)
+    s.to("common controls 6 and the system theme, loaded at our first call of them",
+         c.find(r"Call comctl32\.InitCommonControls"))
+    s.to("rich-text library (riched32, riched20, usp10, oleaut32, ole32)",
+         c.find(r"Call user32\.LoadAcceleratorsA"))
+    t = c.find(r"Ret  user32\.CreateWindowExA")
+    frame = re.search(r"retval=([0-9a-f]+)", c.evs[c.i - 1][2]).group(1)
+    s.to("frame window (document, frame class, CreateWindowEx)", t)
+    s.to("licence page: dialog with its rich-text box, radio buttons and buttons",
+         c.find(r"Ret  user32\.CreateDialogParamA"))
+    s.to("its initial update: frame fitted to the page, read-only box, radio buttons, focus",
+         c.find(r"Call user32\.ShowWindow\(%s," % frame))
+    s.to("frame shown (mapped, not yet painted)", c.find(r"Ret  user32\.ShowWindow"))
+    s.to("package: opened, header and language entry, seven payloads read and unscrambled",
+         c.find(r"Call ntdll\.NtCreateFile\([0-9a-f]+,40100080"))
+    s.to("FOLDERNAME through the temporary file (made, written, read, deleted)",
+         c.find(r"Call ntdll\.LdrLoadDll"))
+    s.to("program-files folder: shell32 loaded, SHGetSpecialFolderPathA",
+         c.find(r"Ret  shell32\.SHGetSpecialFolderPathA"))
+    s.to("page shown (caption, focus), licence text streamed into the box",
+         c.find(r"Call user32\.ShowWindow\(%s," % frame))
+    c.find(r"Call user32\.UpdateWindow\(%s" % frame)
+    s.to("frame shown and painted once (frame, page, rich text, controls)",
+         c.find(r"Ret  user32\.UpdateWindow"))
+    s.to("message loop: the driver's WM_NULL answered", c.find(r"msg=WM_NULL"))
+    s.to("the driver sees the answer (its poll)", t_done)
+    return s.rows
+
+
+def bare(path):
+    c, s, t_done = common_start(path)
+    s.to("its WinMain starts (runtime start-up)", c.find(r"Call user32\.RegisterClassA"))
+    s.to("window class, frame window (common controls 6 and the system theme load here, for "
+         "the manifest)", c.find(r"Ret  user32\.CreateWindowExA"))
+    s.to("one static child window", c.find(r"Ret  user32\.CreateWindowExA"))
+    s.to("frame shown", c.find(r"Ret  user32\.ShowWindow"))
+    s.to("frame painted (UpdateWindow)", c.find(r"Ret  user32\.UpdateWindow"))
+    s.to("message loop: the driver's WM_NULL answered", c.find(r"msg=WM_NULL"))
+    s.to("the driver sees the answer (its poll)", t_done)
+    return s.rows
+
+
+def table(title, traces, fn):
+    """Markdown lines of the medians per step, and the median total (None without a trace)."""
+    per, order, totals, failed = {}, [], [], []
+    for path in traces:
+        try:
+            rows = fn(path)
+        except (LookupError, KeyError, StopIteration, AttributeError) as e:
+            failed.append("%s: step not found (%s)" % (path.rsplit("/", 1)[-1], e))
+            continue
+        for name, ms in rows:
+            if name not in per:
+                order.append(name)
+            per.setdefault(name, []).append(ms)
+        totals.append(sum(ms for _, ms in rows))
+    if not totals:
+        return ["%s: no traced launch could be read (%s)." % (title, "; ".join(failed or ["none"]))], None
+    lines = ["| %s | ms (median) | min–max |" % title, "|---|---:|---:|"]
+    for name in order:
+        v = per[name]
+        lines.append("| %s | %.1f | %.0f–%.0f |" % (name, med(v), min(v), max(v)))
+    lines.append("| **launch to the page answering, traced (%d launches)** | **%.1f** | %.0f–%.0f |"
+                 % (len(totals), med(totals), min(totals), max(totals)))
+    if failed:
+        lines += ["", "Unreadable: %s." % "; ".join(failed)]
+    return lines, med(totals)
+
+
+def main():
+    args = sys.argv[1:]
+    groups = {"--ours": [], "--bare": []}
+    key = None
+    for a in args:
+        if a in groups:
+            key = a
+        elif key:
+            groups[key].append(a)
+    o, om = table("Launch to first page, small package: ours", groups["--ours"], ours)
+    b, bm = table("The bare themed program (our manifest, one window)", groups["--bare"], bare)
+    print("\n".join(o))
+    print("")
+    print("\n".join(b))
+    if om and bm:
+        print("")
+        print("Traced, ours / the bare themed program: %.2f×." % (om / bm))
+
+
+if __name__ == "__main__":
+    main()
