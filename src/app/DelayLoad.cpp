@@ -21,9 +21,9 @@ namespace {
 struct DelayImport {
     DWORD attributes;
     DWORD dllName;
-    DWORD module;          // HMODULE once loaded
-    DWORD addressTable;    // the slots the calls go through
-    DWORD nameTable;       // per slot: an ordinal, or the name record of the function
+    DWORD module;        // HMODULE once loaded
+    DWORD addressTable;  // the slots the calls go through
+    DWORD nameTable;     // per slot: an ordinal, or the name record of the function
     DWORD boundTable, unloadTable, timeStamp;
 };
 
@@ -88,7 +88,8 @@ extern "C" FARPROC WINAPI __delayLoadHelper2(const DelayImport* record, FARPROC*
     if (!*module) *module = LoadDelayedLibrary(FromRva<const char>(record->dllName));
     size_t index = static_cast<size_t>(slot - FromRva<FARPROC>(record->addressTable));
     // Every function of delayload/*.def is imported by name, none by ordinal.
-    const char* name = FromRva<IMAGE_IMPORT_BY_NAME>(FromRva<DWORD>(record->nameTable)[index])->Name;
+    const char* name =
+        FromRva<IMAGE_IMPORT_BY_NAME>(FromRva<DWORD>(record->nameTable)[index])->Name;
     FARPROC fn = *module ? GetProcAddress(*module, name) : nullptr;
     if (fn) {
         *slot = fn;

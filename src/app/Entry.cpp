@@ -71,8 +71,7 @@ extern "C" __attribute__((used)) void __cdecl QlEntry() {
     // list's first word is the count, or -1 when the list ends at a null entry instead.
     size_t count = reinterpret_cast<size_t>(__CTOR_LIST__[0]);
     if (count == static_cast<size_t>(-1))
-        for (count = 0; __CTOR_LIST__[count + 1]; ++count) {
-        }
+        for (count = 0; __CTOR_LIST__[count + 1]; ++count) {}
     for (size_t i = count; i >= 1; --i) __CTOR_LIST__[i]();
     atexit(RunStaticDestructors);
 

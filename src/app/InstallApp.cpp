@@ -30,10 +30,8 @@ struct PageWindow {
     UINT id;
 };
 constexpr PageWindow kOtherPages[ql::kWizardPageCount] = {
-    {nullptr, AFX_IDW_PANE_FIRST},
-    {"INSTALL2", AFX_IDW_PANE_FIRST + 1},
-    {"INSTALL3", AFX_IDW_PANE_FIRST + 2},
-    {"INSTALL4", AFX_IDW_PANE_FIRST + 3},
+    {nullptr, AFX_IDW_PANE_FIRST},         {"INSTALL2", AFX_IDW_PANE_FIRST + 1},
+    {"INSTALL3", AFX_IDW_PANE_FIRST + 2},  {"INSTALL4", AFX_IDW_PANE_FIRST + 3},
     {"UNINSTALL", AFX_IDW_PANE_FIRST + 4},
 };
 
@@ -237,8 +235,7 @@ bool CInstallApp::OnCommand(UINT id) {
         about.DoModal();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

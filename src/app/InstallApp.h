@@ -40,7 +40,7 @@ public:
     char m_szUninstallDir[ql::kMaxPath];  // "-u" folder ending in a backslash, or empty
     CFormView* m_pPageView[ql::kWizardPageCount];
     CWizardPage* m_pPage[ql::kWizardPageCount];
-    int m_bRelaunch;                       // 1 for "-z" / "/z"
+    int m_bRelaunch;  // 1 for "-z" / "/z"
 
 private:
     class PageTableWindows;

@@ -32,8 +32,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     cs.lpszClass = kMainFrameClass;
     cs.x = 0;
     cs.y = 0;
-    ql::Size2 size = ql::InitialFrameSize(GetSystemMetrics(SM_CXSCREEN),
-                                          GetSystemMetrics(SM_CYSCREEN));
+    ql::Size2 size =
+        ql::InitialFrameSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     cs.cx = size.cx;
     cs.cy = size.cy;
     cs.hMenu = nullptr;
@@ -43,7 +43,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_QL_MAKE_OTHER_PAGES) {
-        if (CInstallApp* app = static_cast<CInstallApp*>(CWinApp::Instance())) app->MakeOtherPages();
+        if (CInstallApp* app = static_cast<CInstallApp*>(CWinApp::Instance()))
+            app->MakeOtherPages();
         return 0;
     }
     return CFrameWnd::WindowProc(msg, wParam, lParam);

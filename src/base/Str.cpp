@@ -15,7 +15,10 @@ static size_t BoundedLen(const char* s, size_t cap) {
 bool CopyStr(char* dst, size_t cap, const char* src) {
     if (cap == 0) return false;
     size_t n = std::strlen(src);
-    if (n >= cap) { dst[0] = '\0'; return false; }
+    if (n >= cap) {
+        dst[0] = '\0';
+        return false;
+    }
     std::memmove(dst, src, n + 1);
     return true;
 }
@@ -37,12 +40,14 @@ bool AppendQuotedIfBlank(char* dst, size_t cap, const char* src) {
 
 bool StrEq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-
 Str& Str::operator=(Str&& o) noexcept {
     if (this != &o) {
         std::free(m_p);
-        m_p = o.m_p; m_len = o.m_len; m_cap = o.m_cap;
-        o.m_p = nullptr; o.m_len = o.m_cap = 0;
+        m_p = o.m_p;
+        m_len = o.m_len;
+        m_cap = o.m_cap;
+        o.m_p = nullptr;
+        o.m_len = o.m_cap = 0;
     }
     return *this;
 }
@@ -94,6 +99,5 @@ bool Str::Append(const char* s, size_t n) {
     m_p[m_len] = '\0';
     return true;
 }
-
 
 }  // namespace ql

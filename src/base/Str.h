@@ -34,8 +34,14 @@ public:
     Str() = default;
     Str(const char* s) { Assign(s); }
     Str(const Str& o) { Assign(o.c_str()); }
-    Str& operator=(const Str& o) { if (this != &o) Assign(o.c_str()); return *this; }
-    Str(Str&& o) noexcept : m_p(o.m_p), m_len(o.m_len), m_cap(o.m_cap) { o.m_p = nullptr; o.m_len = o.m_cap = 0; }
+    Str& operator=(const Str& o) {
+        if (this != &o) Assign(o.c_str());
+        return *this;
+    }
+    Str(Str&& o) noexcept : m_p(o.m_p), m_len(o.m_len), m_cap(o.m_cap) {
+        o.m_p = nullptr;
+        o.m_len = o.m_cap = 0;
+    }
     Str& operator=(Str&& o) noexcept;
     ~Str();
 

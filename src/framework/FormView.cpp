@@ -13,9 +13,9 @@ bool CanTakeFocus(HWND hwnd) {
 
 bool CFormView::Create(CFrameWnd* parent, const char* windowName, DWORD style, UINT id) {
     m_pParentFrame = parent;
-    HWND hwnd = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
-                                   parent->m_hWnd, StaticDialogProc,
-                                   reinterpret_cast<LPARAM>(this));
+    HWND hwnd =
+        CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
+                           parent->m_hWnd, StaticDialogProc, reinterpret_cast<LPARAM>(this));
     if (!hwnd) return false;
     m_bAutoDelete = true;
     SetWindowLongPtrA(hwnd, GWLP_ID, static_cast<LONG_PTR>(id));
@@ -36,20 +36,15 @@ INT_PTR CFormView::DialogProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
         // A page is created hidden beside the visible one: it must not take the focus.
         return FALSE;
-    case WM_INITIALUPDATE:
-        OnInitialUpdate();
-        return TRUE;
-    case WM_SIZE:
-        UpdateScrollBars();
-        return FALSE;
+    case WM_INITIALUPDATE: OnInitialUpdate(); return TRUE;
+    case WM_SIZE: UpdateScrollBars(); return FALSE;
     case WM_VSCROLL:
         if (lParam == 0) OnScroll(SB_VERT, LOWORD(wParam));
         return TRUE;
     case WM_HSCROLL:
         if (lParam == 0) OnScroll(SB_HORZ, LOWORD(wParam));
         return TRUE;
-    default:
-        return CDialogBase::DialogProc(msg, wParam, lParam);
+    default: return CDialogBase::DialogProc(msg, wParam, lParam);
     }
 }
 
@@ -97,9 +92,13 @@ void CFormView::UpdateScrollBars() {
             int maxPos = content > view ? content - view : 0;
             int pos = static_cast<int>(bar == SB_HORZ ? m_ptScroll.x : m_ptScroll.y);
             if (pos > maxPos) ScrollTo(bar, maxPos);
-            SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, content - 1,
+            SCROLLINFO si = {sizeof si,
+                             SIF_RANGE | SIF_PAGE | SIF_POS,
+                             0,
+                             content - 1,
                              static_cast<UINT>(view > 0 ? view : 0),
-                             static_cast<int>(bar == SB_HORZ ? m_ptScroll.x : m_ptScroll.y), 0};
+                             static_cast<int>(bar == SB_HORZ ? m_ptScroll.x : m_ptScroll.y),
+                             0};
             SetScrollInfo(m_hWnd, bar, &si, TRUE);
         }
     }
@@ -110,8 +109,8 @@ void CFormView::ScrollTo(int bar, int pos) {
     if (pos == current) return;
     int delta = current - pos;
     current = pos;
-    ScrollWindowEx(m_hWnd, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr,
-                   nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    ScrollWindowEx(m_hWnd, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr,
+                   nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
     SetScrollPos(m_hWnd, bar, pos, TRUE);
 }
 

@@ -142,8 +142,7 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         m_pActiveView = nullptr;
         return 0;
     }
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(m_hWnd, msg, wParam, lParam);
 }

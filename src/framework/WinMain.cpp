@@ -3,7 +3,6 @@
 #include "framework/FrameWnd.h"
 #include "framework/WinApp.h"
 
-
 namespace {
 
 // An installer is started from a downloads folder, and its uninstalling copy from the temporary

@@ -14,7 +14,6 @@ namespace ql {
 
 namespace {
 
-
 // A folder step failed: the system's own words for the error, or string 1031 when it has none.
 void ShowFolderError(System& sys, uint32_t code) {
     char text[kMaxPath] = {};
@@ -125,8 +124,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
     // the installer's own copy and is replaced without asking.
     bool anyExists = false;
     for (int i = 0; i < kInstalledPayloads; ++i)
-        if (sys.GetFileAttributes(kInstalledFiles[i]) != kInvalidFileAttributes)
-            anyExists = true;
+        if (sys.GetFileAttributes(kInstalledFiles[i]) != kInvalidFileAttributes) anyExists = true;
     if (anyExists && sys.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion) != kIdYes) return 0;
 
     // 4. The payload files, in installation order. Setup.ini starts again as the package's copy,

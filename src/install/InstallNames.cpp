@@ -33,7 +33,8 @@ bool RenameExtension(CodePage& cp, char* path, size_t cap, const char* ext) {
 
 bool IsUsableSoftName(CodePage& cp, const char* name) {
     for (const char* p = name; *p; p += CharLen(cp, p))
-        if (CharLen(cp, p) == 1 && IsForbiddenInFileName(static_cast<unsigned char>(*p))) return false;
+        if (CharLen(cp, p) == 1 && IsForbiddenInFileName(static_cast<unsigned char>(*p)))
+            return false;
     // "..", " " or ".lnk" would name the special folder itself, its parent, or the parent key of
     // every program's uninstall entry.
     char stem[kMaxPath];

@@ -13,11 +13,11 @@ class System;
 bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap);
 
 struct Registration {
-    const char* softwareName;    // key name below kUninstallKeyParent and DisplayName
-    const char* installFolder;   // InstallLocation
+    const char* softwareName;      // key name below kUninstallKeyParent and DisplayName
+    const char* installFolder;     // InstallLocation
     const char* uninstallCommand;  // BuildUninstallCommand of the copied installer
-    const char* appPath;         // the installed application, DisplayIcon
-    uint32_t estimatedSizeKb;    // EstimatedSize
+    const char* appPath;           // the installed application, DisplayIcon
+    uint32_t estimatedSizeKb;      // EstimatedSize
 };
 
 // Writes INSTALL SOFTNAME into iniPath, then creates or opens the uninstall key and sets its

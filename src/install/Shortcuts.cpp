@@ -20,7 +20,8 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
     // An unresolved folder would otherwise put the link into the root of the current drive, and
     // a cut path would put it somewhere the uninstaller is never told about.
     Path folder;
-    if (!sys.GetSpecialFolderLocationPath(ownerWindow, place.csidl, folder.buffer(), Path::capacity()))
+    if (!sys.GetSpecialFolderLocationPath(ownerWindow, place.csidl, folder.buffer(),
+                                          Path::capacity()))
         return false;
     folder.buffer()[Path::capacity() - 1] = '\0';
     // A folder at a drive root ("D:\\") already ends in its backslash.

@@ -14,8 +14,10 @@ bool CleanFolderName(CodePage& cp, char* name) {
     // Each character a name cannot hold becomes a blank, which serves the user better than a
     // folder that cannot be made; a backslash becomes ';', so the name stays one component.
     ForEachSingleByte(cp, name, [](char& c) {
-        if (c == '\\') c = ';';
-        else if (IsForbiddenInFileName(static_cast<unsigned char>(c))) c = ' ';
+        if (c == '\\')
+            c = ';';
+        else if (IsForbiddenInFileName(static_cast<unsigned char>(c)))
+            c = ' ';
     });
     // Windows drops trailing blanks and dots from the last component of a path only: the folder
     // would be made as "Quillet" while every path composed from "Quillet " kept the blank inside,

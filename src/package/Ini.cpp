@@ -63,7 +63,10 @@ Line ReadLine(const char* t, size_t size, size_t pos) {
         // it stay in the section before.
         size_t close = c.end;
         for (size_t i = c.end; i > c.begin + 1; --i) {
-            if (t[i - 1] == ']') { close = i - 1; break; }
+            if (t[i - 1] == ']') {
+                close = i - 1;
+                break;
+            }
         }
         l.kind = close == c.end ? LineKind::Other : LineKind::Section;
         l.name = Trim(t, c.begin + 1, close);

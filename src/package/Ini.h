@@ -9,9 +9,10 @@ namespace ql {
 // Looks up section/key in text[0..size). Copies the value, or def (null counts as ""), into
 // buffer[cap], cut to cap - 1 characters and always terminated when cap > 0. Surrounding blanks
 // of the value (trailing ones of def) are dropped, then one pair of matching quotes around it;
-// a quoted value that exactly fills the buffer loses one more character, as with the platform. Returns true when the key was found. A line without "=" is no entry; there is no
-// comment syntax (";K=v" is the key ";K"); a header without "]" is skipped; the first of
-// repeated sections and keys wins; a blank section name finds the entries before any header.
+// a quoted value that exactly fills the buffer loses one more character, as with the platform.
+// Returns true when the key was found. A line without "=" is no entry; there is no comment syntax
+// (";K=v" is the key ";K"); a header without "]" is skipped; the first of repeated sections and
+// keys wins; a blank section name finds the entries before any header.
 bool IniGetString(const char* text, size_t size, const char* section, const char* key,
                   const char* def, char* buffer, size_t cap);
 
@@ -35,7 +36,7 @@ struct Line {
     size_t end = 0;
     size_t next = 0;
     LineKind kind = LineKind::Blank;
-    Span name;   // section name or key, blanks trimmed
+    Span name;      // section name or key, blanks trimmed
     size_t eq = 0;  // position of "=" for an entry
 };
 

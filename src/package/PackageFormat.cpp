@@ -1,7 +1,6 @@
 // Field layout of the setup package and the unscrambling loop.
 #include "package/PackageFormat.h"
 
-
 namespace ql {
 
 void ParseHeader(const uint8_t (&bytes)[kPackageHeaderSize], PackageHeader& out) {

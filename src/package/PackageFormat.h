@@ -31,10 +31,10 @@ struct PackageHeader {
 };
 
 struct LanguageEntry {
-    uint32_t selector = 0;    // 0: matchValue is a code page; otherwise a primary language id
+    uint32_t selector = 0;  // 0: matchValue is a code page; otherwise a primary language id
     uint32_t matchValue = 0;
-    PayloadRef library;       // payload 6, quillet.dll
-    PayloadRef licence;       // payload 7, the licence text (RTF)
+    PayloadRef library;  // payload 6, quillet.dll
+    PayloadRef licence;  // payload 7, the licence text (RTF)
 };
 
 // Explicit little-endian access, independent of the host's byte order and alignment.
@@ -70,9 +70,8 @@ inline uint32_t ScrambleWordFor(uint8_t k) {
 // header only.
 inline uint64_t TableEnd(int32_t languageCount) {
     return languageCount <= 0 ? kPackageHeaderSize
-                              : kPackageHeaderSize +
-                                    static_cast<uint64_t>(kLanguageEntrySize) *
-                                        static_cast<uint64_t>(languageCount);
+                              : kPackageHeaderSize + static_cast<uint64_t>(kLanguageEntrySize) *
+                                                         static_cast<uint64_t>(languageCount);
 }
 inline bool TableFits(uint64_t fileLength, int32_t languageCount) {
     return fileLength >= TableEnd(languageCount);
@@ -101,7 +100,7 @@ enum class ChooseStatus { Ok, PackageError, CannotOpen };
 struct LanguageChoice {
     LanguageEntry entry;  // all zeros when no entry was read
     LanguagePass pass = LanguagePass::None;
-    int32_t index = -1;   // position in the table, -1 when no entry was read
+    int32_t index = -1;  // position in the table, -1 when no entry was read
 };
 
 // Chooses the language entry as the installer does. Source supplies:

@@ -150,14 +150,9 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
     FileTableSource table(sys, path, file, length, header);
     LanguageChoice choice;
     switch (ChooseLanguageEntry(table, languageId, codePage, choice)) {
-    case ChooseStatus::Ok:
-        break;
-    case ChooseStatus::CannotOpen:
-        sys.MessageBoxById(IDS_NO_CAB, kMbIconHand);
-        return false;
-    case ChooseStatus::PackageError:
-        sys.MessageBoxById(IDS_BAD_CAB, kMbIconHand);
-        return false;
+    case ChooseStatus::Ok: break;
+    case ChooseStatus::CannotOpen: sys.MessageBoxById(IDS_NO_CAB, kMbIconHand); return false;
+    case ChooseStatus::PackageError: sys.MessageBoxById(IDS_BAD_CAB, kMbIconHand); return false;
     }
 
     // The header may have been read anew on the reopen; K comes from the one in hand.

@@ -3,6 +3,7 @@
 
 namespace ql {
 const char* const kInstalledFiles[kInstalledFileCount] = {
-    "quillet.exe", "Setup.ini", "paxlib9x.dll", "paxlibnt.dll", "Backup.ini", "quillet.dll", "Install.exe",
+    "quillet.exe", "Setup.ini",   "paxlib9x.dll", "paxlibnt.dll",
+    "Backup.ini",  "quillet.dll", "Install.exe",
 };
 }  // namespace ql

@@ -15,14 +15,18 @@ struct PackagePayload {
     PackagePayload(const PackagePayload&) = delete;
     PackagePayload& operator=(const PackagePayload&) = delete;
     ~PackagePayload() { Release(); }
-    void Release() { delete[] pData; pData = nullptr; nSize = 0; }
+    void Release() {
+        delete[] pData;
+        pData = nullptr;
+        nSize = 0;
+    }
 };
 
 // The installed files, in the order the installation writes them and the uninstallation deletes
 // them: payloads 1 to 6 under their installed names, then the installer's own copy.
 enum InstalledFile {
-    kFileApp,        // quillet.exe, the target of every shortcut
-    kFileSetupIni,   // Setup.ini, which also records what the installation made
+    kFileApp,       // quillet.exe, the target of every shortcut
+    kFileSetupIni,  // Setup.ini, which also records what the installation made
     kFilePax9x,
     kFilePaxNt,
     kFileBackupIni,

@@ -16,8 +16,7 @@ WNDPROC s_pfnPrevious = nullptr;
 
 // OK of the file dialog (Create button or Enter) first asks whether the name is taken.
 LRESULT CALLBACK CreateFolderWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND && LOWORD(wParam) == IDOK && s_pRunning &&
-        s_pRunning->IsExistingFolder())
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDOK && s_pRunning && s_pRunning->IsExistingFolder())
         return 0;
     return CallWindowProcA(s_pfnPrevious, hwnd, msg, wParam, lParam);
 }

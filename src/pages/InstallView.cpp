@@ -48,8 +48,8 @@ void CInstallView::FitFrameToPage() {
     GetClientRect(frame->m_hWnd, &rc);
     SIZE page = GetTemplateSize();
     ql::Size2 window{rw.right - rw.left, rw.bottom - rw.top};
-    ql::Size2 fitted = ql::ShrinkWindowToPage(window, ql::Size2{rc.right, rc.bottom},
-                                              ql::Size2{page.cx, page.cy});
+    ql::Size2 fitted =
+        ql::ShrinkWindowToPage(window, ql::Size2{rc.right, rc.bottom}, ql::Size2{page.cx, page.cy});
     if (fitted.cx != window.cx || fitted.cy != window.cy)
         SetWindowPos(frame->m_hWnd, nullptr, 0, 0, fitted.cx, fitted.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -7,7 +7,7 @@ class CMainFrame;
 
 class CWizardPage {
 public:
-    CInstallApp* m_pApp = nullptr;  // for SwitchPage
+    CInstallApp* m_pApp = nullptr;   // for SwitchPage
     CMainFrame* m_pFrame = nullptr;  // the shared wizard state
 
     virtual void OnShowPage() = 0;

@@ -139,7 +139,6 @@ public:
     virtual bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
                                uint32_t creationFlags, int showWindow) = 0;
 
-
     // ---- files and folders
     virtual uint32_t GetFileAttributes(const char* path) = 0;
     virtual bool SetFileAttributes(const char* path, uint32_t attributes) = 0;
@@ -176,7 +175,6 @@ public:
     virtual bool AddProfileLine(const char* section, const char* key, const char* value,
                                 const char* file) = 0;
 
-
     // ---- the shell
     // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
     virtual bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
@@ -187,14 +185,12 @@ public:
     // IPersistFile. Null when any of them fails (COM is then uninitialised again).
     virtual std::unique_ptr<ShellLink> CreateShellLink() = 0;
 
-
     // ---- the registry, under HKEY_LOCAL_MACHINE
     // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). Null on failure.
     virtual std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) = 0;
     virtual bool DeleteKeyLM(const char* subkey) = 0;
     // Reads a REG_SZ value; false when the key or value is missing or does not fit.
     virtual bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) = 0;
-
 
     // ---- the user interface
     // Modal message box with the text of string id, caption "Install" (string 57344), owned by
@@ -203,7 +199,6 @@ public:
     virtual int MessageBoxText(const char* text, unsigned type) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
-
 };
 
 // Shows the wait cursor for the lifetime of the object.

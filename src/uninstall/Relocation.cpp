@@ -93,8 +93,8 @@ void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
     // by its short form, and only when that form holds nothing the interpreter would act on.
     char shortPath[kMaxPath];
     char command[kMaxPath] = "";
-    if (!sys.GetShortPathName(ownPath, shortPath, sizeof shortPath) ||
-        shortPath[0] == '\0' || !SafeForCommandCom(shortPath) ||
+    if (!sys.GetShortPathName(ownPath, shortPath, sizeof shortPath) || shortPath[0] == '\0' ||
+        !SafeForCommandCom(shortPath) ||
         !AppendStr(command, sizeof command, "command.com /c del ") ||
         !AppendStr(command, sizeof command, shortPath)) {
         return;

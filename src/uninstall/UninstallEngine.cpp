@@ -94,12 +94,14 @@ void RunUninstall(System& sys, const char* uninstallDir) {
         // Shortcuts, silently: a missing or undeletable one is nobody's concern now.
         for (const ShortcutPlace& place : kShortcutPlaces) {
             char link[kMaxPath] = "";
-            sys.ReadProfileString(kInstallSection, place.iniKey, "", link, sizeof link, config.c_str());
+            sys.ReadProfileString(kInstallSection, place.iniKey, "", link, sizeof link,
+                                  config.c_str());
             RemoveOwnShortcut(sys, link, place.csidl);
         }
         // The uninstall entry.
         char softName[kMaxPath] = "";
-        sys.ReadProfileString(kInstallSection, kSoftNameKey, "", softName, sizeof softName, config.c_str());
+        sys.ReadProfileString(kInstallSection, kSoftNameKey, "", softName, sizeof softName,
+                              config.c_str());
         RemoveOwnEntry(sys, softName, uninstallDir);
     }
 

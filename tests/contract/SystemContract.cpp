@@ -135,7 +135,8 @@ TEST_F(SystemContract, TrailingBlanksOfAMiddleNameAreKept) {
     for (const char* end : {" ", "  ", "..", ". ", " ."}) {
         SCOPED_TRACE(std::string("ending \"") + end + "\"");
         const std::string through = P(std::string("Quillet") + end);
-        EXPECT_EQ(Sys().GetFileAttributes((through + "\\Setup.ini").c_str()), kInvalidFileAttributes);
+        EXPECT_EQ(Sys().GetFileAttributes((through + "\\Setup.ini").c_str()),
+                  kInvalidFileAttributes);
         EXPECT_EQ(Error(), 3u);
         EXPECT_EQ(Sys().OpenForRead((through + "\\Setup.ini").c_str()), nullptr);
         EXPECT_EQ(Error(), 3u);
@@ -183,25 +184,40 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
     constexpr uint32_t kNoFile = kErrorFileNotFound, kNoPath = 3, kDenied = kErrorAccessDenied,
                        kExists = kErrorAlreadyExists, kBadName = 123, kNotFolder = 267,
                        kShared = kErrorSharingViolation;
-    const char* ops[] = {"GetFileAttributes", "OpenForRead", "CreateAlways", "DeleteFile",
-                         "CopyFile from", "CopyFile to", "CreateDirectory",
-                         "SetCurrentDirectory", "GetShortPathName", "SetFileAttributes",
-                         "SameFile"};
+    const char* ops[] = {
+        "GetFileAttributes", "OpenForRead",       "CreateAlways",    "DeleteFile",
+        "CopyFile from",     "CopyFile to",       "CreateDirectory", "SetCurrentDirectory",
+        "GetShortPathName",  "SetFileAttributes", "SameFile"};
     struct Row {
         const char* path;
         uint32_t want[11];  // per operation, in the order above
     } rows[] = {
-        {"none.txt", {kNoFile, kNoFile, kOk, kNoFile, kNoFile, kOk, kOk, kNoFile, kNoFile, kNoFile, kNoFile}},
-        {"nodir\\f", {kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoFile, kNoPath, kNoPath}},
-        {"Dir", {kOk, kDenied, kDenied, kDenied, kDenied, kDenied, kExists, kOk, kOk, kOk, kDenied}},
-        {"dir\\", {kOk, kDenied, kDenied, kDenied, kDenied, kDenied, kExists, kOk, kOk, kOk, kDenied}},
+        {"none.txt",
+         {kNoFile, kNoFile, kOk, kNoFile, kNoFile, kOk, kOk, kNoFile, kNoFile, kNoFile, kNoFile}},
+        {"nodir\\f",
+         {kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoFile, kNoPath,
+          kNoPath}},
+        {"Dir",
+         {kOk, kDenied, kDenied, kDenied, kDenied, kDenied, kExists, kOk, kOk, kOk, kDenied}},
+        {"dir\\",
+         {kOk, kDenied, kDenied, kDenied, kDenied, kDenied, kExists, kOk, kOk, kOk, kDenied}},
         {"FILE.TXT", {kOk, kOk, kOk, kOk, kOk, kShared, kExists, kNotFolder, kOk, kOk, kOk}},
         {"ro.txt", {kOk, kOk, kSkip, kDenied, kOk, kSkip, kExists, kNotFolder, kOk, kOk, kOk}},
-        {"file.txt\\", {kNoPath, kBadName, kBadName, kBadName, kBadName, kBadName, kExists, kBadName, kOk, kBadName, kBadName}},
-        {"file.txt\\x", {kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoFile, kNoPath, kNoPath}},
-        {"a?b", {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName}},
-        {"a*b", {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName}},
-        {"a<b>", {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kNoFile, kBadName, kBadName}},
+        {"file.txt\\",
+         {kNoPath, kBadName, kBadName, kBadName, kBadName, kBadName, kExists, kBadName, kOk,
+          kBadName, kBadName}},
+        {"file.txt\\x",
+         {kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoPath, kNoFile, kNoPath,
+          kNoPath}},
+        {"a?b",
+         {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName,
+          kBadName, kBadName}},
+        {"a*b",
+         {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName,
+          kBadName, kBadName}},
+        {"a<b>",
+         {kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kBadName, kNoFile,
+          kBadName, kBadName}},
     };
     int cell = 0;
     for (const Row& row : rows) {
@@ -618,8 +634,8 @@ TEST_F(SystemContract, ProfileReadingRules) {
     struct Default {
         const char* given;
         const char* want;
-    } defaults[] = {{nullptr, ""}, {"dflt  ", "dflt"}, {"  lead", "  lead"}, {"'q'", "q"},
-                    {"\"q\"  ", "q"}, {"\tt\t", "\tt\t"}};
+    } defaults[] = {{nullptr, ""}, {"dflt  ", "dflt"}, {"  lead", "  lead"},
+                    {"'q'", "q"},  {"\"q\"  ", "q"},   {"\tt\t", "\tt\t"}};
     char v[16];
     for (const Default& d : defaults) {
         Sys().ReadProfileString("S", "none", d.given, v, sizeof v, ini.c_str());

@@ -76,9 +76,12 @@ std::wstring FromUtf8(const std::string& s) {
 std::string Visible(const std::wstring& w) {
     std::string s = ToUtf8(w), out;
     for (char c : s) {
-        if (c == '\n') out += "{LF}";
-        else if (c == '\r') out += "{CR}";
-        else out += c;
+        if (c == '\n')
+            out += "{LF}";
+        else if (c == '\r')
+            out += "{CR}";
+        else
+            out += c;
     }
     return "\"" + out + "\"";
 }
@@ -230,7 +233,8 @@ bool SaveBmp(const std::string& path, RECT r) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     DWORD n = 0;
-    bool ok = WriteFile(f, &bf, sizeof bf, &n, nullptr) && WriteFile(f, &bi, sizeof bi, &n, nullptr) &&
+    bool ok = WriteFile(f, &bf, sizeof bf, &n, nullptr) &&
+              WriteFile(f, &bi, sizeof bi, &n, nullptr) &&
               WriteFile(f, pixels.data(), (DWORD)pixels.size(), &n, nullptr);
     CloseHandle(f);
     return ok;
@@ -254,7 +258,10 @@ const Named kResourceNames[] = {
 
 bool ResourceId(const std::string& name, int* value) {
     for (const Named& n : kResourceNames) {
-        if (name == n.name) { *value = n.value; return true; }
+        if (name == n.name) {
+            *value = n.value;
+            return true;
+        }
     }
     return false;
 }
@@ -266,12 +273,12 @@ struct TextName {
     int index;
 };
 const TextName kTextNames[] = {
-    {"LIC_HEAD", 0, 0},     {"ACCEPT", 0, 1},       {"REFUSE", 0, 2},        {"NEXT", 0, 3},
-    {"QUIT", 0, 4},         {"OPT_HEAD", 1, 0},     {"OPT_FOLDER", 1, 1},    {"NEWFOLDER", 1, 2},
-    {"REFER", 1, 3},        {"STARTUP", 1, 4},      {"PROGRAMS", 1, 5},      {"DESKTOP", 1, 6},
-    {"OPT_NEXT", 1, 7},     {"BACK", 1, 8},         {"CONF_HEAD", 2, 0},     {"CONF_FOLDER", 2, 1},
+    {"LIC_HEAD", 0, 0},     {"ACCEPT", 0, 1},        {"REFUSE", 0, 2},       {"NEXT", 0, 3},
+    {"QUIT", 0, 4},         {"OPT_HEAD", 1, 0},      {"OPT_FOLDER", 1, 1},   {"NEWFOLDER", 1, 2},
+    {"REFER", 1, 3},        {"STARTUP", 1, 4},       {"PROGRAMS", 1, 5},     {"DESKTOP", 1, 6},
+    {"OPT_NEXT", 1, 7},     {"BACK", 1, 8},          {"CONF_HEAD", 2, 0},    {"CONF_FOLDER", 2, 1},
     {"CONF_STARTUP", 2, 2}, {"CONF_PROGRAMS", 2, 3}, {"CONF_DESKTOP", 2, 4}, {"EXECUTE", 2, 5},
-    {"CONF_BACK", 2, 6},    {"DONE", 3, 0},         {"CLOSE", 3, 1},         {"UNINST", 4, 0},
+    {"CONF_BACK", 2, 6},    {"DONE", 3, 0},          {"CLOSE", 3, 1},        {"UNINST", 4, 0},
     {"UEXECUTE", 4, 1},     {"UQUIT", 4, 2},
 };
 
@@ -287,14 +294,21 @@ bool WizardText(const std::string& name, std::string* out) {
     if (!t) return false;
     for (const TextName& n : kTextNames) {
         if (name != n.name) continue;
-        const wchar_t* const* lists[] = {t->license, t->options, t->confirm, t->complete, t->uninstall};
+        const wchar_t* const* lists[] = {t->license, t->options, t->confirm, t->complete,
+                                         t->uninstall};
         *out = ToUtf8(lists[n.list][n.index]);
         return true;
     }
     int id = 0;
     if (name.compare(0, 4, "IDS_") == 0 && ResourceId(name, &id)) {
-        if (id >= 512 && id <= 520) { *out = ToUtf8(t->strings[id - 512]); return true; }
-        if (id >= 1024 && id <= 1032) { *out = ToUtf8(t->strings[9 + id - 1024]); return true; }
+        if (id >= 512 && id <= 520) {
+            *out = ToUtf8(t->strings[id - 512]);
+            return true;
+        }
+        if (id >= 1024 && id <= 1032) {
+            *out = ToUtf8(t->strings[9 + id - 1024]);
+            return true;
+        }
     }
     return false;
 }
@@ -304,16 +318,24 @@ std::string g_parseError;
 std::string Expand(const std::string& in) {
     std::string out;
     for (size_t i = 0; i < in.size();) {
-        if (in.compare(i, 4, "{LF}") == 0) { out += '\n'; i += 4; continue; }
-        if (in.compare(i, 3, "{Q}") == 0) { out += '"'; i += 3; continue; }
+        if (in.compare(i, 4, "{LF}") == 0) {
+            out += '\n';
+            i += 4;
+            continue;
+        }
+        if (in.compare(i, 3, "{Q}") == 0) {
+            out += '"';
+            i += 3;
+            continue;
+        }
         if (in.compare(i, 5, "{ERR:") == 0) {
             // the system's own text for an error code, as FormatMessage gives it
             size_t end = in.find('}', i + 5);
             if (end != std::string::npos) {
                 DWORD code = (DWORD)strtoul(in.substr(i + 5, end - i - 5).c_str(), nullptr, 0);
                 wchar_t buf[1024] = {};
-                FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
-                               1023, nullptr);
+                FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               code, 0, buf, 1023, nullptr);
                 if (!buf[0]) Say("  (the system has no text for error %lu)", code);
                 out += ToUtf8(buf);
                 i = end + 1;
@@ -328,7 +350,8 @@ std::string Expand(const std::string& in) {
                 i = end + 1;
                 continue;
             }
-            g_parseError = "unknown text " + in.substr(i) + " (or QL_LCID not a language of ExpectedTexts.h)";
+            g_parseError =
+                "unknown text " + in.substr(i) + " (or QL_LCID not a language of ExpectedTexts.h)";
         }
         if (in.compare(i, 2, "${") == 0) {
             size_t end = in.find('}', i + 2);
@@ -337,7 +360,8 @@ std::string Expand(const std::string& in) {
                 wchar_t buf[32768] = {};
                 DWORD n = GetEnvironmentVariableW(name.c_str(), buf, 32767);
                 if (n == 0 || n >= 32767) {
-                    Say("  (environment variable %s is not set)", in.substr(i + 2, end - i - 2).c_str());
+                    Say("  (environment variable %s is not set)",
+                        in.substr(i + 2, end - i - 2).c_str());
                 }
                 out += ToUtf8(buf);
                 i = end + 1;
@@ -367,8 +391,9 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out) {
             tok = line.substr(i, end - i);
             i = end;
             // A control or string named as resource.h names it; a misspelt name is an error.
-            if (tok.compare(0, 3, "ID_") == 0 || tok.compare(0, 4, "IDC_") == 0 || tok.compare(0, 4, "IDS_") == 0 ||
-                tok.compare(0, 4, "IDD_") == 0 || tok.compare(0, 4, "AFX_") == 0) {
+            if (tok.compare(0, 3, "ID_") == 0 || tok.compare(0, 4, "IDC_") == 0 ||
+                tok.compare(0, 4, "IDS_") == 0 || tok.compare(0, 4, "IDD_") == 0 ||
+                tok.compare(0, 4, "AFX_") == 0) {
                 int id = 0;
                 if (!ResourceId(tok, &id)) {
                     g_parseError = tok + " is not an identifier of resource.h";
@@ -439,7 +464,8 @@ BOOL CALLBACK FindBoxProc(HWND h, LPARAM lp) {
     FindBox* f = reinterpret_cast<FindBox*>(lp);
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (pid != f->pid || h == f->skip || !IsWindowVisible(h) || ClassOf(h) != L"#32770") return TRUE;
+    if (pid != f->pid || h == f->skip || !IsWindowVisible(h) || ClassOf(h) != L"#32770")
+        return TRUE;
     // A message box is a #32770 with its text in static 65535; the file dialog is one too, so
     // a box over it is told apart by that static (and the open dialog itself is skipped).
     HWND text = GetDlgItem(h, 0xFFFF);
@@ -471,13 +497,15 @@ std::string CheckPageIds(HWND frame, int* visibleIndex) {
     for (HWND c : DirectChildren(frame)) {
         if (ClassifyPage(c) >= 0) pages.push_back(c);
     }
-    if ((int)pages.size() != kPageCount) return "found " + std::to_string(pages.size()) + " page windows, not 5";
+    if ((int)pages.size() != kPageCount)
+        return "found " + std::to_string(pages.size()) + " page windows, not 5";
     bool seen[kPageCount] = {};
     int kindsSeen[kPageCount] = {};
     int visible = 0, shown = -1;
     for (HWND pg : pages) {
         int id = IdOf(pg);
-        if (id < kPaneFirst || id >= kPaneFirst + kPageCount) return "page with child id " + std::to_string(id);
+        if (id < kPaneFirst || id >= kPaneFirst + kPageCount)
+            return "page with child id " + std::to_string(id);
         if (seen[id - kPaneFirst]) return "child id " + std::to_string(id) + " twice";
         seen[id - kPaneFirst] = true;
         int kind = ClassifyPage(pg);
@@ -489,7 +517,9 @@ std::string CheckPageIds(HWND frame, int* visibleIndex) {
         }
     }
     for (int k = 0; k < kPageCount; ++k) {
-        if (kindsSeen[k] != 1) return "page " + std::to_string(k) + " found " + std::to_string(kindsSeen[k]) + " times";
+        if (kindsSeen[k] != 1)
+            return "page " + std::to_string(k) + " found " + std::to_string(kindsSeen[k]) +
+                   " times";
     }
     if (visible != 1) return std::to_string(visible) + " pages visible";
     *visibleIndex = shown;
@@ -505,7 +535,9 @@ bool NeedArgs(const std::vector<std::string>& a, size_t n, const char* usage) {
 // start-cmdline <name> <command line>: the command line alone, as the system's list of installed
 // programs starts a registered uninstall command.
 bool CmdStart(const std::vector<std::string>& a, bool wholeLine) {
-    if (!NeedArgs(a, 2, wholeLine ? "start-cmdline <name> <command line>" : "start <name> <exe> [tail]")) return false;
+    if (!NeedArgs(a, 2,
+                  wholeLine ? "start-cmdline <name> <command line>" : "start <name> <exe> [tail]"))
+        return false;
     std::wstring exe = FromUtf8(a[2]);
     std::wstring cmd = wholeLine ? exe : L"\"" + exe + L"\"";
     for (size_t i = 3; i < a.size(); ++i) cmd += L" " + FromUtf8(a[i]);
@@ -520,8 +552,8 @@ bool CmdStart(const std::vector<std::string>& a, bool wholeLine) {
         size_t slash = exe.find_last_of(L"\\/");
         if (slash != std::wstring::npos) dir = exe.substr(0, slash + 1);
     }
-    if (!CreateProcessW(wholeLine ? nullptr : exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+    if (!CreateProcessW(wholeLine ? nullptr : exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         return Fail("CreateProcess failed, error %lu", GetLastError());
     }
     CloseHandle(pi.hThread);
@@ -538,11 +570,14 @@ bool CmdStart(const std::vector<std::string>& a, bool wholeLine) {
 bool CmdAttach(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "attach <name>")) return false;
     HWND f = nullptr;
-    if (!WaitFor([&] { return (f = FindTopWindow(0, kFrameClass, true)) != nullptr; }, g_timeoutMs)) {
+    if (!WaitFor([&] { return (f = FindTopWindow(0, kFrameClass, true)) != nullptr; },
+                 g_timeoutMs)) {
         // a copy refused at start-up shows a box instead: say which
         HWND box = FindTopWindow(0, L"#32770", true);
-        if (box) return Fail("no visible %s window appeared, but a box reading %s", ToUtf8(kFrameClass).c_str(),
-                             Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+        if (box)
+            return Fail("no visible %s window appeared, but a box reading %s",
+                        ToUtf8(kFrameClass).c_str(),
+                        Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
         return Fail("no visible %s window appeared", ToUtf8(kFrameClass).c_str());
     }
     DWORD pid = 0;
@@ -564,15 +599,18 @@ bool CmdImageName(const std::vector<std::string>& a) {
     if (!p) return Fail("no process");
     wchar_t buf[MAX_PATH * 2] = {};
     DWORD n = MAX_PATH * 2;
-    if (!QueryFullProcessImageNameW(p->process, 0, buf, &n)) return Fail("image name unknown, error %lu", GetLastError());
+    if (!QueryFullProcessImageNameW(p->process, 0, buf, &n))
+        return Fail("image name unknown, error %lu", GetLastError());
     std::wstring name = buf, want = FromUtf8(a[1]);
     CharUpperW(&name[0]);
     CharUpperW(&want[0]);
     DWORD attrs = GetFileAttributesW(buf);
     Say("  image: %s, attributes %08lx", ToUtf8(buf).c_str(), attrs);
-    if (name.find(want) == std::wstring::npos) return Fail("image %s lacks %s", ToUtf8(buf).c_str(), a[1].c_str());
+    if (name.find(want) == std::wstring::npos)
+        return Fail("image %s lacks %s", ToUtf8(buf).c_str(), a[1].c_str());
     // the relaunched copy lies hidden in the temporary folder
-    if (a.size() > 2 && a[2] == "hidden" && (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_HIDDEN))) {
+    if (a.size() > 2 && a[2] == "hidden" &&
+        (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_HIDDEN))) {
         return Fail("image %s is not hidden", ToUtf8(buf).c_str());
     }
     return true;
@@ -583,13 +621,16 @@ bool CmdWaitFrame() {
     if (!WaitFor([] { return Frame() != nullptr && VisiblePage() != nullptr; }, g_timeoutMs)) {
         Proc* p = Current();
         HWND box = MessageBoxWindow();
-        if (box) return Fail("no frame, but a message box: %s", Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+        if (box)
+            return Fail("no frame, but a message box: %s",
+                        Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
         if (!Alive(*p)) {
             DWORD code = 0;
             GetExitCodeProcess(p->process, &code);
             return Fail("no frame; the process ended with code %lu", code);
         }
-        return Fail("no visible %s frame with a page 59648 within %lu ms", ToUtf8(kFrameClass).c_str(), g_timeoutMs);
+        return Fail("no visible %s frame with a page 59648 within %lu ms",
+                    ToUtf8(kFrameClass).c_str(), g_timeoutMs);
     }
     Sleep(g_settleMs);  // start-up may still switch pages (uninstall mode)
     return true;
@@ -600,12 +641,17 @@ bool CmdExpectPage(const std::vector<std::string>& a) {
     int want = atoi(a[1].c_str());
     std::string why;
     int shown = -1;
-    bool ok = WaitFor([&] {
-        HWND f = Frame();
-        if (!f) { why = "no frame"; return false; }
-        why = CheckPageIds(f, &shown);
-        return why.empty() && shown == want;
-    }, g_timeoutMs);
+    bool ok = WaitFor(
+        [&] {
+            HWND f = Frame();
+            if (!f) {
+                why = "no frame";
+                return false;
+            }
+            why = CheckPageIds(f, &shown);
+            return why.empty() && shown == want;
+        },
+        g_timeoutMs);
     if (!ok) {
         if (why.empty()) return Fail("page %d visible, expected %d", shown, want);
         return Fail("%s", why.c_str());
@@ -633,18 +679,21 @@ bool CmdClick(const std::vector<std::string>& a) {
 bool CmdClickEndWhen(const std::vector<std::string>& a) {
     int id = atoi(a[1].c_str());
     const bool wantThere = a[2] == "exists";
-    if (!wantThere && a[2] != "gone") return Fail("usage: click-end-when <id> <exists|gone> <path>");
+    if (!wantThere && a[2] != "gone")
+        return Fail("usage: click-end-when <id> <exists|gone> <path>");
     const std::wstring path = FromUtf8(a[3]);
     Proc* p = Current();
     HWND c = nullptr;
-    if (!p || !WaitFor([&] { return (c = Control(id)) != nullptr && IsWindowEnabled(c); }, g_timeoutMs))
+    if (!p ||
+        !WaitFor([&] { return (c = Control(id)) != nullptr && IsWindowEnabled(c); }, g_timeoutMs))
         return Fail("no enabled control %d on the visible page", id);
     PostMessageW(c, BM_CLICK, 0, 0);
     const DWORD start = GetTickCount();
     while ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) != wantThere) {
         if (WaitForSingleObject(p->process, 0) == WAIT_OBJECT_0)
             return Fail("the process ended before %s was %s", a[3].c_str(), a[2].c_str());
-        if (GetTickCount() - start >= g_timeoutMs) return Fail("%s never %s", a[3].c_str(), a[2].c_str());
+        if (GetTickCount() - start >= g_timeoutMs)
+            return Fail("%s never %s", a[3].c_str(), a[2].c_str());
         Sleep(0);  // the run's next steps take a few milliseconds: look again at once
     }
     TerminateProcess(p->process, 1);
@@ -666,18 +715,22 @@ bool CmdExpectBool(const std::vector<std::string>& a, const char* what) {
     int id = atoi(a[1].c_str());
     int want = atoi(a[2].c_str());
     int got = -1;
-    bool ok = WaitFor([&] {
-        HWND c = Control(id);
-        if (!c) return false;
-        if (!strcmp(what, "enabled")) got = IsWindowEnabled(c) ? 1 : 0;
-        else if (!strcmp(what, "visible")) got = IsWindowVisible(c) ? 1 : 0;
-        else {
-            DWORD_PTR r = 0;
-            SendMessageTimeoutW(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 3000, &r);
-            got = (int)r;
-        }
-        return got == want;
-    }, g_timeoutMs);
+    bool ok = WaitFor(
+        [&] {
+            HWND c = Control(id);
+            if (!c) return false;
+            if (!strcmp(what, "enabled"))
+                got = IsWindowEnabled(c) ? 1 : 0;
+            else if (!strcmp(what, "visible"))
+                got = IsWindowVisible(c) ? 1 : 0;
+            else {
+                DWORD_PTR r = 0;
+                SendMessageTimeoutW(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 3000, &r);
+                got = (int)r;
+            }
+            return got == want;
+        },
+        g_timeoutMs);
     if (!ok) {
         if (got < 0) return Fail("no control %d on the visible page", id);
         return Fail("control %d %s is %d, expected %d", id, what, got, want);
@@ -690,16 +743,19 @@ bool CmdExpectText(const std::vector<std::string>& a) {
     int id = atoi(a[1].c_str());
     std::wstring want = FromUtf8(a[2]), got;
     bool found = false;
-    bool ok = WaitFor([&] {
-        HWND c = Control(id);
-        if (!c) return false;
-        found = true;
-        got = WindowText(c);
-        return got == want;
-    }, g_timeoutMs);
+    bool ok = WaitFor(
+        [&] {
+            HWND c = Control(id);
+            if (!c) return false;
+            found = true;
+            got = WindowText(c);
+            return got == want;
+        },
+        g_timeoutMs);
     if (!ok) {
         if (!found) return Fail("no control %d on the visible page", id);
-        return Fail("control %d reads %s, expected %s", id, Visible(got).c_str(), Visible(want).c_str());
+        return Fail("control %d reads %s, expected %s", id, Visible(got).c_str(),
+                    Visible(want).c_str());
     }
     return true;
 }
@@ -709,12 +765,14 @@ bool CmdExpectTextContains(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 2, "expect-text-contains <id> <text>")) return false;
     int id = atoi(a[1].c_str());
     std::wstring want = FromUtf8(a[2]), got;
-    bool ok = WaitFor([&] {
-        HWND c = Control(id);
-        if (!c) return false;
-        got = WindowText(c);
-        return got.find(want) != std::wstring::npos;
-    }, g_timeoutMs);
+    bool ok = WaitFor(
+        [&] {
+            HWND c = Control(id);
+            if (!c) return false;
+            got = WindowText(c);
+            return got.find(want) != std::wstring::npos;
+        },
+        g_timeoutMs);
     if (!ok) {
         std::wstring head = got.substr(0, 200);
         return Fail("control %d (%u chars, starting %s) lacks %s", id, (unsigned)got.size(),
@@ -729,7 +787,8 @@ bool CmdExpectClass(const std::vector<std::string>& a) {
     if (!c) return Fail("no control %s on the visible page", a[1].c_str());
     std::wstring cls = ClassOf(c);
     if (lstrcmpiW(cls.c_str(), FromUtf8(a[2]).c_str()) != 0) {
-        return Fail("control %s has class %s, expected %s", a[1].c_str(), ToUtf8(cls).c_str(), a[2].c_str());
+        return Fail("control %s has class %s, expected %s", a[1].c_str(), ToUtf8(cls).c_str(),
+                    a[2].c_str());
     }
     return true;
 }
@@ -739,23 +798,26 @@ bool CmdExpectStatic(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "expect-static <text>")) return false;
     std::wstring want = FromUtf8(a[1]);
     std::vector<std::wstring> seen;
-    bool ok = WaitFor([&] {
-        seen.clear();
-        HWND page = VisiblePage();
-        if (!page) return false;
-        for (HWND c : DirectChildren(page)) {
-            int id = IdOf(c) & 0xFFFF;
-            if (id != 0xFFFF && id != 0) continue;
-            std::wstring t = WindowText(c);
-            if (t == want) return true;
-            seen.push_back(t);
-        }
-        return false;
-    }, g_timeoutMs);
+    bool ok = WaitFor(
+        [&] {
+            seen.clear();
+            HWND page = VisiblePage();
+            if (!page) return false;
+            for (HWND c : DirectChildren(page)) {
+                int id = IdOf(c) & 0xFFFF;
+                if (id != 0xFFFF && id != 0) continue;
+                std::wstring t = WindowText(c);
+                if (t == want) return true;
+                seen.push_back(t);
+            }
+            return false;
+        },
+        g_timeoutMs);
     if (!ok) {
         std::string list;
         for (auto& s : seen) list += " " + Visible(s);
-        return Fail("no id-less static reads %s; there are:%s", Visible(want).c_str(), list.c_str());
+        return Fail("no id-less static reads %s; there are:%s", Visible(want).c_str(),
+                    list.c_str());
     }
     return true;
 }
@@ -763,13 +825,16 @@ bool CmdExpectStatic(const std::vector<std::string>& a) {
 bool CmdExpectCaption(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "expect-caption <text>")) return false;
     std::wstring want = FromUtf8(a[1]), got;
-    bool ok = WaitFor([&] {
-        HWND f = Frame();
-        if (!f) return false;
-        got = WindowText(f);
-        return got == want;
-    }, g_timeoutMs);
-    if (!ok) return Fail("frame caption %s, expected %s", Visible(got).c_str(), Visible(want).c_str());
+    bool ok = WaitFor(
+        [&] {
+            HWND f = Frame();
+            if (!f) return false;
+            got = WindowText(f);
+            return got == want;
+        },
+        g_timeoutMs);
+    if (!ok)
+        return Fail("frame caption %s, expected %s", Visible(got).c_str(), Visible(want).c_str());
     return true;
 }
 
@@ -786,14 +851,16 @@ bool CmdExpectFrameLayout() {
     GetWindowRect(page, &pr);
     MapWindowPoints(nullptr, f, reinterpret_cast<POINT*>(&pr), 2);
     LONG style = GetWindowLongW(f, GWL_STYLE);
-    Say("  frame %ld,%ld %ldx%ld, client %ldx%ld, page %ld,%ld %ldx%ld, style %08lx", wr.left, wr.top,
-        wr.right - wr.left, wr.bottom - wr.top, cr.right, cr.bottom, pr.left, pr.top, pr.right - pr.left,
-        pr.bottom - pr.top, (unsigned long)style);
+    Say("  frame %ld,%ld %ldx%ld, client %ldx%ld, page %ld,%ld %ldx%ld, style %08lx", wr.left,
+        wr.top, wr.right - wr.left, wr.bottom - wr.top, cr.right, cr.bottom, pr.left, pr.top,
+        pr.right - pr.left, pr.bottom - pr.top, (unsigned long)style);
     if (wr.left != 0 || wr.top != 0) return Fail("frame at %ld,%ld, expected 0,0", wr.left, wr.top);
     RECT s = ScreenRect();
     if (wr.right > s.right || wr.bottom > s.bottom) return Fail("frame larger than the screen");
-    if (!(style & WS_CAPTION) || !(style & WS_SYSMENU)) return Fail("frame lacks caption or system menu");
-    if (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) return Fail("frame is sizable or has min/max boxes");
+    if (!(style & WS_CAPTION) || !(style & WS_SYSMENU))
+        return Fail("frame lacks caption or system menu");
+    if (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+        return Fail("frame is sizable or has min/max boxes");
     if (GetMenu(f)) return Fail("frame has a menu bar");
     if (pr.left != 0 || pr.top != 0 || pr.right != cr.right || pr.bottom != cr.bottom) {
         return Fail("the page does not fill the client area");
@@ -813,10 +880,12 @@ bool CmdExpectFrameSize(const std::vector<std::string>& a) {
     long screen[2] = {s.right, s.bottom};
     for (int i = 0; i < 2; ++i) {
         const std::string& w = a[1 + i];
-        bool ok = w == "screen" ? got[i] == screen[i]
-                : w == "<screen" ? got[i] < screen[i]
-                : got[i] == atol(w.c_str());
-        if (!ok) return Fail("frame %s is %ld, expected %s (screen %ld)", i ? "height" : "width", got[i], w.c_str(), screen[i]);
+        bool ok = w == "screen"    ? got[i] == screen[i]
+                  : w == "<screen" ? got[i] < screen[i]
+                                   : got[i] == atol(w.c_str());
+        if (!ok)
+            return Fail("frame %s is %ld, expected %s (screen %ld)", i ? "height" : "width", got[i],
+                        w.c_str(), screen[i]);
     }
     return true;
 }
@@ -864,18 +933,26 @@ std::string MessageBoxIcon(HWND box, std::string* detail) {
     // where the icon goes (bounded; a box without an icon has no icon static at all).
     std::vector<DWORD> shown;
     DWORD bg = 0;
-    WaitFor([&] {
-        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Sleep(200);
-        HDC screen = GetDC(nullptr);
-        shown = GrabPixels(screen, r.left, r.top, w, h);
-        ReleaseDC(nullptr, screen);
-        bg = shown[0];
-        for (DWORD d : shown) if (d != bg) return true;
-        return false;
-    }, g_timeoutMs);
-    static const struct { const char* name; LPCWSTR id; } kIcons[] = {
-        {"hand", IDI_HAND}, {"question", IDI_QUESTION}, {"exclamation", IDI_EXCLAMATION}, {"asterisk", IDI_ASTERISK}};
+    WaitFor(
+        [&] {
+            RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Sleep(200);
+            HDC screen = GetDC(nullptr);
+            shown = GrabPixels(screen, r.left, r.top, w, h);
+            ReleaseDC(nullptr, screen);
+            bg = shown[0];
+            for (DWORD d : shown)
+                if (d != bg) return true;
+            return false;
+        },
+        g_timeoutMs);
+    static const struct {
+        const char* name;
+        LPCWSTR id;
+    } kIcons[] = {{"hand", IDI_HAND},
+                  {"question", IDI_QUESTION},
+                  {"exclamation", IDI_EXCLAMATION},
+                  {"asterisk", IDI_ASTERISK}};
     std::string best = "none";
     size_t bestDiff = (size_t)-1, blank = 0;
     for (DWORD d : shown) blank += d != bg;
@@ -890,7 +967,8 @@ std::string MessageBoxIcon(HWND box, std::string* detail) {
         RECT all = {0, 0, w, h};
         FillRect(mem, &all, brush);
         DeleteObject(brush);
-        DrawIconEx(mem, 0, 0, LoadIconW(nullptr, k.id), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+        DrawIconEx(mem, 0, 0, LoadIconW(nullptr, k.id), 0, 0, 0, nullptr,
+                   DI_NORMAL | DI_DEFAULTSIZE);
         std::vector<DWORD> drawn = GrabPixels(mem, 0, 0, w, h);
         SelectObject(mem, old);
         DeleteObject(bmp);
@@ -900,9 +978,13 @@ std::string MessageBoxIcon(HWND box, std::string* detail) {
         for (size_t i = 0; i < drawn.size(); ++i) diff += drawn[i] != shown[i];
         snprintf(buf, sizeof buf, " %s:%u", k.name, (unsigned)diff);
         scores += buf;
-        if (diff < bestDiff) { bestDiff = diff; best = k.name; }
+        if (diff < bestDiff) {
+            bestDiff = diff;
+            best = k.name;
+        }
     }
-    snprintf(buf, sizeof buf, "icon %dx%d, %u pixels not background; differing pixels", w, h, (unsigned)blank);
+    snprintf(buf, sizeof buf, "icon %dx%d, %u pixels not background; differing pixels", w, h,
+             (unsigned)blank);
     if (detail) *detail = buf + scores;
     if (blank == 0) return "none";
     // a match leaves at most a few anti-aliased pixels different
@@ -911,7 +993,8 @@ std::string MessageBoxIcon(HWND box, std::string* detail) {
 }
 
 bool CmdExpectMsgbox(const std::vector<std::string>& a) {
-    if (!NeedArgs(a, 2, "expect-msgbox <text> <answer id> [hand|question|exclamation|none]")) return false;
+    if (!NeedArgs(a, 2, "expect-msgbox <text> <answer id> [hand|question|exclamation|none]"))
+        return false;
     std::wstring want = FromUtf8(a[1]);
     int answer = atoi(a[2].c_str());
     HWND box = nullptr;
@@ -926,16 +1009,22 @@ bool CmdExpectMsgbox(const std::vector<std::string>& a) {
     Say("  message box %s: %s", Visible(caption).c_str(), Visible(text).c_str());
     // a system error text ends in a line break, which the box does not show
     auto trimmed = [](std::wstring t) {
-        while (!t.empty() && (t.back() == L'\r' || t.back() == L'\n' || t.back() == L' ')) t.pop_back();
+        while (!t.empty() && (t.back() == L'\r' || t.back() == L'\n' || t.back() == L' '))
+            t.pop_back();
         return t;
     };
     bool ok = true;
-    if (caption != L"Install") ok = Fail("message box caption %s, expected \"Install\"", Visible(caption).c_str());
-    else if (trimmed(text) != trimmed(want)) ok = Fail("message box reads %s, expected %s", Visible(text).c_str(), Visible(want).c_str());
+    if (caption != L"Install")
+        ok = Fail("message box caption %s, expected \"Install\"", Visible(caption).c_str());
+    else if (trimmed(text) != trimmed(want))
+        ok =
+            Fail("message box reads %s, expected %s", Visible(text).c_str(), Visible(want).c_str());
     if (ok && a.size() > 3) {
         std::string detail, icon = MessageBoxIcon(box, &detail);
         Say("  %s: %s", detail.c_str(), icon.c_str());
-        if (icon != a[3]) ok = Fail("message box shows icon %s, expected %s (%s)", icon.c_str(), a[3].c_str(), detail.c_str());
+        if (icon != a[3])
+            ok = Fail("message box shows icon %s, expected %s (%s)", icon.c_str(), a[3].c_str(),
+                      detail.c_str());
     }
     HWND button = GetDlgItem(box, answer);
     if (!button) {
@@ -971,15 +1060,18 @@ bool CmdExpectMsgboxOrExit(const std::vector<std::string>& a) {
 bool CmdWaitDialog(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "wait-dialog <caption|*>")) return false;
     std::wstring want = FromUtf8(a[1]), caption;
-    bool ok = WaitFor([&] {
-        g_dialog = AnyDialogWindow();
-        if (!g_dialog) return false;
-        caption = WindowText(g_dialog);
-        return a[1] == "*" || caption == want;
-    }, g_timeoutMs);
+    bool ok = WaitFor(
+        [&] {
+            g_dialog = AnyDialogWindow();
+            if (!g_dialog) return false;
+            caption = WindowText(g_dialog);
+            return a[1] == "*" || caption == want;
+        },
+        g_timeoutMs);
     if (!ok) {
         if (!g_dialog) return Fail("no dialog within %lu ms", g_timeoutMs);
-        return Fail("dialog caption %s, expected %s", Visible(caption).c_str(), Visible(want).c_str());
+        return Fail("dialog caption %s, expected %s", Visible(caption).c_str(),
+                    Visible(want).c_str());
     }
     Sleep(300);  // let the dialog fill itself
     Say("  dialog %s", Visible(WindowText(g_dialog)).c_str());
@@ -991,16 +1083,20 @@ bool CmdExpectDialogText(const std::vector<std::string>& a) {
     if (!g_dialog || !IsWindow(g_dialog)) return Fail("no dialog");
     std::wstring want = FromUtf8(a[1]);
     std::string seen;
-    bool ok = WaitFor([&] {
-        seen.clear();
-        for (HWND c : AllChildren(g_dialog)) {
-            std::wstring t = WindowText(c);
-            if (t == want) return true;
-            if (!t.empty() && t.size() < 80) seen += " " + Visible(t);
-        }
-        return false;
-    }, 2000);
-    if (!ok) return Fail("the dialog has no control reading %s; it has:%s", Visible(want).c_str(), seen.c_str());
+    bool ok = WaitFor(
+        [&] {
+            seen.clear();
+            for (HWND c : AllChildren(g_dialog)) {
+                std::wstring t = WindowText(c);
+                if (t == want) return true;
+                if (!t.empty() && t.size() < 80) seen += " " + Visible(t);
+            }
+            return false;
+        },
+        2000);
+    if (!ok)
+        return Fail("the dialog has no control reading %s; it has:%s", Visible(want).c_str(),
+                    seen.c_str());
     return true;
 }
 
@@ -1010,7 +1106,9 @@ bool CmdExpectDialogItem(const std::vector<std::string>& a) {
     HWND c = GetDlgItem(g_dialog, atoi(a[1].c_str()));
     if (!c) return Fail("the dialog has no item %s", a[1].c_str());
     std::wstring got = WindowText(c), want = FromUtf8(a[2]);
-    if (got != want) return Fail("dialog item %s reads %s, expected %s", a[1].c_str(), Visible(got).c_str(), Visible(want).c_str());
+    if (got != want)
+        return Fail("dialog item %s reads %s, expected %s", a[1].c_str(), Visible(got).c_str(),
+                    Visible(want).c_str());
     return true;
 }
 
@@ -1046,20 +1144,24 @@ bool CmdPostDialog(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "post-dialog <id>")) return false;
     if (!g_dialog || !IsWindow(g_dialog)) return Fail("no dialog");
     int id = atoi(a[1].c_str());
-    PostMessageW(g_dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(g_dialog, id));
+    PostMessageW(g_dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 (LPARAM)GetDlgItem(g_dialog, id));
     Sleep(g_settleMs);
     return true;
 }
 
 // The dialog that wait-dialog took is still open and visible.
 bool CmdExpectDialogOpen() {
-    if (!g_dialog || !IsWindow(g_dialog) || !IsWindowVisible(g_dialog)) return Fail("the dialog has closed");
+    if (!g_dialog || !IsWindow(g_dialog) || !IsWindowVisible(g_dialog))
+        return Fail("the dialog has closed");
     return true;
 }
 
 bool CmdExpectNoMsgbox() {
     HWND box = MessageBoxWindow();
-    if (box) return Fail("unexpected message box: %s", Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+    if (box)
+        return Fail("unexpected message box: %s",
+                    Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
     return true;
 }
 
@@ -1072,7 +1174,9 @@ bool CmdExpectExit(const std::vector<std::string>& a) {
     if (!p) return Fail("no process");
     if (WaitForSingleObject(p->process, g_timeoutMs) != WAIT_OBJECT_0) {
         HWND box = MessageBoxWindow();
-        if (box) return Fail("still running, showing %s", Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+        if (box)
+            return Fail("still running, showing %s",
+                        Visible(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
         return Fail("still running after %lu ms", g_timeoutMs);
     }
     DWORD code = 0;
@@ -1089,7 +1193,10 @@ BOOL CALLBACK AnyVisibleProc(HWND h, LPARAM lp) {
     FindBox* x = reinterpret_cast<FindBox*>(lp);
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (pid == x->pid && IsWindowVisible(h)) { x->found = h; return FALSE; }
+    if (pid == x->pid && IsWindowVisible(h)) {
+        x->found = h;
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -1106,10 +1213,13 @@ bool CmdExpectExitNoWindow() {
         FindBox any{p->pid, nullptr, nullptr};
         EnumWindows(AnyVisibleProc, reinterpret_cast<LPARAM>(&any));
         w = any.found;
-        if (w) return Fail("the process shows a window of class %s reading %s", ToUtf8(ClassOf(w)).c_str(),
-                           Visible(WindowText(GetDlgItem(w, 0xFFFF) ? GetDlgItem(w, 0xFFFF) : w)).c_str());
+        if (w)
+            return Fail(
+                "the process shows a window of class %s reading %s", ToUtf8(ClassOf(w)).c_str(),
+                Visible(WindowText(GetDlgItem(w, 0xFFFF) ? GetDlgItem(w, 0xFFFF) : w)).c_str());
         if (WaitForSingleObject(p->process, 10) == WAIT_OBJECT_0) break;
-        if (GetTickCount() - start >= g_timeoutMs) return Fail("still running after %lu ms", g_timeoutMs);
+        if (GetTickCount() - start >= g_timeoutMs)
+            return Fail("still running after %lu ms", g_timeoutMs);
     }
     DWORD code = 0;
     GetExitCodeProcess(p->process, &code);
@@ -1130,20 +1240,26 @@ bool CmdExpectFrameFitsPage() {
     if (!QueryFullProcessImageNameW(p->process, 0, image, &n)) return Fail("image name unknown");
     LoadLibraryW(L"riched32.dll");  // the page's licence box
     HMODULE mod = LoadLibraryExW(image, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!mod) return Fail("cannot load %s as data, error %lu", ToUtf8(image).c_str(), GetLastError());
+    if (!mod)
+        return Fail("cannot load %s as data, error %lu", ToUtf8(image).c_str(), GetLastError());
     HRSRC res = FindResourceW(mod, MAKEINTRESOURCEW(101), (LPCWSTR)RT_DIALOG);
     HGLOBAL mem = res ? LoadResource(mod, res) : nullptr;
     const DLGTEMPLATE* tpl = mem ? (const DLGTEMPLATE*)LockResource(mem) : nullptr;
-    if (!tpl) { FreeLibrary(mod); return Fail("no dialog template 101 in the installer"); }
-    HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 2000, 2000, nullptr, nullptr, nullptr, nullptr);
-    HWND page = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tpl, parent,
-                                           InertDialogProc, 0);
+    if (!tpl) {
+        FreeLibrary(mod);
+        return Fail("no dialog template 101 in the installer");
+    }
+    HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 2000, 2000, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND page =
+        CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tpl, parent, InertDialogProc, 0);
     RECT pr = {};
     if (page) GetWindowRect(page, &pr);
     if (page) DestroyWindow(page);
     DestroyWindow(parent);
     FreeLibrary(mod);
-    if (!page) return Fail("cannot make the page from template 101 here, error %lu", GetLastError());
+    if (!page)
+        return Fail("cannot make the page from template 101 here, error %lu", GetLastError());
     long pageW = pr.right - pr.left, pageH = pr.bottom - pr.top;
     RECT wr, cr;
     GetWindowRect(f, &wr);
@@ -1154,11 +1270,12 @@ bool CmdExpectFrameFitsPage() {
     long capW = s.right < 1024 ? s.right : 1024, capH = s.bottom < 768 ? s.bottom : 768;
     long wantW = pageW + borderW < capW ? pageW + borderW : capW;
     long wantH = pageH + borderH < capH ? pageH + borderH : capH;
-    Say("  screen %ldx%ld, page %ldx%ld, frame %ld,%ld %ldx%ld (borders %ldx%ld), expected %ldx%ld", s.right, s.bottom,
-        pageW, pageH, wr.left, wr.top, w, h, borderW, borderH, wantW, wantH);
+    Say("  screen %ldx%ld, page %ldx%ld, frame %ld,%ld %ldx%ld (borders %ldx%ld), expected %ldx%ld",
+        s.right, s.bottom, pageW, pageH, wr.left, wr.top, w, h, borderW, borderH, wantW, wantH);
     if (wr.left != 0 || wr.top != 0) return Fail("frame at %ld,%ld, expected 0,0", wr.left, wr.top);
     if (w > capW || h > capH) return Fail("frame %ldx%ld larger than %ldx%ld", w, h, capW, capH);
-    if (w != wantW || h != wantH) return Fail("frame %ldx%ld, expected %ldx%ld", w, h, wantW, wantH);
+    if (w != wantW || h != wantH)
+        return Fail("frame %ldx%ld, expected %ldx%ld", w, h, wantW, wantH);
     return true;
 }
 
@@ -1167,14 +1284,17 @@ bool CmdExpectFrameFitsPage() {
 bool CmdExpectWindowEnabled(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 2, "expect-window-enabled <frame|dialog> <0|1>")) return false;
     bool frame = a[1] == "frame";
-    if (!frame && a[1] != "dialog") return Fail("expect-window-enabled: frame or dialog, not %s", a[1].c_str());
+    if (!frame && a[1] != "dialog")
+        return Fail("expect-window-enabled: frame or dialog, not %s", a[1].c_str());
     int want = atoi(a[2].c_str()), got = -1;
-    bool ok = WaitFor([&] {
-        HWND w = frame ? Frame() : g_dialog;
-        if (!w || !IsWindow(w)) return false;
-        got = IsWindowEnabled(w) ? 1 : 0;
-        return got == want;
-    }, g_timeoutMs);
+    bool ok = WaitFor(
+        [&] {
+            HWND w = frame ? Frame() : g_dialog;
+            if (!w || !IsWindow(w)) return false;
+            got = IsWindowEnabled(w) ? 1 : 0;
+            return got == want;
+        },
+        g_timeoutMs);
     if (!ok) {
         if (got < 0) return Fail("no %s", a[1].c_str());
         return Fail("the %s is %s", a[1].c_str(), got ? "enabled" : "disabled");
@@ -1196,15 +1316,19 @@ bool CmdPressKey(const std::vector<std::string>& a) {
     // that is shown and whose top-level window takes input.
     DWORD thread = GetWindowThreadProcessId(any, nullptr);
     HWND target = nullptr;
-    WaitFor([&] {
-        GUITHREADINFO gti = {};
-        gti.cbSize = sizeof gti;
-        if (!GetGUIThreadInfo(thread, &gti)) return false;
-        HWND f = gti.hwndFocus ? gti.hwndFocus : gti.hwndActive;
-        if (!f || !IsWindow(f) || !IsWindowVisible(f) || !IsWindowEnabled(GetAncestor(f, GA_ROOT))) return false;
-        target = f;
-        return true;
-    }, 3000);
+    WaitFor(
+        [&] {
+            GUITHREADINFO gti = {};
+            gti.cbSize = sizeof gti;
+            if (!GetGUIThreadInfo(thread, &gti)) return false;
+            HWND f = gti.hwndFocus ? gti.hwndFocus : gti.hwndActive;
+            if (!f || !IsWindow(f) || !IsWindowVisible(f) ||
+                !IsWindowEnabled(GetAncestor(f, GA_ROOT)))
+                return false;
+            target = f;
+            return true;
+        },
+        3000);
     if (!target) target = any;
     Say("  key to %s %s", ToUtf8(ClassOf(target)).c_str(), Visible(WindowText(target)).c_str());
     UINT scan = MapVirtualKeyW(vk, 0);
@@ -1255,15 +1379,16 @@ bool CmdDump() {
     Say("  frame %s", Visible(WindowText(f)).c_str());
     for (HWND pg : DirectChildren(f)) {
         Say("  child id %d kind %d visible %d class %s name %s", IdOf(pg), ClassifyPage(pg),
-            IsWindowVisible(pg) ? 1 : 0, ToUtf8(ClassOf(pg)).c_str(), Visible(WindowText(pg)).c_str());
+            IsWindowVisible(pg) ? 1 : 0, ToUtf8(ClassOf(pg)).c_str(),
+            Visible(WindowText(pg)).c_str());
     }
     HWND page = VisiblePage();
     if (!page) return true;
     for (HWND c : DirectChildren(page)) {
         std::wstring t = WindowText(c);
         if (t.size() > 60) t = t.substr(0, 60) + L"...";
-        Say("    id %d %s en=%d vis=%d %s", IdOf(c), ToUtf8(ClassOf(c)).c_str(), IsWindowEnabled(c) ? 1 : 0,
-            IsWindowVisible(c) ? 1 : 0, Visible(t).c_str());
+        Say("    id %d %s en=%d vis=%d %s", IdOf(c), ToUtf8(ClassOf(c)).c_str(),
+            IsWindowEnabled(c) ? 1 : 0, IsWindowVisible(c) ? 1 : 0, Visible(t).c_str());
     }
     return true;
 }
@@ -1273,8 +1398,10 @@ std::vector<HANDLE> g_locks;
 
 bool CmdLock(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "lock <path>")) return false;
-    HANDLE h = CreateFileW(FromUtf8(a[1]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Fail("cannot open %s, error %lu", a[1].c_str(), GetLastError());
+    HANDLE h =
+        CreateFileW(FromUtf8(a[1]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return Fail("cannot open %s, error %lu", a[1].c_str(), GetLastError());
     g_locks.push_back(h);
     return true;
 }
@@ -1283,9 +1410,11 @@ bool CmdPrintVersion() {
     OSVERSIONINFOA v = {};
     v.dwOSVersionInfoSize = sizeof v;
     if (!GetVersionExA(&v)) return Fail("GetVersionExA failed");
-    Say("  platform %lu version %lu.%lu build %lu csd \"%s\" acp %u lcid %04lx ui %04x thread-ui %04x", v.dwPlatformId,
-        v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber, v.szCSDVersion, GetACP(),
-        (unsigned long)GetSystemDefaultLCID(), GetUserDefaultUILanguage(), GetThreadUILanguage());
+    Say("  platform %lu version %lu.%lu build %lu csd \"%s\" acp %u lcid %04lx ui %04x thread-ui "
+        "%04x",
+        v.dwPlatformId, v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber, v.szCSDVersion,
+        GetACP(), (unsigned long)GetSystemDefaultLCID(), GetUserDefaultUILanguage(),
+        GetThreadUILanguage());
     return true;
 }
 
@@ -1295,9 +1424,12 @@ bool ReadWhole(const std::wstring& path, std::string& out);
 
 bool CmdExpectFileEquals(const std::vector<std::string>& a) {
     std::string got, want;
-    if (!ReadWhole(FromUtf8(a[1]), got)) return Fail("cannot read %s (error %lu)", a[1].c_str(), GetLastError());
+    if (!ReadWhole(FromUtf8(a[1]), got))
+        return Fail("cannot read %s (error %lu)", a[1].c_str(), GetLastError());
     if (!ReadWhole(FromUtf8(a[2]), want)) return Fail("cannot read the reference %s", a[2].c_str());
-    if (got != want) return Fail("%s (%u bytes) differs from %s (%u bytes)", a[1].c_str(), (unsigned)got.size(), a[2].c_str(), (unsigned)want.size());
+    if (got != want)
+        return Fail("%s (%u bytes) differs from %s (%u bytes)", a[1].c_str(), (unsigned)got.size(),
+                    a[2].c_str(), (unsigned)want.size());
     return true;
 }
 
@@ -1311,7 +1443,8 @@ bool CmdExpectFile(const std::vector<std::string>& a, bool present) {
 // A shell link's target and arguments, read back the way the shell reads them.
 bool CmdExpectLink(const std::vector<std::string>& a) {
     IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&link)))
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                (void**)&link)))
         return Fail("no IShellLink");
     IPersistFile* file = nullptr;
     bool ok = true;
@@ -1323,9 +1456,11 @@ bool CmdExpectLink(const std::vector<std::string>& a) {
         link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
         link->GetArguments(args, 1024);
         if (lstrcmpiW(target, FromUtf8(a[2]).c_str()) != 0)
-            ok = Fail("link %s targets %s, expected %s", a[1].c_str(), ToUtf8(target).c_str(), a[2].c_str());
+            ok = Fail("link %s targets %s, expected %s", a[1].c_str(), ToUtf8(target).c_str(),
+                      a[2].c_str());
         else if (FromUtf8(a.size() > 3 ? a[3] : "") != args)
-            ok = Fail("link %s has arguments %s, expected %s", a[1].c_str(), Visible(args).c_str(), a.size() > 3 ? a[3].c_str() : "none");
+            ok = Fail("link %s has arguments %s, expected %s", a[1].c_str(), Visible(args).c_str(),
+                      a.size() > 3 ? a[3].c_str() : "none");
     }
     if (file) file->Release();
     link->Release();
@@ -1336,9 +1471,12 @@ bool CmdExpectLink(const std::vector<std::string>& a) {
 bool SplitKey(const std::string& full, HKEY* root, std::wstring* sub) {
     size_t slash = full.find('\\');
     std::string head = full.substr(0, slash);
-    if (head == "HKLM" || head == "HKEY_LOCAL_MACHINE") *root = HKEY_LOCAL_MACHINE;
-    else if (head == "HKCU" || head == "HKEY_CURRENT_USER") *root = HKEY_CURRENT_USER;
-    else return Fail("unknown registry root in %s", full.c_str());
+    if (head == "HKLM" || head == "HKEY_LOCAL_MACHINE")
+        *root = HKEY_LOCAL_MACHINE;
+    else if (head == "HKCU" || head == "HKEY_CURRENT_USER")
+        *root = HKEY_CURRENT_USER;
+    else
+        return Fail("unknown registry root in %s", full.c_str());
     *sub = slash == std::string::npos ? L"" : FromUtf8(full.substr(slash + 1));
     return true;
 }
@@ -1348,23 +1486,37 @@ bool CmdExpectReg(const std::vector<std::string>& a) {
     std::wstring sub;
     if (!SplitKey(a[1], &root, &sub)) return false;
     HKEY k;
-    if (RegOpenKeyExW(root, sub.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return Fail("no key %s", a[1].c_str());
+    if (RegOpenKeyExW(root, sub.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return Fail("no key %s", a[1].c_str());
     DWORD type = 0, size = 0;
     std::wstring name = FromUtf8(a[2]);
     LONG rc = RegQueryValueExW(k, name.c_str(), nullptr, &type, nullptr, &size);
     std::vector<BYTE> data(size + 2);
-    if (rc == ERROR_SUCCESS) rc = RegQueryValueExW(k, name.c_str(), nullptr, &type, data.data(), &size);
+    if (rc == ERROR_SUCCESS)
+        rc = RegQueryValueExW(k, name.c_str(), nullptr, &type, data.data(), &size);
     RegCloseKey(k);
     if (rc != ERROR_SUCCESS) return Fail("no value %s in %s", a[2].c_str(), a[1].c_str());
-    static const struct { const char* name; DWORD type; } kTypes[] = {
-        {"REG_SZ", REG_SZ}, {"REG_EXPAND_SZ", REG_EXPAND_SZ}, {"REG_DWORD", REG_DWORD}, {"REG_MULTI_SZ", REG_MULTI_SZ}};
+    static const struct {
+        const char* name;
+        DWORD type;
+    } kTypes[] = {{"REG_SZ", REG_SZ},
+                  {"REG_EXPAND_SZ", REG_EXPAND_SZ},
+                  {"REG_DWORD", REG_DWORD},
+                  {"REG_MULTI_SZ", REG_MULTI_SZ}};
     const char* typeName = "other";
-    for (const auto& t : kTypes) if (t.type == type) typeName = t.name;
-    if (a[3] != typeName) return Fail("%s is %s, expected %s", a[2].c_str(), typeName, a[3].c_str());
+    for (const auto& t : kTypes)
+        if (t.type == type) typeName = t.name;
+    if (a[3] != typeName)
+        return Fail("%s is %s, expected %s", a[2].c_str(), typeName, a[3].c_str());
     std::string got;
-    if (type == REG_DWORD) got = std::to_string(*reinterpret_cast<DWORD*>(data.data()));
-    else got = ToUtf8(std::wstring(reinterpret_cast<wchar_t*>(data.data()), size / sizeof(wchar_t)).c_str());
-    if (got != a[4]) return Fail("%s reads %s, expected %s", a[2].c_str(), Visible(FromUtf8(got)).c_str(), Visible(FromUtf8(a[4])).c_str());
+    if (type == REG_DWORD)
+        got = std::to_string(*reinterpret_cast<DWORD*>(data.data()));
+    else
+        got = ToUtf8(
+            std::wstring(reinterpret_cast<wchar_t*>(data.data()), size / sizeof(wchar_t)).c_str());
+    if (got != a[4])
+        return Fail("%s reads %s, expected %s", a[2].c_str(), Visible(FromUtf8(got)).c_str(),
+                    Visible(FromUtf8(a[4])).c_str());
     return true;
 }
 
@@ -1375,7 +1527,8 @@ bool CmdExpectKey(const std::vector<std::string>& a, bool present) {
     HKEY k;
     bool there = RegOpenKeyExW(root, sub.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS;
     if (there) RegCloseKey(k);
-    if (there != present) return Fail("the key %s %s", a[1].c_str(), present ? "does not exist" : "exists");
+    if (there != present)
+        return Fail("the key %s %s", a[1].c_str(), present ? "does not exist" : "exists");
     return true;
 }
 
@@ -1390,81 +1543,132 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"start", "<name> <exe> [tail...]", "starts the exe (quoted) with the tail as written, in the exe's folder",
+    {"start", "<name> <exe> [tail...]",
+     "starts the exe (quoted) with the tail as written, in the exe's folder",
      [](const Args& a) { return CmdStart(a, false); }},
-    {"start-cmdline", "<name> <line>", "starts a whole command line, as a registered uninstall command is",
+    {"start-cmdline", "<name> <line>",
+     "starts a whole command line, as a registered uninstall command is",
      [](const Args& a) { return CmdStart(a, true); }},
-    {"attach", "<name>", "takes the process that shows the installer's frame (the relaunched copy)", CmdAttach},
+    {"attach", "<name>", "takes the process that shows the installer's frame (the relaunched copy)",
+     CmdAttach},
     {"use", "<name>", "makes a started process the current one",
      [](const Args& a) {
          if (!g_procs.count(a[1])) return Fail("no process named %s", a[1].c_str());
          g_current = a[1];
          return true;
      }},
-    {"wait-frame", "", "the frame (class QuilletInstall) with a visible page", [](const Args&) { return CmdWaitFrame(); }},
-    {"expect-page", "<0..4>", "that page is visible, carries 59648, and the five pages hold 59648..59652", CmdExpectPage},
-    {"click", "<id>", "posts BM_CLICK to a control of the visible page (waits until it is enabled)", CmdClick},
+    {"wait-frame", "", "the frame (class QuilletInstall) with a visible page",
+     [](const Args&) { return CmdWaitFrame(); }},
+    {"expect-page", "<0..4>",
+     "that page is visible, carries 59648, and the five pages hold 59648..59652", CmdExpectPage},
+    {"click", "<id>", "posts BM_CLICK to a control of the visible page (waits until it is enabled)",
+     CmdClick},
     {"close-frame", "", "posts WM_CLOSE to the frame", [](const Args&) { return CmdCloseFrame(); }},
     {"click-end-when", "<id> <exists|gone> <path>",
-     "posts BM_CLICK, then ends the process by force as soon as the file exists (or is gone)", CmdClickEndWhen},
-    {"expect-enabled", "<id> <0|1>", "whether a control takes input", [](const Args& a) { return CmdExpectBool(a, "enabled"); }},
-    {"expect-visible", "<id> <0|1>", "whether a control is visible", [](const Args& a) { return CmdExpectBool(a, "visible"); }},
-    {"expect-checked", "<id> <0|1>", "whether a box or button is checked", [](const Args& a) { return CmdExpectBool(a, "checked"); }},
+     "posts BM_CLICK, then ends the process by force as soon as the file exists (or is gone)",
+     CmdClickEndWhen},
+    {"expect-enabled", "<id> <0|1>", "whether a control takes input",
+     [](const Args& a) { return CmdExpectBool(a, "enabled"); }},
+    {"expect-visible", "<id> <0|1>", "whether a control is visible",
+     [](const Args& a) { return CmdExpectBool(a, "visible"); }},
+    {"expect-checked", "<id> <0|1>", "whether a box or button is checked",
+     [](const Args& a) { return CmdExpectBool(a, "checked"); }},
     {"expect-text", "<id> <text>", "a control's text", CmdExpectText},
-    {"expect-text-contains", "<id> <text>", "a control's text contains the text", CmdExpectTextContains},
+    {"expect-text-contains", "<id> <text>", "a control's text contains the text",
+     CmdExpectTextContains},
     {"expect-class", "<id> <class>", "a control's window class", CmdExpectClass},
-    {"expect-static", "<text>", "an id-less static of the visible page reads the text", CmdExpectStatic},
+    {"expect-static", "<text>", "an id-less static of the visible page reads the text",
+     CmdExpectStatic},
     {"expect-caption", "<text>", "the frame's caption", CmdExpectCaption},
-    {"expect-frame-layout", "", "position, styles, the page filling the client area", [](const Args&) { return CmdExpectFrameLayout(); }},
-    {"expect-frame-size", "<w> <h>", "the frame's size: screen, <screen or a number", CmdExpectFrameSize},
+    {"expect-frame-layout", "", "position, styles, the page filling the client area",
+     [](const Args&) { return CmdExpectFrameLayout(); }},
+    {"expect-frame-size", "<w> <h>", "the frame's size: screen, <screen or a number",
+     CmdExpectFrameSize},
     {"expect-frame-fits-page", "",
-     "at 0,0, at most the screen and 1024 x 768, and the licence page's own size plus the frame's borders where the screen leaves room",
+     "at 0,0, at most the screen and 1024 x 768, and the licence page's own size plus the frame's "
+     "borders where the screen leaves room",
      [](const Args&) { return CmdExpectFrameFitsPage(); }},
     {"expect-msgbox", "<text> <answer> [icon]",
-     "a box with caption \"Install\" reads the text; answered with 1, 6 or 7; the icon (hand, question, exclamation, asterisk, none) is told by its pixels",
+     "a box with caption \"Install\" reads the text; answered with 1, 6 or 7; the icon (hand, "
+     "question, exclamation, asterisk, none) is told by its pixels",
      CmdExpectMsgbox},
-    {"expect-no-msgbox", "", "no box of the current process", [](const Args&) { return CmdExpectNoMsgbox(); }},
-    {"expect-msgbox-or-exit", "<text> <answer>", "the process ends without a box, or shows that box, answered",
-     CmdExpectMsgboxOrExit},
+    {"expect-no-msgbox", "", "no box of the current process",
+     [](const Args&) { return CmdExpectNoMsgbox(); }},
+    {"expect-msgbox-or-exit", "<text> <answer>",
+     "the process ends without a box, or shows that box, answered", CmdExpectMsgboxOrExit},
     {"expect-no-frame", "", "no frame exists", [](const Args&) { return CmdExpectNoFrame(); }},
-    {"expect-running", "", "the current process has not ended", [](const Args&) { return CmdExpectRunning(); }},
-    {"expect-exit", "[code]", "the process ends (an exception code such as 0xC0000005 fails unless named)", CmdExpectExit},
-    {"expect-exit-no-window", "", "the process ends without showing any window meanwhile (the -z relaunch)",
+    {"expect-running", "", "the current process has not ended",
+     [](const Args&) { return CmdExpectRunning(); }},
+    {"expect-exit", "[code]",
+     "the process ends (an exception code such as 0xC0000005 fails unless named)", CmdExpectExit},
+    {"expect-exit-no-window", "",
+     "the process ends without showing any window meanwhile (the -z relaunch)",
      [](const Args&) { return CmdExpectExitNoWindow(); }},
-    {"expect-image-contains", "<text> [hidden]", "the image path of the current process (and its hidden attribute)", CmdImageName},
-    {"expect-window-enabled", "<frame|dialog> <0|1>", "whether the frame or the dialog takes input", CmdExpectWindowEnabled},
-    {"press-key", "<escape|enter>", "the key, posted to the window with the installer's keyboard focus", CmdPressKey},
-    {"wait-dialog", "<caption|*>", "another dialog of the installer (folder browser, new-folder dialog)", CmdWaitDialog},
+    {"expect-image-contains", "<text> [hidden]",
+     "the image path of the current process (and its hidden attribute)", CmdImageName},
+    {"expect-window-enabled", "<frame|dialog> <0|1>", "whether the frame or the dialog takes input",
+     CmdExpectWindowEnabled},
+    {"press-key", "<escape|enter>",
+     "the key, posted to the window with the installer's keyboard focus", CmdPressKey},
+    {"wait-dialog", "<caption|*>",
+     "another dialog of the installer (folder browser, new-folder dialog)", CmdWaitDialog},
     {"expect-dialog-text", "<text>", "a text of that dialog", CmdExpectDialogText},
-    {"expect-dialog-item", "<id> <text>", "a control of that dialog reads the text", CmdExpectDialogItem},
+    {"expect-dialog-item", "<id> <text>", "a control of that dialog reads the text",
+     CmdExpectDialogItem},
     {"set-dialog-text", "<id> <text>", "sets a control's text in that dialog", CmdSetDialogText},
-    {"answer-dialog", "<id>", "presses a button of that dialog and waits for it to close", CmdAnswerDialog},
-    {"post-dialog", "<id>", "presses a button of that dialog without waiting for it to close", CmdPostDialog},
-    {"expect-dialog-open", "", "the dialog is still open", [](const Args&) { return CmdExpectDialogOpen(); }},
-    {"expect-file-equals", "<path> <reference>", "the file exists and holds the reference's bytes", CmdExpectFileEquals},
-    {"expect-file", "<path>", "the file or folder exists", [](const Args& a) { return CmdExpectFile(a, true); }},
-    {"expect-no-file", "<path>", "the file or folder does not exist", [](const Args& a) { return CmdExpectFile(a, false); }},
-    {"expect-link", "<lnk> <target> [arguments]", "a shell link's target (case aside) and its arguments (exactly)", CmdExpectLink},
-    {"expect-reg", "<key> <name> <type> <data>", "a registry value (HKLM\\... or HKCU\\...), its type (REG_SZ, REG_DWORD, ...) and data",
+    {"answer-dialog", "<id>", "presses a button of that dialog and waits for it to close",
+     CmdAnswerDialog},
+    {"post-dialog", "<id>", "presses a button of that dialog without waiting for it to close",
+     CmdPostDialog},
+    {"expect-dialog-open", "", "the dialog is still open",
+     [](const Args&) { return CmdExpectDialogOpen(); }},
+    {"expect-file-equals", "<path> <reference>", "the file exists and holds the reference's bytes",
+     CmdExpectFileEquals},
+    {"expect-file", "<path>", "the file or folder exists",
+     [](const Args& a) { return CmdExpectFile(a, true); }},
+    {"expect-no-file", "<path>", "the file or folder does not exist",
+     [](const Args& a) { return CmdExpectFile(a, false); }},
+    {"expect-link", "<lnk> <target> [arguments]",
+     "a shell link's target (case aside) and its arguments (exactly)", CmdExpectLink},
+    {"expect-reg", "<key> <name> <type> <data>",
+     "a registry value (HKLM\\... or HKCU\\...), its type (REG_SZ, REG_DWORD, ...) and data",
      CmdExpectReg},
-    {"expect-key", "<key>", "the registry key exists", [](const Args& a) { return CmdExpectKey(a, true); }},
-    {"expect-no-key", "<key>", "the registry key does not exist", [](const Args& a) { return CmdExpectKey(a, false); }},
+    {"expect-key", "<key>", "the registry key exists",
+     [](const Args& a) { return CmdExpectKey(a, true); }},
+    {"expect-no-key", "<key>", "the registry key does not exist",
+     [](const Args& a) { return CmdExpectKey(a, false); }},
     {"lock", "<path>", "holds a file open without sharing until the driver ends", CmdLock},
     {"screenshot", "<file.bmp> [frame]", "the screen (or the frame) as a BMP file", CmdScreenshot},
     {"dump", "", "prints the visible page's controls", [](const Args&) { return CmdDump(); }},
-    {"print-version", "", "prints what GetVersionEx, the code page and the languages say", [](const Args&) { return CmdPrintVersion(); }},
-    {"say", "[text]", "prints the text", [](const Args& a) { Say("  %s", a.size() > 1 ? a[1].c_str() : ""); return true; }},
-    {"sleep", "[ms]", "pauses", [](const Args& a) { Sleep((DWORD)atoi(a.size() > 1 ? a[1].c_str() : "0")); return true; }},
+    {"print-version", "", "prints what GetVersionEx, the code page and the languages say",
+     [](const Args&) { return CmdPrintVersion(); }},
+    {"say", "[text]", "prints the text",
+     [](const Args& a) {
+         Say("  %s", a.size() > 1 ? a[1].c_str() : "");
+         return true;
+     }},
+    {"sleep", "[ms]", "pauses",
+     [](const Args& a) {
+         Sleep((DWORD)atoi(a.size() > 1 ? a[1].c_str() : "0"));
+         return true;
+     }},
     {"timeout", "[ms]", "the bound of every later wait (default 10000)",
-     [](const Args& a) { g_timeoutMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "10000"); return true; }},
+     [](const Args& a) {
+         g_timeoutMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "10000");
+         return true;
+     }},
     {"settle", "[ms]", "pause after each posted click or key (default 250)",
-     [](const Args& a) { g_settleMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "250"); return true; }},
+     [](const Args& a) {
+         g_settleMs = (DWORD)atoi(a.size() > 1 ? a[1].c_str() : "250");
+         return true;
+     }},
 };
 
 void PrintHelp() {
     WriteOut("usage: e2e_driver <scenario-file> | --help\nCommands of a scenario file:\n");
     for (const Command& c : kCommands) {
-        WriteOut(std::string("  ") + c.name + (*c.args ? " " : "") + c.args + "\n      " + c.help + "\n");
+        WriteOut(std::string("  ") + c.name + (*c.args ? " " : "") + c.args + "\n      " + c.help +
+                 "\n");
     }
 }
 
@@ -1480,7 +1684,8 @@ bool Run(const Args& a) {
 }
 
 bool ReadWhole(const std::wstring& path, std::string& out) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     char buf[8192];
     DWORD n = 0;
@@ -1525,7 +1730,8 @@ int main() {
         std::vector<std::string> args;
         g_parseError.clear();
         if (!Tokenize(line, args)) {
-            Say("line %u: %s", (unsigned)(i + 1), g_parseError.empty() ? "unbalanced quotes" : g_parseError.c_str());
+            Say("line %u: %s", (unsigned)(i + 1),
+                g_parseError.empty() ? "unbalanced quotes" : g_parseError.c_str());
             rc = 2;
             break;
         }
@@ -1534,7 +1740,8 @@ int main() {
         if (!Run(args)) {
             Say("FAILED at line %u: %s", (unsigned)(i + 1), g_why.c_str());
             wchar_t shot[MAX_PATH] = {};
-            if (GetEnvironmentVariableW(L"QL_E2E_FAILSHOT", shot, MAX_PATH)) SaveBmp(ToUtf8(shot), ScreenRect());
+            if (GetEnvironmentVariableW(L"QL_E2E_FAILSHOT", shot, MAX_PATH))
+                SaveBmp(ToUtf8(shot), ScreenRect());
             rc = 1;
             break;
         }

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char dir[ql::kMaxPath];
     std::memset(dir, 'x', sizeof dir);
     int relaunch = -1;
-    bool accepted = ql::ParseCommandLine(sys, static_cast<int>(argv.size()), argv.data(), dir, relaunch);
+    bool accepted =
+        ql::ParseCommandLine(sys, static_cast<int>(argv.size()), argv.data(), dir, relaunch);
     size_t len = strnlen(dir, sizeof dir);
     if (len >= sizeof dir) std::abort();
     if (relaunch != 0 && relaunch != 1) std::abort();

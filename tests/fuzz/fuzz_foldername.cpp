@@ -64,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         if (out[i] == '\\') Broken("a single-byte backslash is left");
-        if (std::strchr("/:*?\"<>|", out[i]) && out[i] != '\0') Broken("a forbidden character is left");
-        if (out[i] != in[i] && out[i] != ' ' && out[i] != ';') Broken("a byte changed into something else");
+        if (std::strchr("/:*?\"<>|", out[i]) && out[i] != '\0')
+            Broken("a forbidden character is left");
+        if (out[i] != in[i] && out[i] != ' ' && out[i] != ';')
+            Broken("a byte changed into something else");
     }
     // Only a cut character at the very end, and then blanks and dots (or what became blanks),
     // may be dropped; what is left never ends in a blank or a dot of its own.
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Broken("more than a cut character and trailing blanks and dots was dropped");
     }
     const long last = ql::LastCharOffset(sys, out.c_str());
-    if (last >= 0 && ql::CharLen(sys, out.c_str() + last) == 1 && (out[last] == ' ' || out[last] == '.'))
+    if (last >= 0 && ql::CharLen(sys, out.c_str() + last) == 1 &&
+        (out[last] == ' ' || out[last] == '.'))
         Broken("the name ends in a blank or a dot");
 
     // Composed under a program-files folder, and with a file name behind it as the installation

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto same = [](const std::string& a, const std::string& c) {
         auto trim = [](std::string x) {
-            size_t p = x.find_first_not_of(" \t\r\v\f\x1a"), q = x.find_last_not_of(" \t\r\v\f\x1a");
+            size_t p = x.find_first_not_of(" \t\r\v\f\x1a"),
+                   q = x.find_last_not_of(" \t\r\v\f\x1a");
             x = p == std::string::npos ? "" : x.substr(p, q - p + 1);
             for (char& ch : x) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             return x;

@@ -29,7 +29,10 @@ struct BytesSource {
         ++next;
         return true;
     }
-    ChooseStatus Restart() { next = 0; return ChooseStatus::Ok; }
+    ChooseStatus Restart() {
+        next = 0;
+        return ChooseStatus::Ok;
+    }
 };
 
 void Check(bool ok) {
@@ -40,7 +43,8 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The locale follows from the size so that one input file is one package, unchanged.
-    static const uint32_t kLocales[][2] = {{0x0409, 1252}, {0x0411, 932}, {0x0804, 936}, {0x0404, 950}};
+    static const uint32_t kLocales[][2] = {
+        {0x0409, 1252}, {0x0411, 932}, {0x0804, 936}, {0x0404, 950}};
     const uint32_t* locale = kLocales[size % 4];
     const bool win98se = (size / 4) % 2 == 1;
 

@@ -31,7 +31,8 @@ const char* const kLinkFolders[] = {
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(s[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
@@ -47,8 +48,10 @@ bool IsLinkInAShortcutFolder(const std::string& path, bool dbcs) {
         bool separator = false;
         for (size_t i = 0; i < name.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(name[i]);
-            if (dbcs && ql::IsLeadByteOf(932, c) && i + 1 < name.size()) ++i;
-            else if (c == '\\' || c == '/' || c == ':') separator = true;
+            if (dbcs && ql::IsLeadByteOf(932, c) && i + 1 < name.size())
+                ++i;
+            else if (c == '\\' || c == '/' || c == ':')
+                separator = true;
         }
         if (!separator) return true;
     }
@@ -67,10 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // first byte, so that the checks behind a plausible folder are reached quickly.
         static const char* const kKeys[] = {"STARTUP", "PROGRAM", "DESKTOP", "SOFTNAME"};
         static const char* const kPrefixes[] = {
-            "", "C:\\Documents and Settings\\user\\Desktop\\",
+            "",
+            "C:\\Documents and Settings\\user\\Desktop\\",
             "C:\\Documents and Settings\\user\\Start Menu\\Programs\\",
             "C:\\Documents and Settings\\user\\Start Menu\\Programs\\Startup\\",
-            "C:\\Program Files\\Quillet\\", "C:\\WINDOWS\\", "Quillet", ".."};
+            "C:\\Program Files\\Quillet\\",
+            "C:\\WINDOWS\\",
+            "Quillet",
+            ".."};
         std::string ini = "[INSTALL]\r\n";
         size_t pos = 0;
         for (const char* key : kKeys) {
@@ -80,13 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string line = bytes.substr(pos, end - pos);
             pos = end + 1;
             if (line.empty()) continue;
-            ini += std::string(key) + "=" + kPrefixes[static_cast<unsigned char>(line[0]) % 8] + line.substr(1) + "\r\n";
+            ini += std::string(key) + "=" + kPrefixes[static_cast<unsigned char>(line[0]) % 8] +
+                   line.substr(1) + "\r\n";
         }
         bytes = ini;
     }
     sys.AddFile(kDir + "Setup.ini", bytes);
     for (const char* c : kCanaries) sys.AddFile(c, "keep");
-    sys.AddStringValue(kRoot + "\\Other", "UninstallString", "\"C:\\Program Files\\Other\\Install.exe\" -z");
+    sys.AddStringValue(kRoot + "\\Other", "UninstallString",
+                       "\"C:\\Program Files\\Other\\Install.exe\" -z");
     sys.AddStringValue(kRoot + "\\Quillet", "UninstallString", "\"" + kDir + "Install.exe\" -z");
     sys.AddStringValue(kRoot, "Marker", "root");
 
@@ -105,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (entry.rfind("DeleteFile ", 0) != 0) continue;
         std::string path = entry.substr(11);
-        bool own = StartsWithNoCase(path, kDir) && path.find('\\', kDir.size()) == std::string::npos;
+        bool own =
+            StartsWithNoCase(path, kDir) && path.find('\\', kDir.size()) == std::string::npos;
         if (!own && !IsLinkInAShortcutFolder(path, data[0] & 1)) std::abort();
     }
     return 0;

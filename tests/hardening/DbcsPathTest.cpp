@@ -18,7 +18,7 @@
 namespace ql {
 namespace {
 
-const std::string kSo = "\x83\x5C";  // "ソ" in code page 932
+const std::string kSo = "\x83\x5C";    // "ソ" in code page 932
 const std::string kHyou = "\x95\x5C";  // "表", the other classic one
 
 struct Cp932 : ::testing::Test {
@@ -27,7 +27,9 @@ struct Cp932 : ::testing::Test {
 };
 
 TEST_F(Cp932, AddBackslashStepsOverDoubleByteCharacters) {
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"C:\\" + kSo, "C:\\" + kSo + "\\"},
         {"C:\\Apps\\" + kHyou, "C:\\Apps\\" + kHyou + "\\"},

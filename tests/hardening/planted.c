@@ -21,7 +21,8 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
     DWORD written;
     (void)reserved;
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
-    if (!GetEnvironmentVariableA("QL_MARKER_DIR", dir, sizeof dir)) lstrcpyA(dir, "C:\\planted-markers");
+    if (!GetEnvironmentVariableA("QL_MARKER_DIR", dir, sizeof dir))
+        lstrcpyA(dir, "C:\\planted-markers");
     CreateDirectoryA(dir, NULL);
     if (!GetModuleFileNameA(self, me, sizeof me)) lstrcpyA(me, "unknown");
     if (!GetModuleFileNameA(NULL, exe, sizeof exe)) lstrcpyA(exe, "unknown");

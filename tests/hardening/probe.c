@@ -17,13 +17,17 @@ int main(int argc, char** argv) {
         memset(&v, 0, sizeof v);
         v.dwOSVersionInfoSize = sizeof v;
         if (!GetVersionExA(&v)) return 1;
-        printf("%lu %lu.%lu %lu\n", v.dwPlatformId, v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber);
+        printf("%lu %lu.%lu %lu\n", v.dwPlatformId, v.dwMajorVersion, v.dwMinorVersion,
+               v.dwBuildNumber);
         return 0;
     }
     if (argc >= 3 && !strcmp(argv[1], "load")) {
         HMODULE m = LoadLibraryA(argv[2]);
         char path[MAX_PATH] = "";
-        if (!m) { printf("failed %lu\n", GetLastError()); return 1; }
+        if (!m) {
+            printf("failed %lu\n", GetLastError());
+            return 1;
+        }
         GetModuleFileNameA(m, path, sizeof path);
         printf("loaded %s\n", path);
         return 0;
@@ -32,9 +36,15 @@ int main(int argc, char** argv) {
         HMODULE m = LoadLibraryExA(argv[2], NULL, LOAD_LIBRARY_AS_DATAFILE);
         HRSRC r;
         HGLOBAL g;
-        if (!m) { printf("cannot open %s: %lu\n", argv[2], GetLastError()); return 1; }
+        if (!m) {
+            printf("cannot open %s: %lu\n", argv[2], GetLastError());
+            return 1;
+        }
         r = FindResourceA(m, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
-        if (!r || !(g = LoadResource(m, r))) { printf("no manifest resource 1\n"); return 1; }
+        if (!r || !(g = LoadResource(m, r))) {
+            printf("no manifest resource 1\n");
+            return 1;
+        }
         fwrite(LockResource(g), 1, SizeofResource(m, r), stdout);
         return 0;
     }
@@ -42,7 +52,7 @@ int main(int argc, char** argv) {
         char text[512] = "";
         FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
                        (DWORD)strtoul(argv[2], NULL, 0), 0, text, sizeof text, NULL);
-        _setmode(_fileno(stdout), _O_BINARY);  /* the text byte for byte, line breaks included */
+        _setmode(_fileno(stdout), _O_BINARY); /* the text byte for byte, line breaks included */
         fputs(text, stdout);
         return 0;
     }

@@ -18,8 +18,9 @@ constexpr uint32_t kErrorReadFault = 30;
 constexpr uint32_t kErrorDiskFull = 112;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorInvalidName = 123;
-constexpr char kControlChars[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10"
-                                 "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
+constexpr char kControlChars[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10"
+    "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorDirectory = 267;
 constexpr uint32_t kErrorMoreData = 234;
@@ -173,8 +174,9 @@ private:
              const std::string& shown) {
         if (m_sys.Ends()) return false;
         auto it = m_sys.m_registry.find(m_key);
-        m_sys.Log(std::string(what) + " " + (it != m_sys.m_registry.end() ? it->second.path : m_key) +
-                  "\\" + S(name) + "=" + shown);
+        m_sys.Log(std::string(what) + " " +
+                  (it != m_sys.m_registry.end() ? it->second.path : m_key) + "\\" + S(name) + "=" +
+                  shown);
         if (m_sys.Failing(FakeSystem::Op::RegistrySetValue)) return false;
         if (it == m_sys.m_registry.end()) return m_sys.FailWith(kErrorKeyDeleted);
         FakeSystem::RegValue& v = it->second.values[m_sys.Upper(S(name))];
@@ -276,7 +278,8 @@ std::string FakeSystem::Absolute(const std::string& path) const {
         rest = p.substr(2);
         if (rest.empty() || rest[0] != '\\') {
             // "C:name": relative to the current folder when it is on that drive.
-            rest = (Upper(drive) == Upper(m_cwd.substr(0, 2)) ? m_cwd.substr(2) + "\\" : "\\") + rest;
+            rest =
+                (Upper(drive) == Upper(m_cwd.substr(0, 2)) ? m_cwd.substr(2) + "\\" : "\\") + rest;
         }
     } else if (!p.empty() && p[0] == '\\') {
         drive = m_cwd.substr(0, 2);
@@ -588,9 +591,10 @@ void FakeSystem::SetVersion(uint32_t platformId, uint32_t major, uint32_t minor,
     m_version.minor = minor;
     m_version.build = build;
     std::snprintf(m_version.csdVersion, sizeof m_version.csdVersion, "%s", csd.c_str());
-    m_failures.erase(std::remove_if(m_failures.begin(), m_failures.end(),
-                                    [](const Failure& f) { return f.op == Op::GetVersionExExtended; }),
-                     m_failures.end());
+    m_failures.erase(
+        std::remove_if(m_failures.begin(), m_failures.end(),
+                       [](const Failure& f) { return f.op == Op::GetVersionExExtended; }),
+        m_failures.end());
 }
 
 void FakeSystem::SetWindows98SE() {
@@ -721,8 +725,10 @@ bool FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
         return false;
     }
     uint32_t a = attributes & ~(kAttrDirectory | kAttrNormal);
-    if (n->folder) a |= kAttrDirectory;
-    else if (a == 0) a = kAttrNormal;
+    if (n->folder)
+        a |= kAttrDirectory;
+    else if (a == 0)
+        a = kAttrNormal;
     n->attributes = a;
     return true;
 }

@@ -32,8 +32,8 @@ public:
         SetCurrentDirectory,
         DeleteFile,
         CreateAlways,
-        Write,         // a write of an open WritableFile
-        CloseFile,     // WritableFile::Close
+        Write,      // a write of an open WritableFile
+        CloseFile,  // WritableFile::Close
         OpenForRead,
         Seek,
         Length,
@@ -45,13 +45,13 @@ public:
         GetVersionEx,          // the 148-byte form
         GetVersionExExtended,  // the 156-byte form (fails on Windows 98 SE)
         CreateMutex,           // CreateInstanceMutex gives MutexResult::Failed
-        GetSpecialFolderPath,          // arg: the csidl, or kAnyArg
+        GetSpecialFolderPath,  // arg: the csidl, or kAnyArg
         GetSpecialFolderLocationPath,  // arg: the csidl, or kAnyArg
-        FormatSystemMessage,   // "no text for this code"
+        FormatSystemMessage,           // "no text for this code"
         CreateShellLink,
         ShellLinkSave,
         CreateKeyLM,
-        RegistrySetValue,      // SetString / SetDword of an open key
+        RegistrySetValue,  // SetString / SetDword of an open key
         DeleteKeyLM,
         QueryStringLM,
         WriteProfileString,
@@ -109,10 +109,12 @@ public:
                  uint32_t attributes = kAttrNormal);
     // Adds a folder and its missing parents (also a drive root such as "D:\").
     void AddFolder(const std::string& path);
-    bool FileExists(const std::string& path) const;    // a file, not a folder
+    bool FileExists(const std::string& path) const;  // a file, not a folder
     bool FolderExists(const std::string& path) const;
     std::string FileBytes(const std::string& path) const;  // "" when missing
-    uint32_t Attributes(const std::string& path) const { return const_cast<FakeSystem*>(this)->GetFileAttributes(path.c_str()); }
+    uint32_t Attributes(const std::string& path) const {
+        return const_cast<FakeSystem*>(this)->GetFileAttributes(path.c_str());
+    }
     // Everything (files and folders) whose full path starts with prefix, in display form.
     std::vector<std::string> ListUnder(const std::string& folder) const;
     // A file held open elsewhere without sharing: opening, creating and deleting it fail with 32.
@@ -120,7 +122,10 @@ public:
     void UnlockFile(const std::string& path);
     // Bytes that writes and copies may still add; unlimited by default. Writes accept fewer
     // bytes than asked once it runs out (a full disk).
-    void SetFreeSpace(uint64_t bytes) { m_freeSpace = bytes; m_limitSpace = true; }
+    void SetFreeSpace(uint64_t bytes) {
+        m_freeSpace = bytes;
+        m_limitSpace = true;
+    }
     void SetUnlimitedSpace() { m_limitSpace = false; }
     std::string CurrentDirectory() const { return m_cwd; }
     // Resolves path against the current directory: "C:\A\B" (no trailing backslash except a
@@ -151,8 +156,12 @@ public:
     void ClearFailures() { m_failures.clear(); }
     // Reads of files whose full path equals path ("" for any file) that reach offset: a short
     // read stops there (the call succeeds with fewer bytes), a failed read returns false.
-    void ShortReadAt(uint64_t offset, const std::string& path = "") { m_readFaults.push_back({path, offset, false}); }
-    void FailReadAt(uint64_t offset, const std::string& path = "") { m_readFaults.push_back({path, offset, true}); }
+    void ShortReadAt(uint64_t offset, const std::string& path = "") {
+        m_readFaults.push_back({path, offset, false});
+    }
+    void FailReadAt(uint64_t offset, const std::string& path = "") {
+        m_readFaults.push_back({path, offset, true});
+    }
 
     // ---------------- Test helpers: process, version, locale ----------------
     // The running program: GetModuleFileName gives it, and its file (when there is one) can
@@ -164,7 +173,10 @@ public:
     void SetWindows98SE();
     void SetWindows2000();  // platform 2, 5.0, "Service Pack 4"
     // The code page also decides how names are read: a double-byte character is one character.
-    void SetLocale(uint32_t lcid, uint32_t acp) { m_lcid = lcid; m_acp = acp; }
+    void SetLocale(uint32_t lcid, uint32_t acp) {
+        m_lcid = lcid;
+        m_acp = acp;
+    }
     // CreateInstanceMutex with this name then reports AlreadyExists (another instance).
     void HoldMutexElsewhere(const std::string& name) { m_foreignMutexes.insert(Upper(name)); }
     // The other instance goes away once the program has slept this long in total.
@@ -183,7 +195,9 @@ public:
     void RemoveSpecialFolder(int csidl) { m_specialFolders.erase(csidl); }
     void SetTempPath(const std::string& path) { m_tempPath = path; }
     // GetShortPathName of path gives shortPath (otherwise a form is derived for existing paths).
-    void SetShortPath(const std::string& path, const std::string& shortPath) { m_shortPaths[Upper(FullPath(path))] = shortPath; }
+    void SetShortPath(const std::string& path, const std::string& shortPath) {
+        m_shortPaths[Upper(FullPath(path))] = shortPath;
+    }
     // Texts of FormatSystemMessage; a few common codes are known by default.
     void SetSystemMessage(uint32_t code, const std::string& text) { m_systemMessages[code] = text; }
 
@@ -191,7 +205,8 @@ public:
     bool KeyExists(const std::string& subkey) const;
     // Null when the key or value is missing.
     const RegValue* Value(const std::string& subkey, const std::string& name) const;
-    void AddStringValue(const std::string& subkey, const std::string& name, const std::string& value);
+    void AddStringValue(const std::string& subkey, const std::string& name,
+                        const std::string& value);
 
     // ---------------- Test helpers: message boxes, cursor ----------------
     // Answers of the next message boxes, in order. Without a queued answer a box answers IDOK,
@@ -205,7 +220,7 @@ public:
     std::vector<ProcessCall> processes;
     std::vector<LinkRecord> links;
     std::vector<std::string> pendingDeletes;  // MoveFileDelayUntilReboot paths, as given
-    int comInitializations = 0;    // CreateShellLink calls that initialised COM
+    int comInitializations = 0;               // CreateShellLink calls that initialised COM
     int comUninitializations = 0;  // link objects destroyed (or creation failures undone)
     int waitCursorBegins = 0;
     int waitCursorEnds = 0;
@@ -331,7 +346,10 @@ private:
     // Sets the error for a missing path: 3 when its folder is missing too, else 2.
     void SetNotFound(const std::string& key);
     bool Failing(Op op, int arg = kAnyArg);
-    bool FailWith(uint32_t error) { m_lastError = error; return false; }
+    bool FailWith(uint32_t error) {
+        m_lastError = error;
+        return false;
+    }
     // True when the process has been ended before this mutating call (EndProcessAt).
     bool Ends();
     uint64_t Accept(uint64_t n);  // what the free space lets through, and uses it up

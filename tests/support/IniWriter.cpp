@@ -58,8 +58,7 @@ bool IniSetString(const char* text, size_t size, const char* section, const char
 
     if (!key) {  // remove the section
         if (!s.found) return out.Append(text, size);
-        return out.Append(text, s.header.begin) &&
-               out.Append(text + s.bodyEnd, size - s.bodyEnd);
+        return out.Append(text, s.header.begin) && out.Append(text + s.bodyEnd, size - s.bodyEnd);
     }
 
     if (!value) {  // remove the key's entries, keep everything else
@@ -82,8 +81,7 @@ bool IniSetString(const char* text, size_t size, const char* section, const char
         if (size > 0 && text[size - 1] != '\n' && !out.Append(LineEnd(text, size, eol)))
             return false;
         return out.Append("[") && out.Append(section) && out.Append("]") && out.Append(eol) &&
-               out.Append(key) && out.Append("=") && out.Append(value, valueLen) &&
-               out.Append(eol);
+               out.Append(key) && out.Append("=") && out.Append(value, valueLen) && out.Append(eol);
     }
 
     Line last = s.header;  // last line of the section with content
@@ -100,9 +98,9 @@ bool IniSetString(const char* text, size_t size, const char* section, const char
     // The last line of the text may lack its line break.
     bool unterminated = last.next == 0 || text[last.next - 1] != '\n';
     return out.Append(text, last.next) &&
-           (!unterminated || out.Append(LineEnd(text, last.next, eol))) &&
-           out.Append(key) && out.Append("=") && out.Append(value, valueLen) &&
-           out.Append(eol) && out.Append(text + last.next, size - last.next);
+           (!unterminated || out.Append(LineEnd(text, last.next, eol))) && out.Append(key) &&
+           out.Append("=") && out.Append(value, valueLen) && out.Append(eol) &&
+           out.Append(text + last.next, size - last.next);
 }
 
 }  // namespace ql

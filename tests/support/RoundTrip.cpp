@@ -26,7 +26,9 @@ public:
     uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     size_t Below(size_t n) { return Byte() % n; }
     template <class T, size_t N>
-    const T& Pick(const T (&items)[N]) { return items[Below(N)]; }
+    const T& Pick(const T (&items)[N]) {
+        return items[Below(N)];
+    }
 
 private:
     const uint8_t* m_data;
@@ -73,7 +75,9 @@ std::string MakeName(ByteSource& src, const Locale& loc) {
     }
     switch (src.Below(4)) {
     case 0: s += ".exe"; break;
-    case 1: if (dbcs) s += static_cast<char>(loc.leads[src.Below(4)]); break;  // cut short
+    case 1:
+        if (dbcs) s += static_cast<char>(loc.leads[src.Below(4)]);
+        break;  // cut short
     default: break;
     }
     return s;
@@ -92,7 +96,10 @@ std::string MakeSetupIni(ByteSource& src, const Locale& loc, std::string& descri
     }
     switch (src.Below(8)) {
     case 0: describe += " FOLDERNAME absent"; break;
-    case 1: ini += "FOLDERNAME=Other\r\n"; describe += " FOLDERNAME=Other"; break;
+    case 1:
+        ini += "FOLDERNAME=Other\r\n";
+        describe += " FOLDERNAME=Other";
+        break;
     default: {
         std::string name = MakeName(src, loc);
         ini += "FOLDERNAME=" + name + "\r\n";
@@ -124,7 +131,8 @@ std::string MakePackage(const std::string& setupIni) {
     Append(out, "lib", k, entry.library);
     Append(out, "{\\rtf1 licence}", k, entry.licence);
     SerializeHeader(header, *reinterpret_cast<uint8_t(*)[kPackageHeaderSize]>(&out[0]));
-    SerializeEntry(entry, *reinterpret_cast<uint8_t(*)[kLanguageEntrySize]>(&out[kPackageHeaderSize]));
+    SerializeEntry(entry,
+                   *reinterpret_cast<uint8_t(*)[kLanguageEntrySize]>(&out[kPackageHeaderSize]));
     return out;
 }
 
@@ -149,7 +157,10 @@ std::vector<std::string> SplitCommandLine(System& sys, const std::string& line) 
             while (i < line.size() && line[i] == '\\') ++slashes, ++i;
             if (i < line.size() && line[i] == '"') {
                 arg.append(slashes / 2, '\\');
-                if (slashes % 2) arg += '"'; else quoted = !quoted;
+                if (slashes % 2)
+                    arg += '"';
+                else
+                    quoted = !quoted;
                 ++i;
             } else {
                 arg.append(slashes, '\\');
@@ -166,7 +177,8 @@ struct Snapshot {
 };
 
 std::string Upper(std::string s) {
-    for (char& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
@@ -174,8 +186,10 @@ Snapshot Take(const FakeSystem& sys) {
     Snapshot shot;
     for (const char* drive : {"C:\\", "D:\\"}) {
         for (const std::string& path : sys.ListUnder(drive)) {
-            if (sys.FolderExists(path)) shot.folders.insert(Upper(path));
-            else shot.files[Upper(path)] = sys.FileBytes(path);
+            if (sys.FolderExists(path))
+                shot.folders.insert(Upper(path));
+            else
+                shot.files[Upper(path)] = sys.FileBytes(path);
         }
     }
     return shot;
@@ -188,7 +202,8 @@ const char kBystanderPending[] = "C:\\TEMP\\OTHER.TMP";
 // What is left or touched after the last uninstallation, against the state before the first run:
 // files the system deletes at its next start (NT's pending deletions, Windows 9x's WININIT.INI
 // lines) aside, and the installation folder, which stays where the user put it.
-std::string Compare(FakeSystem& sys, const Snapshot& before, const std::vector<std::string>& folders,
+std::string Compare(FakeSystem& sys, const Snapshot& before,
+                    const std::vector<std::string>& folders,
                     const std::vector<std::string>& keysMade, bool win98) {
     std::string problems;
     Snapshot after = Take(sys);
@@ -218,7 +233,8 @@ std::string Compare(FakeSystem& sys, const Snapshot& before, const std::vector<s
     if (!other || other->bytes != std::string(kBystanderCommand, sizeof kBystanderCommand))
         problems += " another program's entry changed;";
     // Another program's deletion at the next start is still there beside ours.
-    if (!pending.count(Upper(kBystanderPending))) problems += " another program's WININIT.INI line lost;";
+    if (!pending.count(Upper(kBystanderPending)))
+        problems += " another program's WININIT.INI line lost;";
     return problems;
 }
 
@@ -226,8 +242,10 @@ std::string Escape(const std::string& s) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
-        else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        if (c >= 0x20 && c < 0x7F)
+            out += static_cast<char>(c);
+        else
+            out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
     }
     return out;
 }
@@ -250,7 +268,8 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         switch (src.Below(4)) {
         case 1: place = "D:\\"; break;
         case 2:
-            if (loc.acp != 1252) place += std::string("\\") + static_cast<char>(loc.leads[1]) + '\x5C';
+            if (loc.acp != 1252)
+                place += std::string("\\") + static_cast<char>(loc.leads[1]) + '\x5C';
             break;
         default: break;
         }
@@ -263,7 +282,8 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     sys.AddFile("C:\\Setup\\Install.exe", "MZ installer");
     sys.AddFolder("C:\\TEMP");
     sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
-    sys.AddFile("C:\\WINDOWS\\WININIT.INI", std::string("[rename]\r\nNUL=") + kBystanderPending + "\r\n");
+    sys.AddFile("C:\\WINDOWS\\WININIT.INI",
+                std::string("[rename]\r\nNUL=") + kBystanderPending + "\r\n");
     // The system may start the registered program by another path to the same file, or the user
     // starts Install.exe -z in the folder after moving it.
     static const char* const kStartedAs[4] = {"as registered", "through drive S:", "short",
@@ -324,7 +344,8 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         result = RunInstall(sys, choice, payloads[package], nullptr);
         if (!inUse.empty()) sys.UnlockFile(inUse);
         for (size_t i = logStart; i < sys.log.size(); ++i)
-            if (sys.log[i].compare(0, 12, "CreateKeyLM ") == 0) keysMade.push_back(sys.log[i].substr(12));
+            if (sys.log[i].compare(0, 12, "CreateKeyLM ") == 0)
+                keysMade.push_back(sys.log[i].substr(12));
         // A stop says why, and leaves nothing that the uninstaller in that folder cannot remove.
         if (last && result != 1 && sys.messages.size() == messagesBefore)
             return Escape(describe) + ": stopped without a message";
@@ -335,16 +356,18 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     if (result == 1) {
         // The system starts the registered command: the relaunch, then the copy with "-u".
         char command[kMaxPath + 8] = {};
-        if (keysMade.empty() || !sys.QueryStringLM(keysMade.back().c_str(), "UninstallString",
-                                                   command, sizeof command))
+        if (keysMade.empty() ||
+            !sys.QueryStringLM(keysMade.back().c_str(), "UninstallString", command, sizeof command))
             return Escape(describe) + ": completed without an uninstall command";
         std::vector<std::string> argv = SplitCommandLine(sys, command);
         if (argv.size() != 2) return Escape(describe) + ": uninstall command " + Escape(command);
         const std::string programFiles = "C:\\Program Files\\";
         char shortForm[kMaxPath];
-        if (startedAs == 1 && Upper(argv[0].substr(0, programFiles.size())) == Upper(programFiles)) {
+        if (startedAs == 1 &&
+            Upper(argv[0].substr(0, programFiles.size())) == Upper(programFiles)) {
             argv[0] = "S:\\" + argv[0].substr(programFiles.size());
-        } else if (startedAs == 2 && sys.GetShortPathName(argv[0].c_str(), shortForm, sizeof shortForm)) {
+        } else if (startedAs == 2 &&
+                   sys.GetShortPathName(argv[0].c_str(), shortForm, sizeof shortForm)) {
             argv[0] = shortForm;
             // The short forms tell it where the files cannot be opened for their identity.
             if (src.Below(2)) sys.Fail(FakeSystem::Op::SameFile, FakeSystem::kAlways);
@@ -352,14 +375,17 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
             folders.push_back(sys.FullPath(folder.c_str()) + " moved");
             sys.MoveFolder(folder.c_str(), folders.back());
             // What the user had in the folder before moves with it.
-            const std::string from = Upper(sys.FullPath(folder.c_str())), to = Upper(folders.back());
+            const std::string from = Upper(sys.FullPath(folder.c_str())),
+                              to = Upper(folders.back());
             Snapshot moved;
             for (const auto& kv : before.files)
                 moved.files[kv.first.compare(0, from.size() + 1, from + "\\") == 0
-                                ? to + kv.first.substr(from.size()) : kv.first] = kv.second;
+                                ? to + kv.first.substr(from.size())
+                                : kv.first] = kv.second;
             for (const std::string& f : before.folders)
                 moved.folders.insert(f == from || f.compare(0, from.size() + 1, from + "\\") == 0
-                                         ? to + f.substr(from.size()) : f);
+                                         ? to + f.substr(from.size())
+                                         : f);
             before = moved;
             argv[0] = folders.back() + "\\Install.exe";
         }
@@ -375,9 +401,11 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
             Relaunch(sys);
             if (sys.processes.empty() || !sys.processes.back().started)
                 return Escape(describe) + ": the relaunch started nothing";
-            std::vector<std::string> copyArgv = SplitCommandLine(sys, sys.processes.back().commandLine);
+            std::vector<std::string> copyArgv =
+                SplitCommandLine(sys, sys.processes.back().commandLine);
             if (copyArgv.size() != 2)
-                return Escape(describe) + ": copy command " + Escape(sys.processes.back().commandLine);
+                return Escape(describe) + ": copy command " +
+                       Escape(sys.processes.back().commandLine);
             const char* copyArgs[2] = {copyArgv[0].c_str(), copyArgv[1].c_str()};
             sys.NewProcess(copyArgv[0]);
             if (!ParseCommandLine(sys, 2, copyArgs, dir, relaunch) || relaunch || !dir[0])
@@ -401,9 +429,11 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
             // "del" names it.
             const std::string copy = sys.FullPath(copyArgv[0]), del = "command.com /c del ";
             const std::string& started = sys.processes.back().commandLine;
-            if (win98 && ((sys.Attributes(copy) & kAttrHidden) || started.compare(0, del.size(), del) != 0 ||
-                          sys.FullPath(started.substr(del.size())) != copy))
-                return Escape(describe) + ": the interpreter cannot delete the copy: " + Escape(started);
+            if (win98 &&
+                ((sys.Attributes(copy) & kAttrHidden) || started.compare(0, del.size(), del) != 0 ||
+                 sys.FullPath(started.substr(del.size())) != copy))
+                return Escape(describe) +
+                       ": the interpreter cannot delete the copy: " + Escape(started);
             break;
         }
     } else {

@@ -28,7 +28,11 @@ Parsed Parse(std::vector<const char*> args, uint32_t acp = 1252) {
 }
 
 TEST(CommandLine, OnlyOneArgumentOfTwoOrMoreCharactersSelectsAMode) {
-    struct Case { std::vector<const char*> args; std::string dir; int relaunch; } cases[] = {
+    struct Case {
+        std::vector<const char*> args;
+        std::string dir;
+        int relaunch;
+    } cases[] = {
         {{}, "", 0},
         {{"-z"}, "", 1},
         {{"/z"}, "", 1},
@@ -38,7 +42,7 @@ TEST(CommandLine, OnlyOneArgumentOfTwoOrMoreCharactersSelectsAMode) {
         {{"-uC:\\A", "-z"}, "", 0},
         {{"-"}, "", 0},
         {{"-U C:\\A"}, "", 0},
-        {{"-u"}, "", 0},                 // no folder: install mode
+        {{"-u"}, "", 0},  // no folder: install mode
         {{"-uC:\\Apps\\Quillet"}, "C:\\Apps\\Quillet\\", 0},
         {{"/uC:\\Apps\\Quillet\\"}, "C:\\Apps\\Quillet\\", 0},
         // The relaunch's quoted folder after the C runtime turned \" into a quote.

@@ -167,7 +167,8 @@ TEST(FakeSystem, RegistryLinksProcessesMessages) {
         EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
         EXPECT_TRUE(k->SetDword("NoModify", 1));
     }
-    const FakeSystem::RegValue* v = fs.Value("software\\microsoft\\windows\\currentversion\\uninstall\\QUILLET", "displayname");
+    const FakeSystem::RegValue* v =
+        fs.Value("software\\microsoft\\windows\\currentversion\\uninstall\\QUILLET", "displayname");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->type, 1u);
     EXPECT_EQ(v->bytes.size(), 8u);

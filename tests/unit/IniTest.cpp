@@ -9,8 +9,8 @@
 namespace ql {
 namespace {
 
-std::string Get(const std::string& text, const char* section, const char* key,
-                const char* def = "", size_t cap = 260) {
+std::string Get(const std::string& text, const char* section, const char* key, const char* def = "",
+                size_t cap = 260) {
     char buf[300];
     std::memset(buf, 'x', sizeof buf);
     IniGetString(text.data(), text.size(), section, key, def, buf, cap);
@@ -47,7 +47,8 @@ TEST(Ini, ValueIsCutToTheBuffer) {
 
 TEST(Ini, WriteReplacesAValueAndKeepsEverythingElse) {
     std::string t = Set(kSetup, "install", "startup", "D:\\x.lnk");
-    EXPECT_EQ(t, std::string(kSetup).replace(std::string(kSetup).find("C:\\Start"), 20, "D:\\x.lnk"));
+    EXPECT_EQ(t,
+              std::string(kSetup).replace(std::string(kSetup).find("C:\\Start"), 20, "D:\\x.lnk"));
     // Only the first of repeated keys changes.
     EXPECT_EQ(Set("[S]\nK=1\nK=2\n", "S", "k", "9"), "[S]\nK=9\nK=2\n");
 }
@@ -99,8 +100,17 @@ TEST(Ini, AValueCannotStartANewLineAndBadNamesAreRefused) {
 
 TEST(Ini, GarbageNeverCrashes) {
     const std::string samples[] = {
-        std::string("\0\0[\0]=\n", 7), "[", "]", "=", "[[]]]=]\n=\n", "[S", "[S]\r", "\r\r\r\n",
-        "[S]\n=\n==\n K =", std::string(1000, '['), std::string("[S]\nK=\0v\n", 10),
+        std::string("\0\0[\0]=\n", 7),
+        "[",
+        "]",
+        "=",
+        "[[]]]=]\n=\n",
+        "[S",
+        "[S]\r",
+        "\r\r\r\n",
+        "[S]\n=\n==\n K =",
+        std::string(1000, '['),
+        std::string("[S]\nK=\0v\n", 10),
     };
     for (const std::string& s : samples) {
         char buf[8];

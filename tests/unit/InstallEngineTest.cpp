@@ -21,7 +21,8 @@ const std::string kStartup = "C:\\Documents and Settings\\user\\Start Menu\\Prog
 const std::string kPrograms = "C:\\Documents and Settings\\user\\Start Menu\\Programs";
 const std::string kDesktop = "C:\\Documents and Settings\\user\\Desktop";
 const char* const kContents[kPayloadCount] = {
-    "APP-EXE", "[OTHER]\r\nSOFTNAME=Quillet.exe\r\n", "PAX-9X-LIB", "PAX-NT", "BACKUP", "LANG", "{\\rtf1}"};
+    "APP-EXE", "[OTHER]\r\nSOFTNAME=Quillet.exe\r\n", "PAX-9X-LIB", "PAX-NT", "BACKUP", "LANG",
+    "{\\rtf1}"};
 
 class InstallRun : public ::testing::Test {
 protected:
@@ -80,19 +81,24 @@ TEST_F(InstallRun, CompleteRunInExactOrder) {
     std::vector<std::string> expected = {"CreateDirectory " + f, "SetCurrentDirectory " + f};
     for (int i = 0; i < 6; ++i) {
         std::string name = kInstalledFiles[i], full = In(name);
-        expected.insert(expected.end(), {"CreateAlways " + name,
-                                         "Write " + full + " " + std::to_string(std::strlen(kContents[i])),
-                                         "Close " + full});
+        expected.insert(
+            expected.end(),
+            {"CreateAlways " + name,
+             "Write " + full + " " + std::to_string(std::strlen(kContents[i])), "Close " + full});
     }
-    expected.insert(expected.end(), {
-        "DeleteFile " + In("Install.ini"),  // no record of an earlier run was kept aside
-        "WriteProfileString " + ini + " [INSTALL] STARTUP=" + kStartup + lnk, "SaveShellLink " + kStartup + lnk,
-        "WriteProfileString " + ini + " [INSTALL] PROGRAM=" + kPrograms + lnk, "SaveShellLink " + kPrograms + lnk,
-        "WriteProfileString " + ini + " [INSTALL] DESKTOP=" + kDesktop + lnk, "SaveShellLink " + kDesktop + lnk,
-        "CopyFile C:\\Setup\\Install.exe -> " + In("Install.exe"),
-        "SetFileAttributes " + In("Install.exe") + " 128",
-        "WriteProfileString " + ini + " [INSTALL] SOFTNAME=Quillet",
-        "CreateKeyLM " + std::string(kUninstallKeyParent) + "Quillet"});
+    expected.insert(
+        expected.end(),
+        {"DeleteFile " + In("Install.ini"),  // no record of an earlier run was kept aside
+         "WriteProfileString " + ini + " [INSTALL] STARTUP=" + kStartup + lnk,
+         "SaveShellLink " + kStartup + lnk,
+         "WriteProfileString " + ini + " [INSTALL] PROGRAM=" + kPrograms + lnk,
+         "SaveShellLink " + kPrograms + lnk,
+         "WriteProfileString " + ini + " [INSTALL] DESKTOP=" + kDesktop + lnk,
+         "SaveShellLink " + kDesktop + lnk,
+         "CopyFile C:\\Setup\\Install.exe -> " + In("Install.exe"),
+         "SetFileAttributes " + In("Install.exe") + " 128",
+         "WriteProfileString " + ini + " [INSTALL] SOFTNAME=Quillet",
+         "CreateKeyLM " + std::string(kUninstallKeyParent) + "Quillet"});
     ASSERT_GE(fs.log.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(fs.log.begin(), fs.log.begin() + expected.size()), expected);
     EXPECT_TRUE(Shown().empty());
@@ -124,7 +130,11 @@ TEST_F(InstallRun, CompleteRunInExactOrder) {
 
 TEST_F(InstallRun, FolderThatCannotBeMadeOrEnteredShowsTheSystemText) {
     fs.AddFile("C:\\Program Files\\Taken", "a file");
-    struct Case { std::string folder; bool noText, noEnter; std::string shown; } cases[] = {
+    struct Case {
+        std::string folder;
+        bool noText, noEnter;
+        std::string shown;
+    } cases[] = {
         {"C:\\Program Files\\Taken", false, false,
          "Cannot create a file when that file already exists.\r\n/16"},
         {"C:\\Missing\\Quillet", false, false, "The system cannot find the path specified.\r\n/16"},
@@ -160,7 +170,7 @@ TEST_F(InstallRun, OverwriteQuestionGuardsTheSixFilesOnly) {
         EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
         EXPECT_EQ(fs.FileBytes(In("Backup.ini")), "old");
         EXPECT_EQ(fs.log, (std::vector<std::string>{"SetCurrentDirectory " + folder,
-                                                     "MessageBoxById 519"}));
+                                                    "MessageBoxById 519"}));
     }
 
     fs.messages.clear();
@@ -193,7 +203,8 @@ TEST_F(InstallRun, FullDiskOnTheThirdFileLeavesItPartial) {
     EXPECT_EQ(fs.FileBytes(In("quillet.exe")), kContents[0]);
     EXPECT_EQ(fs.FileBytes(In("Setup.ini")), kContents[1]);
     EXPECT_EQ(fs.FileBytes(In("paxlib9x.dll")), "PAX");
-    EXPECT_EQ(fs.log[fs.log.size() - 2], "Close " + In("paxlib9x.dll"));  // closed before the message
+    EXPECT_EQ(fs.log[fs.log.size() - 2],
+              "Close " + In("paxlib9x.dll"));  // closed before the message
     EXPECT_FALSE(fs.FileExists(In("paxlibnt.dll")));
     EXPECT_TRUE(fs.links.empty());
     EXPECT_FALSE(fs.FileExists(In("Install.exe")));
@@ -278,9 +289,10 @@ TEST_F(InstallRun, InstallKeysOfThePayloadStayUnlessRewritten) {
 }
 
 TEST_F(InstallRun, ShortcutsThatCannotBeMadeAreSkippedSilently) {
-    fs.Fail(FakeSystem::Op::CreateShellLink);                                   // Startup
-    fs.SetSpecialFolder(kCsidlPrograms, "", false);                             // no folder: no link in the root
-    fs.SetSpecialFolder(kCsidlDesktopDirectory, "C:\\" + std::string(245, 'd'));  // 260 with the name
+    fs.Fail(FakeSystem::Op::CreateShellLink);        // Startup
+    fs.SetSpecialFolder(kCsidlPrograms, "", false);  // no folder: no link in the root
+    fs.SetSpecialFolder(kCsidlDesktopDirectory,
+                        "C:\\" + std::string(245, 'd'));  // 260 with the name
     EXPECT_EQ(Run(1, 1, 1), 1);
     EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(fs.links.empty());
@@ -288,7 +300,8 @@ TEST_F(InstallRun, ShortcutsThatCannotBeMadeAreSkippedSilently) {
     EXPECT_EQ(fs.comInitializations, fs.comUninitializations);
 
     fs.Fail(FakeSystem::Op::ShellLinkSave);  // a failed save is still recorded
-    fs.Fail(FakeSystem::Op::GetSpecialFolderLocationPath, 1, kErrorFileNotFound, kCsidlDesktopDirectory);
+    fs.Fail(FakeSystem::Op::GetSpecialFolderLocationPath, 1, kErrorFileNotFound,
+            kCsidlDesktopDirectory);
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(1, 0, 1), 1);
     EXPECT_EQ(Ini("STARTUP"), kStartup + "\\Quillet.lnk");
@@ -296,10 +309,13 @@ TEST_F(InstallRun, ShortcutsThatCannotBeMadeAreSkippedSilently) {
 }
 
 TEST_F(InstallRun, FolderTooLongForAnyComposedPathIsRefusedUntouched) {
-    struct Case { std::string folder; int result; } cases[] = {
-        {"C:\\" + std::string(241, 'a'), 1},                // "...\Install.exe -z" is 259
+    struct Case {
+        std::string folder;
+        int result;
+    } cases[] = {
+        {"C:\\" + std::string(241, 'a'), 1},  // "...\Install.exe -z" is 259
         {"C:\\" + std::string(242, 'b'), 0},
-        {"C:\\a " + std::string(238, 'c'), 0},              // 243, but quoted
+        {"C:\\a " + std::string(238, 'c'), 0},  // 243, but quoted
         {"C:\\d " + std::string(237, 'e'), 1},
     };
     for (const Case& c : cases) {
@@ -308,13 +324,15 @@ TEST_F(InstallRun, FolderTooLongForAnyComposedPathIsRefusedUntouched) {
         folder = c.folder;
         EXPECT_EQ(Run(), c.result) << c.folder.size();
         if (c.result) continue;
-        EXPECT_EQ(Shown(), std::vector<std::string>{"The filename or extension is too long.\r\n/16"});
+        EXPECT_EQ(Shown(),
+                  std::vector<std::string>{"The filename or extension is too long.\r\n/16"});
         EXPECT_TRUE(fs.log.size() == 1 && !fs.FolderExists(folder));
     }
 }
 
 class InstallSoftName : public InstallRun,
-                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+};
 
 TEST_P(InstallSoftName, GivesLinkKeyAndDisplayName) {
     const std::string configured = GetParam().first, name = GetParam().second;
@@ -327,14 +345,15 @@ TEST_P(InstallSoftName, GivesLinkKeyAndDisplayName) {
     EXPECT_EQ(Ini("SOFTNAME"), name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, InstallSoftName,
-    ::testing::Values(std::make_pair("<missing>", "Quillet"), std::make_pair("", "Quillet"),
-                      std::make_pair("Quillet Pro", "Quillet Pro"),
-                      std::make_pair("Quillet Pro.exe", "Quillet Pro"),
-                      std::make_pair("Quillet 2.0 Beta", "Quillet 2.0 Beta"),
-                      std::make_pair("..\\..\\Evil.exe", "Quillet"),
-                      std::make_pair("C:Evil", "Quillet"), std::make_pair(".lnk", "Quillet")));
+INSTANTIATE_TEST_SUITE_P(Names, InstallSoftName,
+                         ::testing::Values(std::make_pair("<missing>", "Quillet"),
+                                           std::make_pair("", "Quillet"),
+                                           std::make_pair("Quillet Pro", "Quillet Pro"),
+                                           std::make_pair("Quillet Pro.exe", "Quillet Pro"),
+                                           std::make_pair("Quillet 2.0 Beta", "Quillet 2.0 Beta"),
+                                           std::make_pair("..\\..\\Evil.exe", "Quillet"),
+                                           std::make_pair("C:Evil", "Quillet"),
+                                           std::make_pair(".lnk", "Quillet")));
 
 }  // namespace
 }  // namespace ql

@@ -16,7 +16,11 @@ namespace ql {
 
 TEST(InstallNames, ExtensionIsTheLastDotOfTheLastComponentWithoutABlankAfterIt) {
     FakeSystem fs;
-    struct Case { const char* name; const char* link; const char* stem; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* link;
+        const char* stem;
+    } cases[] = {
         {"Quillet", "Quillet.lnk", "Quillet"},
         {"Quillet Pro.exe", "Quillet Pro.lnk", "Quillet Pro"},
         {"a.b.c", "a.b.lnk", "a.b"},

@@ -59,8 +59,8 @@ TEST(PackageFormat, ScrambleByteIsTopByteOfTheWrappedDifference) {
 }
 
 TEST(PackageFormat, BoundsAreCheckedWithoutWrapping) {
-    EXPECT_TRUE(PayloadInside(100, {90, 10}));    // ends exactly at the end
-    EXPECT_FALSE(PayloadInside(100, {91, 10}));   // one byte beyond
+    EXPECT_TRUE(PayloadInside(100, {90, 10}));   // ends exactly at the end
+    EXPECT_FALSE(PayloadInside(100, {91, 10}));  // one byte beyond
     EXPECT_TRUE(PayloadInside(100, {100, 0}));
     EXPECT_FALSE(PayloadInside(100, {0xFFFFFFFFu, 2}));  // wraps to 1 in 32 bits
     EXPECT_FALSE(PayloadInside(100, {2, 0xFFFFFFFFu}));
@@ -107,7 +107,11 @@ struct VectorSource {
         e = entries[next++];
         return true;
     }
-    ChooseStatus Restart() { ++restarts; next = 0; return ChooseStatus::Ok; }
+    ChooseStatus Restart() {
+        ++restarts;
+        next = 0;
+        return ChooseStatus::Ok;
+    }
 };
 LanguageEntry Entry(uint32_t selector, uint32_t value) {
     LanguageEntry e;

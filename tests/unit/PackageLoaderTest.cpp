@@ -27,8 +27,8 @@ struct TestEntry {
 // afterwards through the Put helpers.
 struct TestPackage {
     uint32_t scrambleWord = kScrambleConstant + 0x5A000000u;  // K = 0x5A
-    std::string common[5] = {"MZ quillet", "[OTHER]\r\nFOLDERNAME=Quillet\r\n", "pax9x",
-                             "paxnt", "[BACKUP]\r\n"};
+    std::string common[5] = {"MZ quillet", "[OTHER]\r\nFOLDERNAME=Quillet\r\n", "pax9x", "paxnt",
+                             "[BACKUP]\r\n"};
     std::vector<TestEntry> entries = {{1, 9, "lib-en", "{\\rtf1 en}"}};
     int32_t countOverride = 0;
     bool overrideCount = false;
@@ -51,8 +51,9 @@ struct TestPackage {
             Put32(bytes, 4 + 8 * i, at);
             Put32(bytes, 8 + 8 * i, static_cast<uint32_t>(common[i].size()));
         }
-        Put32(bytes, 44, overrideCount ? static_cast<uint32_t>(countOverride)
-                                       : static_cast<uint32_t>(entries.size()));
+        Put32(bytes, 44,
+              overrideCount ? static_cast<uint32_t>(countOverride)
+                            : static_cast<uint32_t>(entries.size()));
         for (size_t i = 0; i < entries.size(); ++i) {
             size_t e = 48 + 24 * i;
             Put32(bytes, e, entries[i].selector);
@@ -72,8 +73,8 @@ struct TestPackage {
 class OpenCountingSystem : public FakeSystem {
 public:
     int opens = 0;
-    int failOpen = 0;            // the n-th open fails
-    int replaceBeforeOpen = 0;   // before the n-th open the package becomes `replacement`
+    int failOpen = 0;           // the n-th open fails
+    int replaceBeforeOpen = 0;  // before the n-th open the package becomes `replacement`
     std::string replacement;
     std::unique_ptr<ReadableFile> OpenForRead(const char* path) override {
         ++opens;
@@ -154,7 +155,9 @@ TEST_F(PackageLoaderTest, PackageIsNamedAfterTheRunningExecutable) {
     ASSERT_TRUE(MakePackagePath(sys, "C:\\x\\setup.tar.exe", out, sizeof out));
     EXPECT_STREQ(out, "C:\\x\\setup.tar.cab");
     // "\x83\x5C" is one cp932 character: its trail byte is no folder separator there.
-    const char dbcs[] = "C:\\a.\x83\x5C" "b";
+    const char dbcs[] =
+        "C:\\a.\x83\x5C"
+        "b";
     sys.SetLocale(0x0411, 932);
     ASSERT_TRUE(MakePackagePath(sys, dbcs, out, sizeof out));
     EXPECT_STREQ(out, "C:\\a.cab");
@@ -205,8 +208,8 @@ TEST_F(PackageLoaderTest, FirstMatchingEntryWinsWhetherByCodePageOrLanguageId) {
 TEST_F(PackageLoaderTest, FallbackPassAfterReopenAndLastEntryWhenNothingFits) {
     sys.SetLocale(0x0411, 932);
     TestPackage p;
-    p.entries = {{1, 7, "de", "de"}, {1, 1200, "id1200", "x"}, {1, 9, "en", "en"},
-                 {0, 1200, "cp1200", "y"}};
+    p.entries = {
+        {1, 7, "de", "de"}, {1, 1200, "id1200", "x"}, {1, 9, "en", "en"}, {0, 1200, "cp1200", "y"}};
     ASSERT_TRUE(Load(p.Build()));
     EXPECT_EQ(Payload(payloads[5]), "en");
     EXPECT_EQ(sys.opens, 2);
@@ -399,21 +402,26 @@ INSTANTIATE_TEST_SUITE_P(
     Names, DefaultFolderTest,
     ::testing::Values(
         FolderCase{"NoKey", "[OTHER]\r\nSOFTNAME=Quillet.exe\r\n", "C:\\Program Files"},
-        FolderCase{"KeyInAnotherSection", "[INSTALL]\r\nFOLDERNAME=Elsewhere\r\n", "C:\\Program Files"},
+        FolderCase{"KeyInAnotherSection", "[INSTALL]\r\nFOLDERNAME=Elsewhere\r\n",
+                   "C:\\Program Files"},
         FolderCase{"Empty", "[OTHER]\r\nFOLDERNAME=\r\n", "C:\\Program Files"},
         FolderCase{"Backslash", "[OTHER]\r\nFOLDERNAME=A\\B\r\n", "C:\\Program Files\\A;B"},
         FolderCase{"AngleBrackets", "[OTHER]\r\nFOLDERNAME=a<b>c\r\n", "C:\\Program Files\\a b c"},
         FolderCase{"ColonAndSlash", "[OTHER]\r\nFOLDERNAME=Quillet: Tools/2\r\n",
                    "C:\\Program Files\\Quillet  Tools 2"},
-        FolderCase{"StarQuestionQuoteBar", "[OTHER]\r\nFOLDERNAME=*?\"|x\r\n", "C:\\Program Files\\    x"},
+        FolderCase{"StarQuestionQuoteBar", "[OTHER]\r\nFOLDERNAME=*?\"|x\r\n",
+                   "C:\\Program Files\\    x"},
         // A component never ends in what Windows would drop from the folder but not from paths.
-        FolderCase{"ReplacedAtTheEnd", "[OTHER]\r\nFOLDERNAME=Quillet?\r\n", "C:\\Program Files\\Quillet"},
-        FolderCase{"TrailingDotsAndTab", "[OTHER]\r\nFOLDERNAME=Qu\tillet. .\t\r\n", "C:\\Program Files\\Qu illet"},
+        FolderCase{"ReplacedAtTheEnd", "[OTHER]\r\nFOLDERNAME=Quillet?\r\n",
+                   "C:\\Program Files\\Quillet"},
+        FolderCase{"TrailingDotsAndTab", "[OTHER]\r\nFOLDERNAME=Qu\tillet. .\t\r\n",
+                   "C:\\Program Files\\Qu illet"},
         FolderCase{"LowerCaseNames", "[other]\r\nfoldername=Lower\r\n", "C:\\Program Files\\Lower"},
         // Would climb out of Program Files or name nothing: the bare folder instead.
         FolderCase{"DotDot", "[OTHER]\r\nFOLDERNAME=..\r\n", "C:\\Program Files"},
         FolderCase{"DotsAndBlanks", "[OTHER]\r\nFOLDERNAME=. .\r\n", "C:\\Program Files"},
-        FolderCase{"DotDotPath", "[OTHER]\r\nFOLDERNAME=..\\..\\Windows\r\n", "C:\\Program Files\\..;..;Windows"}));
+        FolderCase{"DotDotPath", "[OTHER]\r\nFOLDERNAME=..\\..\\Windows\r\n",
+                   "C:\\Program Files\\..;..;Windows"}));
 
 TEST_F(PackageLoaderTest, Cp932TrailBytesAreNotTakenForSeparators) {
     // "\x83\x5C" (katakana so) and "\x83\x7C" (katakana po) end in '\' and '|' as trail bytes.
@@ -487,9 +495,9 @@ TEST_F(PackageLoaderTest, NameThatDoesNotFitIsNotCut) {
 }
 
 TEST_F(PackageLoaderTest, TemporaryFileProblemsLeaveTheBareFolderAndNoFile) {
-    for (FakeSystem::Op op : {FakeSystem::Op::Write, FakeSystem::Op::CloseFile,
-                              FakeSystem::Op::CreateAlways, FakeSystem::Op::GetTempPath,
-                              FakeSystem::Op::GetTempFileName}) {
+    for (FakeSystem::Op op :
+         {FakeSystem::Op::Write, FakeSystem::Op::CloseFile, FakeSystem::Op::CreateAlways,
+          FakeSystem::Op::GetTempPath, FakeSystem::Op::GetTempFileName}) {
         OpenCountingSystem s;
         s.AddFile(kCab, TestPackage().Build());
         s.Fail(op);

@@ -41,11 +41,13 @@ TEST(Relaunch, PathsWithoutBlanksAreNotQuoted) {
 
 TEST(Relaunch, PathsWithBlanksAreQuotedInTheCommandLineOnly) {
     FakeSystem sys;
-    Installed(sys, "C:\\Program Files\\Quillet\\Install.exe", "C:\\Documents and Settings\\u\\Temp\\");
+    Installed(sys, "C:\\Program Files\\Quillet\\Install.exe",
+              "C:\\Documents and Settings\\u\\Temp\\");
     Relaunch(sys);
     ASSERT_EQ(sys.processes.size(), 1u);
-    EXPECT_EQ(sys.processes[0].commandLine,
-              "\"C:\\Documents and Settings\\u\\Temp\\QLT1.tmp\" -u\"C:\\Program Files\\Quillet\\\"");
+    EXPECT_EQ(
+        sys.processes[0].commandLine,
+        "\"C:\\Documents and Settings\\u\\Temp\\QLT1.tmp\" -u\"C:\\Program Files\\Quillet\\\"");
     EXPECT_EQ(sys.processes[0].appName, "C:\\Documents and Settings\\u\\Temp\\QLT1.tmp");
 }
 
@@ -70,12 +72,13 @@ TEST(Relaunch, FolderIsFoundPastDoubleByteCharacters) {
 }
 
 TEST(Relaunch, FailuresShowMessage1032AndStartNothing) {
-    struct Case { FakeSystem::Op op; unsigned type; } cases[] = {
+    struct Case {
+        FakeSystem::Op op;
+        unsigned type;
+    } cases[] = {
         {FakeSystem::Op::GetTempFileName, kMbOk},  // temporary folder not writable
-        {FakeSystem::Op::CopyFile, kMbOk},
-        {FakeSystem::Op::GetModuleFileName, kMbOk},
-        {FakeSystem::Op::SetFileAttributes, kMbOk},
-        {FakeSystem::Op::CreateProcess, kMbIconHand},
+        {FakeSystem::Op::CopyFile, kMbOk},          {FakeSystem::Op::GetModuleFileName, kMbOk},
+        {FakeSystem::Op::SetFileAttributes, kMbOk}, {FakeSystem::Op::CreateProcess, kMbIconHand},
     };
     for (const Case& c : cases) {
         FakeSystem sys;
@@ -119,7 +122,8 @@ TEST(SelfDelete, Win98StartsAHiddenDelOfTheShortPath) {
     FakeSystem sys;
     sys.AddFile("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp");
     sys.SetModuleFileName("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp");
-    sys.SetShortPath("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp", "C:\\WINDOWS\\TEMP\\MYTEMP~1\\QLT1.TMP");
+    sys.SetShortPath("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp",
+                     "C:\\WINDOWS\\TEMP\\MYTEMP~1\\QLT1.TMP");
     SelfDelete(sys, "C:\\Apps\\Quillet\\", true);
     ASSERT_EQ(sys.processes.size(), 1u);
     const auto& p = sys.processes[0];
@@ -134,9 +138,10 @@ TEST(SelfDelete, Win98StartsAHiddenDelOfTheShortPath) {
 TEST(SelfDelete, Win98RefusesAPathTheInterpreterWouldMisread) {
     const std::string own = "C:\\TEMP\\QLT1.tmp";
     for (const std::string& shortPath :
-         {std::string("C:\\A B\\QLT1.TMP"), std::string("C:\\A&B\\QLT1.TMP"), std::string("C:\\A|B\\Q"),
-          std::string("C:\\A>B\\Q"), std::string("C:\\A^B\\Q"), std::string("C:\\%TEMP%\\Q"),
-          std::string("C:\\A\"B\\Q"), std::string("C:\\A;B\\Q"), std::string(""),
+         {std::string("C:\\A B\\QLT1.TMP"), std::string("C:\\A&B\\QLT1.TMP"),
+          std::string("C:\\A|B\\Q"), std::string("C:\\A>B\\Q"), std::string("C:\\A^B\\Q"),
+          std::string("C:\\%TEMP%\\Q"), std::string("C:\\A\"B\\Q"), std::string("C:\\A;B\\Q"),
+          std::string(""),
           "C:\\" + std::string(238, 'a')}) {  // 19 + 241 bytes: one too many for 260
         FakeSystem sys;
         sys.AddFile(own);

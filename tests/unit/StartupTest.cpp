@@ -13,7 +13,13 @@ namespace ql {
 namespace {
 
 TEST(OsKind, OnlyWindows98SecondEditionAndNt5OrLaterAreSupported) {
-    struct Case { const char* name; uint32_t platform, major, minor; const char* csd; bool exFails; int kind; } cases[] = {
+    struct Case {
+        const char* name;
+        uint32_t platform, major, minor;
+        const char* csd;
+        bool exFails;
+        int kind;
+    } cases[] = {
         {"98 SE", 1, 4, 10, " A ", true, OS_WIN98SE},
         {"98 first edition", 1, 4, 10, " ", true, OS_UNSUPPORTED},
         {"98, A in the wrong place", 1, 4, 10, "A", true, OS_UNSUPPORTED},
@@ -38,13 +44,19 @@ TEST(OsKind, OnlyWindows98SecondEditionAndNt5OrLaterAreSupported) {
 }
 
 int Count(const FakeSystem& sys, const std::string& prefix) {
-    return static_cast<int>(std::count_if(sys.log.begin(), sys.log.end(), [&](const std::string& s) {
-        return s.compare(0, prefix.size(), prefix) == 0;
-    }));
+    return static_cast<int>(std::count_if(
+        sys.log.begin(), sys.log.end(),
+        [&](const std::string& s) { return s.compare(0, prefix.size(), prefix) == 0; }));
 }
 
 TEST(StartupGate, SecondInstanceIsRefusedWithTheMessageOfItsMode) {
-    struct Case { const char* dir; int relaunch; bool foreign; unsigned id; int attempts; } cases[] = {
+    struct Case {
+        const char* dir;
+        int relaunch;
+        bool foreign;
+        unsigned id;
+        int attempts;
+    } cases[] = {
         {"", 0, true, IDS_FILE_CREATE_FAILED, 1},
         {"", 0, false, IDS_FILE_CREATE_FAILED, 1},
         {"", 1, true, IDS_UNINSTALL_INFO_FAILED, 1},
@@ -53,8 +65,10 @@ TEST(StartupGate, SecondInstanceIsRefusedWithTheMessageOfItsMode) {
     };
     for (const Case& c : cases) {
         FakeSystem sys;
-        if (c.foreign) sys.HoldMutexElsewhere("Talvenor Quillet");
-        else sys.Fail(FakeSystem::Op::CreateMutex, FakeSystem::kAlways);
+        if (c.foreign)
+            sys.HoldMutexElsewhere("Talvenor Quillet");
+        else
+            sys.Fail(FakeSystem::Op::CreateMutex, FakeSystem::kAlways);
         int kind = -1;
         EXPECT_FALSE(StartupGate(sys, c.dir, c.relaunch, kind));
         ASSERT_EQ(sys.messages.size(), 1u);
@@ -91,8 +105,9 @@ TEST(StartupGate, RelaunchHandsTheMutexToTheCopyAndEnds) {
     EXPECT_TRUE(sys.messages.empty());
     ASSERT_EQ(sys.processes.size(), 1u);
     auto release = std::find(sys.log.begin(), sys.log.end(), "ReleaseInstanceMutex");
-    auto start = std::find_if(sys.log.begin(), sys.log.end(),
-                              [](const std::string& s) { return s.rfind("CreateProcess", 0) == 0; });
+    auto start = std::find_if(sys.log.begin(), sys.log.end(), [](const std::string& s) {
+        return s.rfind("CreateProcess", 0) == 0;
+    });
     EXPECT_LT(release, start);
     EXPECT_FALSE(sys.MutexHeld());
 

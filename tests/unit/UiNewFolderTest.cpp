@@ -53,7 +53,9 @@ TEST(UiNewFolderName, DoubleByteTrailBytesAreNeitherSeparatorsNorDots) {
     const char folderWithTrail[] = "C:\\\x95\x5C\\Tools.txt";
     EXPECT_EQ(Result(sys, folderWithTrail), "C:\\\x95\x5C\\Tools");
     // 0x81 0x2E: the trail byte has the dot's code and is not an extension.
-    const char trailDot[] = "C:\\Apps\\A\x81\x2E" "B";
+    const char trailDot[] =
+        "C:\\Apps\\A\x81\x2E"
+        "B";
     EXPECT_EQ(Result(sys, trailDot), trailDot);
     // In a single-byte code page the same bytes are plain characters.
     FakeSystem western;

@@ -17,8 +17,8 @@ const std::string kOtherKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uni
 const std::string kStartup = "C:\\Documents and Settings\\user\\Start Menu\\Programs\\Startup\\";
 const std::string kPrograms = "C:\\Documents and Settings\\user\\Start Menu\\Programs\\";
 const std::string kDesktop = "C:\\Documents and Settings\\user\\Desktop\\";
-const char* const kFiles[] = {"quillet.exe", "Setup.ini", "paxlib9x.dll", "paxlibnt.dll",
-                              "Backup.ini", "quillet.dll", "Install.exe"};
+const char* const kFiles[] = {"quillet.exe", "Setup.ini",   "paxlib9x.dll", "paxlibnt.dll",
+                              "Backup.ini",  "quillet.dll", "Install.exe"};
 
 // Logs the profile reads too, so that a test can see them in order with the deletions.
 class ReadLoggingSystem : public FakeSystem {
@@ -41,16 +41,19 @@ struct Uninstall : ::testing::Test {
         for (const char* f : kFiles) sys.AddFile(kDir + f, "x");
         sys.AddFile(kDir + "Setup.ini", ini);
         sys.AddFile(kDir + "notes.txt", "the user's own");
-        for (const std::string& d : {kStartup, kPrograms, kDesktop}) sys.AddFile(d + "Quillet.lnk", "L");
+        for (const std::string& d : {kStartup, kPrograms, kDesktop})
+            sys.AddFile(d + "Quillet.lnk", "L");
         sys.AddStringValue(kKey, "DisplayName", "Quillet");
         sys.AddStringValue(kKey, "UninstallString", "\"" + kDir + "Install.exe\" -z");
         sys.AddStringValue(kOtherKey, "DisplayName", "Other");
     }
-    void SetIni(const std::string& install) { sys.AddFile(kDir + "Setup.ini", "[INSTALL]\r\n" + install); }
+    void SetIni(const std::string& install) {
+        sys.AddFile(kDir + "Setup.ini", "[INSTALL]\r\n" + install);
+    }
     int Deleted(const std::string& prefix) {
-        return static_cast<int>(std::count_if(sys.log.begin(), sys.log.end(), [&](const std::string& s) {
-            return s.rfind("DeleteFile " + prefix, 0) == 0;
-        }));
+        return static_cast<int>(std::count_if(
+            sys.log.begin(), sys.log.end(),
+            [&](const std::string& s) { return s.rfind("DeleteFile " + prefix, 0) == 0; }));
     }
     void ExpectNotice(bool shown) {
         ASSERT_EQ(sys.messages.size(), shown ? 1u : 0u);
@@ -65,7 +68,8 @@ TEST_F(Uninstall, CompleteInstallationIsRemovedInOrderAndTheFolderStays) {
     RunUninstall(sys, kDir.c_str());
     ExpectNotice(false);
     for (const char* f : kFiles) EXPECT_FALSE(sys.FileExists(kDir + f)) << f;
-    for (const std::string& d : {kStartup, kPrograms, kDesktop}) EXPECT_FALSE(sys.FileExists(d + "Quillet.lnk"));
+    for (const std::string& d : {kStartup, kPrograms, kDesktop})
+        EXPECT_FALSE(sys.FileExists(d + "Quillet.lnk"));
     EXPECT_FALSE(sys.KeyExists(kKey));
     EXPECT_TRUE(sys.KeyExists(kOtherKey));
     EXPECT_TRUE(sys.FileExists(kDir + "notes.txt"));
@@ -83,14 +87,16 @@ TEST_F(Uninstall, CompleteInstallationIsRemovedInOrderAndTheFolderStays) {
 }
 
 TEST_F(Uninstall, MissingOrEmptyRecordsDeleteNothingOfTheirKind) {
-    SetIni("STARTUP=" + kStartup + "Quillet.lnk\r\nPROGRAM=" + kPrograms + "Gone.lnk\r\nSOFTNAME=\r\n");
+    SetIni("STARTUP=" + kStartup + "Quillet.lnk\r\nPROGRAM=" + kPrograms +
+           "Gone.lnk\r\nSOFTNAME=\r\n");
     RunUninstall(sys, kDir.c_str());
     ExpectNotice(false);  // a missing shortcut is silent
     EXPECT_FALSE(sys.FileExists(kStartup + "Quillet.lnk"));
     EXPECT_TRUE(sys.FileExists(kDesktop + "Quillet.lnk"));
     EXPECT_TRUE(sys.KeyExists(kKey));
     EXPECT_EQ(std::count_if(sys.log.begin(), sys.log.end(),
-                            [](const std::string& s) { return s.rfind("DeleteKeyLM", 0) == 0; }), 0);
+                            [](const std::string& s) { return s.rfind("DeleteKeyLM", 0) == 0; }),
+              0);
 }
 
 TEST_F(Uninstall, MissingSetupIniStillDeletesTheFilesAndWarns) {
@@ -109,8 +115,10 @@ TEST_F(Uninstall, UndeletedFilesGiveOneNoticeAndTheRestGoes) {
     for (const char* f : {"quillet.exe", "Backup.ini", "Install.exe"}) sys.LockFile(kDir + f);
     RunUninstall(sys, kDir.c_str());
     ExpectNotice(true);
-    for (const char* f : {"quillet.exe", "Backup.ini", "Install.exe"}) EXPECT_TRUE(sys.FileExists(kDir + f));
-    for (const char* f : {"Setup.ini", "paxlib9x.dll", "quillet.dll"}) EXPECT_FALSE(sys.FileExists(kDir + f));
+    for (const char* f : {"quillet.exe", "Backup.ini", "Install.exe"})
+        EXPECT_TRUE(sys.FileExists(kDir + f));
+    for (const char* f : {"Setup.ini", "paxlib9x.dll", "quillet.dll"})
+        EXPECT_FALSE(sys.FileExists(kDir + f));
     EXPECT_FALSE(sys.KeyExists(kKey));
 }
 
@@ -150,7 +158,11 @@ TEST_F(Uninstall, ShortcutRecordsOutsideTheirFolderAreNotDeleted) {
 }
 
 TEST_F(Uninstall, UninstallEntryIsDeletedOnlyWhenItStartsThisFolder) {
-    struct Case { const char* softname; std::string command; bool deleted; } cases[] = {
+    struct Case {
+        const char* softname;
+        std::string command;
+        bool deleted;
+    } cases[] = {
         {"Quillet", "\"" + kDir + "Install.exe\" -z", true},
         {"Quillet", "\"C:\\PROGRAM FILES\\QUILLET\\install.exe\" -z", true},
         {"Quillet", "\"C:\\Program Files\\Quillet2\\Install.exe\" -z", false},

@@ -7,16 +7,16 @@
 namespace qlres {
 
 inline bool HaveDisplay() {
-  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                               nullptr, nullptr);
-  if (!probe) return false;
-  DestroyWindow(probe);
-  return true;
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                 nullptr);
+    if (!probe) return false;
+    DestroyWindow(probe);
+    return true;
 }
 
 // In the run under xvfb-run QL_REQUIRE_DISPLAY is set, and a missing display is a failure there.
 inline bool DisplayRequired() {
-  return GetEnvironmentVariableW(L"QL_REQUIRE_DISPLAY", nullptr, 0) != 0;
+    return GetEnvironmentVariableW(L"QL_REQUIRE_DISPLAY", nullptr, 0) != 0;
 }
 
 // A test fixture whose tests create the installer's dialogs: the rich-text library loaded and a
@@ -24,21 +24,21 @@ inline bool DisplayRequired() {
 // is required.
 template <class Base>
 class DialogHostTest : public Base {
- protected:
-  void SetUp() override {
-    if (!HaveDisplay()) {
-      ASSERT_FALSE(DisplayRequired()) << "no display to create windows on";
-      GTEST_SKIP() << "no display to create windows on";
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) {
+            ASSERT_FALSE(DisplayRequired()) << "no display to create windows on";
+            GTEST_SKIP() << "no display to create windows on";
+        }
+        ASSERT_NE(LoadLibraryW(L"riched32.dll"), nullptr);
+        host_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
+                                nullptr, nullptr);
+        ASSERT_NE(host_, nullptr);
     }
-    ASSERT_NE(LoadLibraryW(L"riched32.dll"), nullptr);
-    host_ = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
-                            nullptr, nullptr);
-    ASSERT_NE(host_, nullptr);
-  }
-  void TearDown() override {
-    if (host_) DestroyWindow(host_);
-  }
-  HWND host_ = nullptr;
+    void TearDown() override {
+        if (host_) DestroyWindow(host_);
+    }
+    HWND host_ = nullptr;
 };
 
 }  // namespace qlres

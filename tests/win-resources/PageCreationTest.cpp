@@ -14,53 +14,52 @@
 namespace qlres {
 namespace {
 
-INT_PTR CALLBACK PageProc(HWND, UINT message, WPARAM, LPARAM) {
-  return message == WM_INITDIALOG;
-}
+INT_PTR CALLBACK PageProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 std::wstring WindowText(HWND window) {
-  wchar_t buffer[256] = {};
-  GetWindowTextW(window, buffer, 256);
-  return buffer;
+    wchar_t buffer[256] = {};
+    GetWindowTextW(window, buffer, 256);
+    return buffer;
 }
 
 class PageCreation : public DialogHostTest<::testing::TestWithParam<LanguageTexts>> {
- protected:
+protected:
 };
 
 TEST_P(PageCreation, EveryControlOfEveryPageExistsWithItsText) {
-  const LanguageTexts& t = GetParam();
-  for (int dialog : {IDD_LICENSE, IDD_OPTIONS, IDD_CONFIRM, IDD_COMPLETE, IDD_UNINSTALL}) {
-    SCOPED_TRACE("dialog " + std::to_string(dialog));
-    auto bytes = FindExact(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(dialog), t.lang);
-    ASSERT_TRUE(bytes);
-    auto parsed = ParseDialog(*bytes);
-    ASSERT_TRUE(parsed);
-    HWND page = CreateDialogIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(bytes->data()), host_,
-        PageProc, 0);
-    ASSERT_NE(page, nullptr) << "the dialog manager refused the template";
-    // A hidden child until the frame shows it.
-    EXPECT_FALSE(IsWindowVisible(page));
-    EXPECT_EQ(GetParent(page), host_);
-    // Controls with ids are found by id, statics by their order among the page's children.
-    HWND child = GetWindow(page, GW_CHILD);
-    for (const DialogItem& item : parsed->items) {
-      ASSERT_NE(child, nullptr) << "fewer windows than controls";
-      EXPECT_EQ(GetDlgCtrlID(child), item.id == -1 ? 0xFFFF : item.id);
-      EXPECT_EQ(WindowText(child), item.text) << "id " << item.id;
-      child = GetWindow(child, GW_HWNDNEXT);
+    const LanguageTexts& t = GetParam();
+    for (int dialog : {IDD_LICENSE, IDD_OPTIONS, IDD_CONFIRM, IDD_COMPLETE, IDD_UNINSTALL}) {
+        SCOPED_TRACE("dialog " + std::to_string(dialog));
+        auto bytes =
+            FindExact(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(dialog), t.lang);
+        ASSERT_TRUE(bytes);
+        auto parsed = ParseDialog(*bytes);
+        ASSERT_TRUE(parsed);
+        HWND page = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                               reinterpret_cast<LPCDLGTEMPLATEW>(bytes->data()),
+                                               host_, PageProc, 0);
+        ASSERT_NE(page, nullptr) << "the dialog manager refused the template";
+        // A hidden child until the frame shows it.
+        EXPECT_FALSE(IsWindowVisible(page));
+        EXPECT_EQ(GetParent(page), host_);
+        // Controls with ids are found by id, statics by their order among the page's children.
+        HWND child = GetWindow(page, GW_CHILD);
+        for (const DialogItem& item : parsed->items) {
+            ASSERT_NE(child, nullptr) << "fewer windows than controls";
+            EXPECT_EQ(GetDlgCtrlID(child), item.id == -1 ? 0xFFFF : item.id);
+            EXPECT_EQ(WindowText(child), item.text) << "id " << item.id;
+            child = GetWindow(child, GW_HWNDNEXT);
+        }
+        EXPECT_EQ(child, nullptr) << "more windows than controls";
+        if (dialog == IDD_LICENSE) {
+            HWND box = GetDlgItem(page, IDC_LICENSE_TEXT);
+            ASSERT_NE(box, nullptr) << "no RICHEDIT window: the class was not found";
+            wchar_t cls[32] = {};
+            GetClassNameW(box, cls, 32);
+            EXPECT_EQ(lstrcmpiW(cls, L"RICHEDIT"), 0);
+        }
+        DestroyWindow(page);
     }
-    EXPECT_EQ(child, nullptr) << "more windows than controls";
-    if (dialog == IDD_LICENSE) {
-      HWND box = GetDlgItem(page, IDC_LICENSE_TEXT);
-      ASSERT_NE(box, nullptr) << "no RICHEDIT window: the class was not found";
-      wchar_t cls[32] = {};
-      GetClassNameW(box, cls, 32);
-      EXPECT_EQ(lstrcmpiW(cls, L"RICHEDIT"), 0);
-    }
-    DestroyWindow(page);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, PageCreation, ::testing::ValuesIn(kLanguages),

@@ -22,23 +22,23 @@ std::optional<std::wstring> LoadStringExact(HMODULE module, UINT id, LANGID lang
 std::vector<UINT> StringIdsInBlock(HMODULE module, UINT id, LANGID lang);
 
 struct DialogItem {
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  short x = 0, y = 0, cx = 0, cy = 0;
-  int id = 0;               // as the dialog manager sees it: 16 bits sign-extended for DIALOG
-  std::wstring className;   // predefined classes by their names in upper case ("BUTTON", ...)
-  std::wstring text;        // an ordinal title (an icon's resource id) as "#<n>"
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    int id = 0;              // as the dialog manager sees it: 16 bits sign-extended for DIALOG
+    std::wstring className;  // predefined classes by their names in upper case ("BUTTON", ...)
+    std::wstring text;       // an ordinal title (an icon's resource id) as "#<n>"
 };
 
 struct Dialog {
-  bool extended = false;
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  short x = 0, y = 0, cx = 0, cy = 0;
-  std::wstring menu, className, caption;
-  WORD pointSize = 0;
-  std::wstring faceName;
-  std::vector<DialogItem> items;
+    bool extended = false;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    std::wstring menu, className, caption;
+    WORD pointSize = 0;
+    std::wstring faceName;
+    std::vector<DialogItem> items;
 };
 
 // Parses a DLGTEMPLATE or DLGTEMPLATEEX; nullopt when the bytes run out or do not fit.

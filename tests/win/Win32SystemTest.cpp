@@ -45,8 +45,10 @@ void RemoveTree(const std::string& dir) {
             if (name == "." || name == "..") continue;
             std::string p = dir + "\\" + name;
             SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(p);
-            else DeleteFileA(p.c_str());
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(p);
+            else
+                DeleteFileA(p.c_str());
         } while (FindNextFileA(f, &fd));
         FindClose(f);
     }
@@ -65,8 +67,8 @@ public:
     explicit Win32ContractFixture(const std::string& test) {
         char tmp[MAX_PATH];
         GetTempPathA(sizeof tmp, tmp);
-        m_root = std::string(tmp) + "ql-contract-" + std::to_string(GetCurrentProcessId()) + "-" +
-                 test;
+        m_root =
+            std::string(tmp) + "ql-contract-" + std::to_string(GetCurrentProcessId()) + "-" + test;
         RemoveTree(m_root);
         CreateDirectoryA(m_root.c_str(), nullptr);
     }
@@ -126,8 +128,8 @@ protected:
 TEST_F(Win32SystemTest, HeldWithoutSharingDeletionAndMessages) {
     std::string held = P("held.txt");
     WriteAll(held, "x");
-    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(sys.DeleteFile(held.c_str()));
     EXPECT_EQ(sys.GetLastError(), kErrorSharingViolation);
@@ -144,7 +146,8 @@ TEST_F(Win32SystemTest, HeldWithoutSharingDeletionAndMessages) {
 // What is read back is in the contract cases; here, that writing keeps the rest of the file.
 TEST_F(Win32SystemTest, ProfileWritesKeepTheRestOfTheFile) {
     std::string ini = P("Setup.ini");
-    WriteAll(ini, "; authored\r\n[Other]\r\nFolderName=Talvenor Quillet\r\nSOFTNAME=Quillet.exe\r\n");
+    WriteAll(ini,
+             "; authored\r\n[Other]\r\nFolderName=Talvenor Quillet\r\nSOFTNAME=Quillet.exe\r\n");
     ASSERT_TRUE(sys.WriteProfileString("other", "SOFTNAME", "Other.exe", ini.c_str()));
     ASSERT_TRUE(sys.WriteProfileString("INSTALL", "STARTUP", "C:\\s.lnk", ini.c_str()));
     std::string now = ReadAll(ini);
@@ -243,8 +246,8 @@ TEST_F(Win32SystemTest, ShellLinksAreWrittenAndReadBack) {
     {
         auto link = sys.CreateShellLink();  // a fresh object: no arguments were ever set
         ASSERT_NE(link, nullptr);
-        EXPECT_TRUE(link->Save(P("No Args.lnk").c_str(), target.c_str(), target.c_str(), 0,
-                               nullptr, dir.c_str()));
+        EXPECT_TRUE(link->Save(P("No Args.lnk").c_str(), target.c_str(), target.c_str(), 0, nullptr,
+                               dir.c_str()));
     }
     LinkRead a = ReadLink(P("With Args.lnk"));
     ASSERT_TRUE(a.ok);
@@ -265,10 +268,10 @@ TEST_F(Win32SystemTest, DelayedDeletionIsRecordedForTheNextStart) {
     WriteAll(victim, "x");
     ASSERT_TRUE(sys.MoveFileDelayUntilReboot(victim.c_str()));
     HKEY h = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                            "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                            KEY_QUERY_VALUE, &h),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_QUERY_VALUE, &h),
+        ERROR_SUCCESS);
     DWORD type = 0, size = 0;
     ASSERT_EQ(RegQueryValueExA(h, "PendingFileRenameOperations", nullptr, &type, nullptr, &size),
               ERROR_SUCCESS);
@@ -369,7 +372,8 @@ TEST(Win32Locale, MatchesTheSystemLocale) {
         EXPECT_TRUE(sys.IsDBCSLeadByte(0xE0));
         EXPECT_FALSE(sys.IsDBCSLeadByte('A'));
     } else {
-        for (int b = 0; b < 256; ++b) EXPECT_FALSE(sys.IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
+        for (int b = 0; b < 256; ++b)
+            EXPECT_FALSE(sys.IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
     }
 }
 

@@ -45,16 +45,22 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool Expand(const std::string& in, const std::map<std::string, std::string>& vars,
-            std::string& out, std::string& missing) {
+bool Expand(const std::string& in, const std::map<std::string, std::string>& vars, std::string& out,
+            std::string& missing) {
     out.clear();
     for (size_t i = 0; i < in.size();) {
         if (in.compare(i, 2, "${") == 0) {
             size_t close = in.find('}', i);
-            if (close == std::string::npos) { missing = in.substr(i); return false; }
+            if (close == std::string::npos) {
+                missing = in.substr(i);
+                return false;
+            }
             std::string name = in.substr(i + 2, close - i - 2);
             auto it = vars.find(name);
-            if (it == vars.end()) { missing = name; return false; }
+            if (it == vars.end()) {
+                missing = name;
+                return false;
+            }
             out += it->second;
             i = close + 1;
         } else {
@@ -67,9 +73,18 @@ bool Expand(const std::string& in, const std::map<std::string, std::string>& var
 // Size of a regular, readable input file; false with a message naming it otherwise.
 bool InputSize(const std::string& path, uint64_t& size, std::string& error) {
     File f;
-    if (!f.Open(path, "rb")) { error = path + ": cannot open input file"; return false; }
-    if (!f.Length(size)) { error = path + ": cannot get the length of the input file"; return false; }
-    if (size == 0) { error = path + ": input file is empty (a package payload may not be)"; return false; }
+    if (!f.Open(path, "rb")) {
+        error = path + ": cannot open input file";
+        return false;
+    }
+    if (!f.Length(size)) {
+        error = path + ": cannot get the length of the input file";
+        return false;
+    }
+    if (size == 0) {
+        error = path + ": input file is empty (a package payload may not be)";
+        return false;
+    }
     return true;
 }
 
@@ -79,7 +94,10 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
                    Manifest& out, std::string& error) {
     out = Manifest();
     File f;
-    if (!f.Open(manifestPath, "rb")) { error = manifestPath + ": cannot open manifest"; return false; }
+    if (!f.Open(manifestPath, "rb")) {
+        error = manifestPath + ": cannot open manifest";
+        return false;
+    }
     std::string text;
     char buf[4096];
     size_t n;
@@ -109,7 +127,10 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
             continue;
         }
         size_t eq = line.find('=');
-        if (eq == std::string::npos) { error = where + "expected KEY = VALUE"; return false; }
+        if (eq == std::string::npos) {
+            error = where + "expected KEY = VALUE";
+            return false;
+        }
         std::string key = Trim(line.substr(0, eq));
         std::string raw = Trim(line.substr(eq + 1));
         std::string value, missing;
@@ -117,12 +138,18 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
             error = where + "undefined variable " + missing + " (give it with --set NAME=VALUE)";
             return false;
         }
-        if (value.empty()) { error = where + "empty value for " + key; return false; }
+        if (value.empty()) {
+            error = where + "empty value for " + key;
+            return false;
+        }
         std::string path = IsAbsolute(value) ? value : base + value;
 
         if (!lang) {
             if (EqNoCase(key, "scramble")) {
-                if (!ParseU32(value, out.scrambleWord)) { error = where + "bad scramble value " + value; return false; }
+                if (!ParseU32(value, out.scrambleWord)) {
+                    error = where + "bad scramble value " + value;
+                    return false;
+                }
                 out.scrambleSet = true;
                 continue;
             }
@@ -131,14 +158,24 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
                 if (EqNoCase(key, ql::kInstalledFiles[i])) slot = i;
             if (slot < 0) {
                 error = where + "unknown key " + key +
-                        " (expected scramble, quillet.exe, Setup.ini, paxlib9x.dll, paxlibnt.dll or Backup.ini)";
+                        " (expected scramble, quillet.exe, Setup.ini, paxlib9x.dll, paxlibnt.dll "
+                        "or Backup.ini)";
                 return false;
             }
-            if (!out.common[slot].empty()) { error = where + key + " given twice"; return false; }
+            if (!out.common[slot].empty()) {
+                error = where + key + " given twice";
+                return false;
+            }
             out.common[slot] = path;
         } else if (EqNoCase(key, "langid") || EqNoCase(key, "codepage")) {
-            if (lang->keySet) { error = where + "language " + lang->name + " has more than one langid/codepage"; return false; }
-            if (!ParseU32(value, lang->matchValue)) { error = where + "bad number " + value; return false; }
+            if (lang->keySet) {
+                error = where + "language " + lang->name + " has more than one langid/codepage";
+                return false;
+            }
+            if (!ParseU32(value, lang->matchValue)) {
+                error = where + "bad number " + value;
+                return false;
+            }
             lang->selector = EqNoCase(key, "langid") ? 1 : 0;
             lang->keySet = true;
         } else if (EqNoCase(key, "library")) {
@@ -146,7 +183,8 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
         } else if (EqNoCase(key, "licence") || EqNoCase(key, "license")) {
             lang->licence = path;
         } else {
-            error = where + "unknown key " + key + " (expected langid, codepage, library or licence)";
+            error =
+                where + "unknown key " + key + " (expected langid, codepage, library or licence)";
             return false;
         }
     }
@@ -156,10 +194,14 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
             return false;
         }
     }
-    if (out.languages.empty()) { error = manifestPath + ": no [language] section"; return false; }
+    if (out.languages.empty()) {
+        error = manifestPath + ": no [language] section";
+        return false;
+    }
     for (const ManifestLanguage& l : out.languages) {
         if (!l.keySet || l.library.empty() || l.licence.empty()) {
-            error = manifestPath + ": language " + l.name + " needs langid or codepage, library and licence";
+            error = manifestPath + ": language " + l.name +
+                    " needs langid or codepage, library and licence";
             return false;
         }
     }
@@ -170,9 +212,17 @@ bool BuildPackage(const Manifest& m, const std::string& outPath, std::string& er
     // Every input in manifest order; a file named twice is stored once.
     std::vector<std::string> inputs;
     std::map<std::string, ql::PayloadRef> placed;
-    auto add = [&](const std::string& p) { if (!placed.count(p)) { placed[p] = {}; inputs.push_back(p); } };
+    auto add = [&](const std::string& p) {
+        if (!placed.count(p)) {
+            placed[p] = {};
+            inputs.push_back(p);
+        }
+    };
     for (const std::string& p : m.common) add(p);
-    for (const ManifestLanguage& l : m.languages) { add(l.library); add(l.licence); }
+    for (const ManifestLanguage& l : m.languages) {
+        add(l.library);
+        add(l.licence);
+    }
 
     if (m.languages.size() > static_cast<size_t>(INT32_MAX / ql::kLanguageEntrySize)) {
         error = "too many languages";
@@ -184,7 +234,8 @@ bool BuildPackage(const Manifest& m, const std::string& outPath, std::string& er
         uint64_t size = 0;
         if (!InputSize(p, size, error)) return false;
         if (size > 0xFFFFFFFFull || offset + size > 0xFFFFFFFFull) {
-            error = p + ": the package would exceed 4 GiB, beyond what its 32-bit offsets can address";
+            error =
+                p + ": the package would exceed 4 GiB, beyond what its 32-bit offsets can address";
             return false;
         }
         placed[p] = {static_cast<uint32_t>(offset), static_cast<uint32_t>(size)};
@@ -199,7 +250,10 @@ bool BuildPackage(const Manifest& m, const std::string& outPath, std::string& er
 
     const std::string tmpPath = outPath + ".part";
     File out;
-    if (!out.Open(tmpPath, "wb")) { error = tmpPath + ": cannot create"; return false; }
+    if (!out.Open(tmpPath, "wb")) {
+        error = tmpPath + ": cannot create";
+        return false;
+    }
     auto fail = [&](const std::string& e) {
         error = e;
         out.Close();

@@ -8,18 +8,18 @@
 namespace cabtool {
 
 struct ManifestLanguage {
-    std::string name;        // from the section title, for messages
-    uint32_t selector = 0;   // 1 with langid, 0 with codepage
+    std::string name;       // from the section title, for messages
+    uint32_t selector = 0;  // 1 with langid, 0 with codepage
     uint32_t matchValue = 0;
     bool keySet = false;
-    std::string library;     // resolved paths
+    std::string library;  // resolved paths
     std::string licence;
 };
 
 struct Manifest {
     bool scrambleSet = false;
     uint32_t scrambleWord = 0;
-    std::string common[5];   // payloads 1 to 5, resolved paths
+    std::string common[5];  // payloads 1 to 5, resolved paths
     std::vector<ManifestLanguage> languages;
 };
 

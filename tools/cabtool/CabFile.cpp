@@ -107,15 +107,18 @@ std::vector<std::string> Check(const Package& pkg) {
     std::vector<std::string> faults;
     char buf[200];
     if (pkg.length < ql::kPackageHeaderSize || !pkg.headerRead) {
-        std::snprintf(buf, sizeof buf, "file of %" PRIu64 " bytes is shorter than the %" PRIu32
-                      "-byte header", pkg.length, ql::kPackageHeaderSize);
+        std::snprintf(buf, sizeof buf,
+                      "file of %" PRIu64 " bytes is shorter than the %" PRIu32 "-byte header",
+                      pkg.length, ql::kPackageHeaderSize);
         faults.push_back(buf);
         return faults;
     }
     const int32_t count = pkg.header.languageCount;
     if (!ql::TableFits(pkg.length, count)) {
-        std::snprintf(buf, sizeof buf, "language table of %" PRId32 " entries ends at %" PRIu64
-                      ", beyond the file end %" PRIu64, count, ql::TableEnd(count), pkg.length);
+        std::snprintf(buf, sizeof buf,
+                      "language table of %" PRId32 " entries ends at %" PRIu64
+                      ", beyond the file end %" PRIu64,
+                      count, ql::TableEnd(count), pkg.length);
         faults.push_back(buf);
         return faults;
     }

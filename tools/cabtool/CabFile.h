@@ -12,7 +12,7 @@ namespace cabtool {
 
 // Exit codes of the tool.
 constexpr int kExitOk = 0;
-constexpr int kExitBad = 1;    // a damaged package, a missing input or a failed write
+constexpr int kExitBad = 1;  // a damaged package, a missing input or a failed write
 constexpr int kExitUsage = 2;
 
 // Owns a FILE*; closes it on destruction.

@@ -52,8 +52,10 @@ void ReadOther(PackageSystem& sys, const char* key, char (&raw)[ql::kMaxPath], F
     sys.ReadProfileString("OTHER", key, "", whole.data(), whole.size(), kIniPath);
     if (std::strlen(whole.data()) >= sizeof raw)
         out.warnings.push_back(std::string(key) + " is longer than " +
-                               std::to_string(sizeof raw - 1) + " characters: the installer reads "
-                               "only the first " + std::to_string(sizeof raw - 1));
+                               std::to_string(sizeof raw - 1) +
+                               " characters: the installer reads "
+                               "only the first " +
+                               std::to_string(sizeof raw - 1));
 }
 
 // FOLDERNAME as the loader reads it, then the loader's composition under the assumed folder.
@@ -70,17 +72,18 @@ void DeriveFolder(PackageSystem& sys, Findings& out) {
     const size_t base = std::strlen(kAssumedProgramFiles);
     if (std::strcmp(folder, kAssumedProgramFiles) == 0) {
         if (!raw[0]) {
-            out.warnings.push_back("[OTHER] FOLDERNAME is missing or empty: the default folder is "
-                                   "Program Files itself");
+            out.warnings.push_back(
+                "[OTHER] FOLDERNAME is missing or empty: the default folder is "
+                "Program Files itself");
             return;
         }
         char probe[ql::kMaxPath];
         std::memcpy(probe, raw, sizeof probe);
-        out.warnings.push_back(
-            "FOLDERNAME " + Quoted(raw) +
-            (ql::CleanFolderName(sys, probe) ? " makes a path too long for the installer"
-                                             : " leaves no usable folder name") +
-            ": the default folder is Program Files itself");
+        out.warnings.push_back("FOLDERNAME " + Quoted(raw) +
+                               (ql::CleanFolderName(sys, probe)
+                                    ? " makes a path too long for the installer"
+                                    : " leaves no usable folder name") +
+                               ": the default folder is Program Files itself");
         return;
     }
     // What follows the assumed base and its backslash is the name the installer uses.
@@ -122,10 +125,13 @@ void DeriveSoftNames(PackageSystem& sys, Findings& out) {
     const bool isDefault = defaultLink == names.linkName && defaultSoftware == names.softwareName;
     if (!raw[0])
         out.warnings.push_back(std::string("[OTHER] SOFTNAME is missing or empty: the installer "
-                                           "uses ") + Quoted(ql::kDefaultSoftName));
+                                           "uses ") +
+                               Quoted(ql::kDefaultSoftName));
     else if (isDefault)
-        out.warnings.push_back("SOFTNAME " + Quoted(raw) + " cannot name a file and a registry "
-                               "key: the installer uses " + Quoted(ql::kDefaultSoftName));
+        out.warnings.push_back("SOFTNAME " + Quoted(raw) +
+                               " cannot name a file and a registry "
+                               "key: the installer uses " +
+                               Quoted(ql::kDefaultSoftName));
     else
         out.warnings.push_back("SOFTNAME " + Quoted(raw) + " is changed: the installer uses " +
                                Quoted(names.softwareName));
@@ -218,8 +224,9 @@ bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error
         uint8_t head[5];
         if (reader(e.licence)(0, head, sizeof head) != sizeof head ||
             std::memcmp(head, "{\\rtf", sizeof head) != 0)
-            out.warnings.push_back(std::string(where) + "the licence text is not RTF (it does not start with "
-                                           "{\\rtf)");
+            out.warnings.push_back(std::string(where) +
+                                   "the licence text is not RTF (it does not start with "
+                                   "{\\rtf)");
     }
     if (readFailed) {
         error = pkg.path + ": read failed";

@@ -118,19 +118,31 @@ const OptionSpec* FindOption(const OptionSpec (&specs)[N], const std::string& na
 bool TakeOption(const std::string& name, const char* v, Options& o, bool& haveLcid,
                 std::string& error) {
     if (name == "--lcid") {
-        if (!ParseNumber(v, o.lcid)) { error = std::string("bad --lcid ") + v; return false; }
+        if (!ParseNumber(v, o.lcid)) {
+            error = std::string("bad --lcid ") + v;
+            return false;
+        }
         haveLcid = true;
     } else if (name == "--acp") {
-        if (!ParseNumber(v, o.acp)) { error = std::string("bad --acp ") + v; return false; }
+        if (!ParseNumber(v, o.acp)) {
+            error = std::string("bad --acp ") + v;
+            return false;
+        }
         o.haveAcp = true;
     } else if (name == "--strict") {
         o.strict = true;
     } else if (name == "--scramble") {
-        if (!ParseNumber(v, o.scramble)) { error = std::string("bad --scramble ") + v; return false; }
+        if (!ParseNumber(v, o.scramble)) {
+            error = std::string("bad --scramble ") + v;
+            return false;
+        }
         o.haveScramble = true;
     } else if (name == "--set") {
         const char* eq = std::strchr(v, '=');
-        if (!eq || eq == v) { error = std::string("bad --set ") + v + " (expected NAME=VALUE)"; return false; }
+        if (!eq || eq == v) {
+            error = std::string("bad --set ") + v + " (expected NAME=VALUE)";
+            return false;
+        }
         o.vars[std::string(v, eq)] = eq + 1;
     }
     return true;
@@ -148,7 +160,10 @@ bool ParseOptions(int argc, char** argv, size_t files, const OptionSpec (&specs)
             o.files.push_back(a);
             continue;
         }
-        if (a == "--") { optionsEnded = true; continue; }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
         std::string name = a;
         const char* value = nullptr;
         size_t eq = a.find('=');
@@ -157,16 +172,31 @@ bool ParseOptions(int argc, char** argv, size_t files, const OptionSpec (&specs)
             value = argv[i] + eq + 1;
         }
         const OptionSpec* spec = FindOption(specs, name);
-        if (!spec) { error = "unknown option " + name; return false; }
-        if (!spec->takesValue && value) { error = "option " + name + " takes no value"; return false; }
+        if (!spec) {
+            error = "unknown option " + name;
+            return false;
+        }
+        if (!spec->takesValue && value) {
+            error = "option " + name + " takes no value";
+            return false;
+        }
         if (spec->takesValue && !value) {
-            if (i + 1 >= argc) { error = "option " + name + " needs a value"; return false; }
+            if (i + 1 >= argc) {
+                error = "option " + name + " needs a value";
+                return false;
+            }
             value = argv[++i];
         }
         if (!TakeOption(name, value ? value : "", o, haveLcid, error)) return false;
     }
-    if (o.files.size() > files) { error = "unexpected argument " + o.files[files]; return false; }
-    if (pairedLocale && haveLcid != o.haveAcp) { error = "--lcid and --acp go together"; return false; }
+    if (o.files.size() > files) {
+        error = "unexpected argument " + o.files[files];
+        return false;
+    }
+    if (pairedLocale && haveLcid != o.haveAcp) {
+        error = "--lcid and --acp go together";
+        return false;
+    }
     o.haveLocale = haveLcid;
     return true;
 }
@@ -178,12 +208,17 @@ int CmdBuild(int argc, char** argv) {
     if (o.files.size() < 2) return Usage("build needs a manifest and an output file");
     Manifest m;
     if (!ParseManifest(o.files[0], o.vars, m, error)) return Fail(error);
-    if (o.haveScramble) { m.scrambleWord = o.scramble; m.scrambleSet = true; }
+    if (o.haveScramble) {
+        m.scrambleWord = o.scramble;
+        m.scrambleSet = true;
+    }
     if (!BuildPackage(m, o.files[1], error)) return Fail(error);
     return kExitOk;
 }
 
-bool Load(const char* path, Package& pkg, std::string& error) { return ReadPackage(path, pkg, error); }
+bool Load(const char* path, Package& pkg, std::string& error) {
+    return ReadPackage(path, pkg, error);
+}
 
 void PrintChoice(const Package& pkg, uint32_t lcid, uint32_t acp) {
     ql::LanguageChoice c;
@@ -194,8 +229,10 @@ void PrintChoice(const Package& pkg, uint32_t lcid, uint32_t acp) {
         std::printf("the table cannot be read\n");
         return;
     }
-    if (c.index < 0) std::printf("no entry; %s\n", PassName(c.pass));
-    else std::printf("entry %" PRId32 " by %s\n", c.index, PassName(c.pass));
+    if (c.index < 0)
+        std::printf("no entry; %s\n", PassName(c.pass));
+    else
+        std::printf("entry %" PRId32 " by %s\n", c.index, PassName(c.pass));
 }
 
 int CmdList(int argc, char** argv) {
@@ -249,8 +286,9 @@ int CmdVerify(int argc, char** argv) {
     std::printf("%s: ok, %" PRId32 " language entries, %" PRIu64 " bytes\n", cab,
                 pkg.header.languageCount, pkg.length);
     if (!fallback)
-        std::printf("note: no English (langid 9) or code page 1200 entry; systems of other "
-                    "languages get the last entry\n");
+        std::printf(
+            "note: no English (langid 9) or code page 1200 entry; systems of other "
+            "languages get the last entry\n");
     std::printf("as the installer derives them on a system of ANSI code page %" PRIu32 ":\n", acp);
     for (const std::string& line : found.names) std::printf("%s\n", line.c_str());
     for (const std::string& w : found.warnings) std::printf("warning: %s\n", w.c_str());

@@ -19,7 +19,8 @@ bool NewFolderFromDialogPath(System& sys, const char* path, Str& out) {
     // dot starts the extension.
     const char* separator = FindLastOf(sys, path, "\\/");
     size_t componentStart = separator ? static_cast<size_t>(separator - path) + 1
-                            : (CharLen(sys, path) == 1 && path[1] == ':') ? 2 : 0;
+                            : (CharLen(sys, path) == 1 && path[1] == ':') ? 2
+                                                                          : 0;
     const char* dot = FindLastOf(sys, path + componentStart, ".");
     size_t keep = dot ? static_cast<size_t>(dot - path) : len;
     // Windows makes "Tools " as "Tools", while every path composed from the name would keep the

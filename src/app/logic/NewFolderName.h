@@ -19,12 +19,10 @@ bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* na
 
 // Start of the browse-for-folder dialog: the install folder when it exists as a folder, else
 // the program files folder (ProgramFilesFolder).
-void BrowseStartFolder(System& sys, const char* installFolder, bool win98se,
-                       char (&out)[kMaxPath]);
+void BrowseStartFolder(System& sys, const char* installFolder, bool win98se, char (&out)[kMaxPath]);
 
 // Start of the new-folder dialog: the install folder whenever it is set (it need not exist
 // yet), else the program files folder.
-void NewFolderStartDir(System& sys, const char* installFolder, bool win98se,
-                       char (&out)[kMaxPath]);
+void NewFolderStartDir(System& sys, const char* installFolder, bool win98se, char (&out)[kMaxPath]);
 
 }  // namespace ql

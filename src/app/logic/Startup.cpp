@@ -16,7 +16,8 @@ namespace {
 // to a mutex that is going away is closed before each new attempt, or the name would stay alive.
 MutexResult AcquireInstanceMutex(System& sys, bool patient) {
     MutexResult r = sys.CreateInstanceMutex(kInstanceMutexName);
-    for (int attempt = 1; patient && r != MutexResult::Created && attempt < kMutexAttempts; ++attempt) {
+    for (int attempt = 1; patient && r != MutexResult::Created && attempt < kMutexAttempts;
+         ++attempt) {
         sys.ReleaseInstanceMutex();
         sys.Sleep(kMutexPauseMs);
         r = sys.CreateInstanceMutex(kInstanceMutexName);

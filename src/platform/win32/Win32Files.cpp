@@ -53,8 +53,8 @@ public:
     bool Seek(uint64_t position) override {
         LONG high = static_cast<LONG>(position >> 32);
         ::SetLastError(NO_ERROR);
-        DWORD low = ::SetFilePointer(m_file.get(), static_cast<LONG>(position & 0xFFFFFFFFu),
-                                     &high, FILE_BEGIN);
+        DWORD low = ::SetFilePointer(m_file.get(), static_cast<LONG>(position & 0xFFFFFFFFu), &high,
+                                     FILE_BEGIN);
         return !(low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR);
     }
 
@@ -105,8 +105,8 @@ bool Win32System::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
     if (cap == 0) return false;
     buffer[0] = '\0';
     // Inserts are ignored: a message with "%1" would otherwise read arguments that are not there.
-    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, code, 0, buffer, CapDword(cap), nullptr);
+    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               code, 0, buffer, CapDword(cap), nullptr);
     return n > 0;
 }
 
@@ -143,8 +143,7 @@ bool Win32System::MoveFileDelayUntilReboot(const char* path) {
 
 bool Win32System::GetTempPath(char* buffer, size_t cap) {
     char path[MAX_PATH + 1];
-    return Fits(::GetTempPathA(sizeof path, path), path, sizeof path) &&
-           CopyOut(path, buffer, cap);
+    return Fits(::GetTempPathA(sizeof path, path), path, sizeof path) && CopyOut(path, buffer, cap);
 }
 
 bool Win32System::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
@@ -192,7 +191,8 @@ bool Win32System::SameFile(const char* a, const char* b) {
     ScopedHandle hb = OpenForIdentity(b);
     if (!hb.valid()) return false;
     BY_HANDLE_FILE_INFORMATION ia, ib;
-    if (!::GetFileInformationByHandle(ha.get(), &ia) || !::GetFileInformationByHandle(hb.get(), &ib))
+    if (!::GetFileInformationByHandle(ha.get(), &ia) ||
+        !::GetFileInformationByHandle(hb.get(), &ib))
         return false;
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;

@@ -55,8 +55,8 @@ bool Win32System::GetVersionEx(bool extended, OsVersion& out) {
     return true;
 }
 
-bool Win32System::CreateProcess(const char* appName, const char* commandLine,
-                                bool inheritHandles, uint32_t creationFlags, int showWindow) {
+bool Win32System::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                                uint32_t creationFlags, int showWindow) {
     // CreateProcessA may write into the command line, so it gets a copy.
     size_t n = std::strlen(commandLine ? commandLine : "") + 1;
     std::unique_ptr<char[]> line(new char[n]);

@@ -53,8 +53,8 @@ bool Win32System::QueryStringLM(const char* subkey, const char* name, char* buff
         return false;
     DWORD type = 0;
     DWORD size = CapDword(cap);
-    LONG rc = ::RegQueryValueExA(key.get(), name, nullptr, &type,
-                                 reinterpret_cast<BYTE*>(buffer), &size);
+    LONG rc =
+        ::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     if (!RegResult(rc)) {
         buffer[0] = '\0';
         return false;

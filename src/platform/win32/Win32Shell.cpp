@@ -35,7 +35,7 @@ public:
         HRESULT hr = m_file->Save(wide, TRUE);
         if (FAILED(hr)) {
             ::SetLastError(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr)
-                                                                 : ERROR_GEN_FAILURE);
+                                                                  : ERROR_GEN_FAILURE);
             return false;
         }
         return true;

@@ -29,7 +29,8 @@ Failure ExpectedFailure(const std::string& name) {
     if (name == "CoCreateInstance" || name == "CoInitialize" || name == "SHGetMalloc" ||
         name == "SHGetSpecialFolderLocation")
         return Failure::Hresult;
-    if (name == "GetOpenFileNameA" || name == "SHBrowseForFolderA" || name == "SHGetPathFromIDListA")
+    if (name == "GetOpenFileNameA" || name == "SHBrowseForFolderA" ||
+        name == "SHGetPathFromIDListA")
         return Failure::Zero;
     if (name == "InitCommonControls" || name == "CoTaskMemFree" || name == "CoUninitialize")
         return Failure::None;
@@ -61,7 +62,8 @@ long CallWithZeros(FARPROC fn, unsigned bytes, long& stackMoved) {
 }
 
 DWORD Rva(const void* p) {
-    return static_cast<DWORD>(static_cast<const char*>(p) - reinterpret_cast<const char*>(&__ImageBase));
+    return static_cast<DWORD>(static_cast<const char*>(p) -
+                              reinterpret_cast<const char*>(&__ImageBase));
 }
 
 // One library's delay-import record with one function, as the linker writes it.
