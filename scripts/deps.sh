@@ -8,7 +8,7 @@ set -euo pipefail
 need_pkgs=(
   cmake make ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev nsis
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
-  xvfb xauth imagemagick x11-utils python3 locales osslsigncode openssl shellcheck
+  xvfb xauth imagemagick x11-utils python3 locales osslsigncode openssl shellcheck clang-format
   fonts-wqy-microhei fonts-wine fonts-ipafont-gothic
 )
 need_i386=(wine32:i386)

@@ -81,6 +81,7 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
 }
 
 step "layers" bash "$root/tests/check_layers.sh"
+step "C++ layout (clang-format)" bash "$root/tests/static/check_format.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
 step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
 step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
