@@ -83,7 +83,6 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
 step "layers" bash "$root/tests/check_layers.sh"
 step "C++ layout (clang-format)" bash "$root/tests/static/check_format.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
-step "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
 step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
 step "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native" --output-on-failure -j "$(nproc)"
 # The template prefix is made once, before the groups that copy it start together; where it
@@ -99,6 +98,8 @@ if [ -x "$root/tests/e2e/run.sh" ]; then
   step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
 [ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
+# The second build of Install.exe, in a folder of its own, is computing too.
+step_start "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
 step_start "shell scripts (shellcheck)" bash "$root/tests/static/check_shell.sh"
 if [ -x "$root/scripts/fuzz.sh" ]; then
   step_start "fuzzing (short)" env QL_FUZZ_JOBS=1 bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
