@@ -52,9 +52,10 @@ bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
 // Copies each key of the INSTALL record that "from" holds (the shortcuts, then the entry's name)
 // into "to"; false when one cannot be written.
 bool CopyRecord(System& sys, const char* from, const char* to) {
-    static const char* const kKeys[] = {"STARTUP", "PROGRAM", "DESKTOP", kSoftNameKey};
+    static const char* const keys[] = {kShortcutPlaces[0].iniKey, kShortcutPlaces[1].iniKey,
+                                       kShortcutPlaces[2].iniKey, kSoftNameKey};
     bool ok = true;
-    for (const char* key : kKeys) {
+    for (const char* key : keys) {
         char value[kMaxPath];
         sys.ReadProfileString(kInstallSection, key, "", value, sizeof value, from);
         if (value[0] && !sys.WriteProfileString(kInstallSection, key, value, to)) ok = false;
