@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Where the time goes from the launch to the first page answering: ours and the bare themed
-program, from traced launches (as bench/trace_work.py, whose helpers it uses).
+program, from traced launches (read as bench/trace_lib.py says).
 
 Each trace is the stderr of one `bench_driver first-page` run under
 WINEDEBUG=+timestamp,+pid,+relay,+debugstr with QB_MARKS=1 and the RelayInclude list of
@@ -13,29 +13,14 @@ import re
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
-from trace_work import Cursor, events, med  # noqa: E402
-
-
-class Steps:
-    """The steps of one trace: each runs from the end of the one before to a given time."""
-
-    def __init__(self, t0):
-        self.rows, self.last = [], t0
-
-    def to(self, name, t):
-        self.rows.append((name, t - self.last))
-        self.last = t
+from trace_lib import Cursor, Steps, Table, events, marks, med  # noqa: E402
 
 
 def common_start(path):
     """The child's cursor, its steps so far (the two every Wine program has) and the driver's
     sight of the page."""
     evs = events(path)
-    mark = {}
-    for i, (t, pid, text) in enumerate(evs):
-        m = re.search(r'OutputDebugStringA "qb: ([^"]*)"', text)
-        if m:
-            mark.setdefault(m.group(1), (t, i, pid))
+    mark = marks(evs)
     t0, i0, driver = mark["launch"]
     t_done = mark["first page answers"][0]
     pid = next(p for t, p, x in evs[i0:] if p != driver and "PROCESS_ATTACH" in x)
@@ -75,7 +60,7 @@ def ours(path):
          c.find(r"Ret  user32\.UpdateWindow"))
     s.to("message loop: the driver's WM_NULL answered", c.find(r"msg=WM_NULL"))
     s.to("the driver sees the answer (its poll)", t_done)
-    return s.rows
+    return s.rows, None
 
 
 def bare(path):
@@ -88,34 +73,46 @@ def bare(path):
     s.to("frame painted (UpdateWindow)", c.find(r"Ret  user32\.UpdateWindow"))
     s.to("message loop: the driver's WM_NULL answered", c.find(r"msg=WM_NULL"))
     s.to("the driver sees the answer (its poll)", t_done)
-    return s.rows
+    return s.rows, None
+
+
+# Ours' steps by what asks for them, for the sums under the table: what Wine does for any program
+# with our manifest (the bare themed program pays the same), what the installer must do before
+# its first page answers (its licence page's rich-text box, the package read whole with its
+# default folder, the licence text), and our windows themselves.
+KINDS = [
+    ("Wine's start of a themed GUI program", ("Wine:", "common controls", "message loop",
+                                             "the driver sees")),
+    ("asked for before the first page: the rich-text box's library, the package read whole and "
+     "unscrambled, FOLDERNAME through a temporary file, the program-files folder from the "
+     "shell, the licence text streamed into the box",
+     ("rich-text library", "package:", "FOLDERNAME", "program-files", "page shown")),
+    ("our windows: frame and licence page made from their templates, fitted, shown, painted "
+     "once", ("frame window", "licence page", "its initial update", "frame shown")),
+]
+
+
+def kinds(tab):
+    """'name N ms' per kind: the median over traces of each trace's sum of the kind's steps."""
+    out = []
+    for name, prefixes in KINDS:
+        steps = [n for n in tab.order if n.startswith(prefixes)]
+        sums = [sum(tab.per[n][k] for n in steps) for k in range(len(tab.totals))]
+        out.append("%s %.0f ms" % (name, med(sums)))
+    return out
 
 
 def table(title, traces, fn):
     """Markdown lines of the medians per step, and the median total (None without a trace)."""
-    per, order, totals, failed = {}, [], [], []
-    for path in traces:
-        try:
-            rows = fn(path)
-        except (LookupError, KeyError, StopIteration, AttributeError) as e:
-            failed.append("%s: step not found (%s)" % (path.rsplit("/", 1)[-1], e))
-            continue
-        for name, ms in rows:
-            if name not in per:
-                order.append(name)
-            per.setdefault(name, []).append(ms)
-        totals.append(sum(ms for _, ms in rows))
-    if not totals:
-        return ["%s: no traced launch could be read (%s)." % (title, "; ".join(failed or ["none"]))], None
-    lines = ["| %s | ms (median) | min–max |" % title, "|---|---:|---:|"]
-    for name in order:
-        v = per[name]
-        lines.append("| %s | %.1f | %.0f–%.0f |" % (name, med(v), min(v), max(v)))
-    lines.append("| **launch to the page answering, traced (%d launches)** | **%.1f** | %.0f–%.0f |"
-                 % (len(totals), med(totals), min(totals), max(totals)))
-    if failed:
-        lines += ["", "Unreadable: %s." % "; ".join(failed)]
-    return lines, med(totals)
+    tab = Table(traces, fn)
+    if not tab.totals:
+        return ["%s: no traced launch could be read (%s)." % (title, "; ".join(tab.failed or ["none"]))], None
+    lines = tab.lines(title, "launch to the page answering, traced")
+    if fn is ours:
+        lines += ["", "By what asks for it (medians of each launch's sums): %s." % "; ".join(kinds(tab))]
+    if tab.failed:
+        lines += ["", "Unreadable: %s." % "; ".join(tab.failed)]
+    return lines, med(tab.totals)
 
 
 def main():
