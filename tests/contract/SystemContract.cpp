@@ -175,11 +175,12 @@ TEST_F(SystemContract, AFolderMadeWithASeparatorAfterTheBlankKeepsIt) {
 }
 
 // Every file operation on every kind of path: what succeeds, and the error code of what
-// fails. Each cell runs in a fresh folder holding a folder "Dir", a file "file.txt" and a
-// read-only file "ro.txt".
+// fails. Each cell runs in a fresh folder holding a folder "Dir", a file "file.txt", a
+// read-only file "ro.txt" and a hidden file "hid.txt".
 TEST_F(SystemContract, OperationsOnEachKindOfPath) {
     // kSkip: not asserted. Writing over a read-only file is refused on Windows, but Wine run
-    // as root (as here) does it.
+    // as root (as here) does it; writing over a hidden file with normal attributes is refused
+    // on Windows too (the fake does so), and Wine does it whoever runs it.
     constexpr uint32_t kOk = 0, kSkip = 1;
     constexpr uint32_t kNoFile = kErrorFileNotFound, kNoPath = 3, kDenied = kErrorAccessDenied,
                        kExists = kErrorAlreadyExists, kBadName = 123, kNotFolder = 267,
@@ -203,6 +204,7 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
          {kOk, kDenied, kDenied, kDenied, kDenied, kDenied, kExists, kOk, kOk, kOk, kDenied}},
         {"FILE.TXT", {kOk, kOk, kOk, kOk, kOk, kShared, kExists, kNotFolder, kOk, kOk, kOk}},
         {"ro.txt", {kOk, kOk, kSkip, kDenied, kOk, kSkip, kExists, kNotFolder, kOk, kOk, kOk}},
+        {"hid.txt", {kOk, kOk, kSkip, kOk, kOk, kSkip, kExists, kNotFolder, kOk, kOk, kOk}},
         {"file.txt\\",
          {kNoPath, kBadName, kBadName, kBadName, kBadName, kBadName, kExists, kBadName, kOk,
           kBadName, kBadName}},
@@ -229,6 +231,8 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
             ASSERT_TRUE(Make(dir + "\\file.txt", "f"));
             ASSERT_TRUE(Make(dir + "\\ro.txt", "r"));
             ASSERT_TRUE(Sys().SetFileAttributes((dir + "\\ro.txt").c_str(), kAttrReadOnly));
+            ASSERT_TRUE(Make(dir + "\\hid.txt", "h"));
+            ASSERT_TRUE(Sys().SetFileAttributes((dir + "\\hid.txt").c_str(), kAttrHidden));
             const std::string path = dir + "\\" + row.path, other = dir + "\\file.txt";
             const char* p = path.c_str();
             char buf[260];

@@ -801,7 +801,9 @@ std::unique_ptr<WritableFile> FakeSystem::CreateAlways(const char* path) {
     if (key.empty()) return nullptr;
     Node* n = Find(key);
     if (n) {
-        // Like the platform: a hidden file cannot be overwritten with normal attributes.
+        // As Windows does: a hidden file cannot be overwritten with normal attributes. Wine
+        // overwrites it, so the contract suite cannot show this rule; it is kept because the
+        // systems the installer ships for refuse, and the installer must meet that refusal.
         if (n->folder || (n->attributes & (kAttrReadOnly | kAttrHidden))) {
             m_lastError = kErrorAccessDenied;
             return nullptr;
