@@ -50,6 +50,7 @@ constexpr int kSwShowNormal = 1;
 enum class MutexResult { Created, AlreadyExists, Failed };
 
 // What GetVersionExA reports.
+// GetVersionEx fills every field when it succeeds.
 struct OsVersion {
     uint32_t platformId = 0;  // 1 Windows 95 family, 2 NT family
     uint32_t major = 0;
@@ -155,7 +156,8 @@ public:
     virtual std::unique_ptr<WritableFile> CreateAlways(const char* path) = 0;
     virtual bool CopyFile(const char* from, const char* to) = 0;  // overwrites an existing target
     virtual bool DeleteFile(const char* path) = 0;
-    // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT).
+    // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT); on Windows 9x, where that is a stub
+    // that fails, the line "NUL=<short path>" added to WININIT.INI's [rename] section.
     virtual bool MoveFileDelayUntilReboot(const char* path) = 0;
     // GetTempPathA: the temporary folder, ending in a backslash.
     virtual bool GetTempPath(char* buffer, size_t cap) = 0;

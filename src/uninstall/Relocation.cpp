@@ -55,8 +55,7 @@ void Relaunch(System& sys) {
         return;
     }
     // Handed over for deletion before it runs, so that a copy ended by force does not stay for
-    // ever; the copy hands itself over again at its end. (Windows 98 refuses the mark: there the
-    // copy's own end is the only road.)
+    // ever; the copy hands itself over again at its end.
     sys.MoveFileDelayUntilReboot(tempFile);
 
     // The copy uninstalls the folder where this executable lies, whatever the registry says.
@@ -83,11 +82,12 @@ void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
     if (uninstallDir == nullptr || uninstallDir[0] == '\0') return;
     char ownPath[kMaxPath];
     if (!sys.GetModuleFileName(ownPath, sizeof ownPath)) return;
-    if (!win98se) {
-        sys.MoveFileDelayUntilReboot(ownPath);
-        return;
-    }
-    // The copy was made hidden, and the interpreter's "del" leaves hidden files alone.
+    // Deleted at the next system start, should nothing delete it sooner.
+    sys.MoveFileDelayUntilReboot(ownPath);
+    if (!win98se) return;
+    // Windows 98 SE need not wait so long: a hidden interpreter deletes it as soon as this
+    // process has ended. The copy was made hidden, and the interpreter's "del" leaves hidden
+    // files alone.
     sys.SetFileAttributes(ownPath, kAttrNormal);
     // command.com splits its line at blanks and knows no quotes for "del", so the file is named
     // by its short form, and only when that form holds nothing the interpreter would act on.
@@ -99,10 +99,6 @@ void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
         !AppendStr(command, sizeof command, shortPath)) {
         return;
     }
-    // Should the interpreter come too early or not at all, the system deletes the file at its
-    // next start, as Windows 9x does every "NUL=" line of WININIT.INI's [rename] section. Other
-    // programs' lines there share the key, so the line is added beside them, never written over.
-    sys.AddProfileLine("rename", "NUL", shortPath, "WININIT.INI");
     sys.CreateProcess(nullptr, command, true, 0, kSwHide);
 }
 

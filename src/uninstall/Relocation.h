@@ -12,10 +12,10 @@ namespace ql {
 // own start-up check does not see this instance as a rival.
 void Relaunch(System& sys);
 
-// End of an uninstall-mode process: hands the running executable over for deletion. Nothing
-// without an uninstall folder. On Windows 98 SE its hidden attribute is cleared, a WININIT.INI
-// line deletes it at the next start, and a hidden "command.com /c del" with the file's short
-// path deletes it now; elsewhere deletion at the next system start. Results are ignored.
+// End of an uninstall-mode process: hands the running executable over for deletion at the next
+// system start, as the relaunch did. Nothing without an uninstall folder. On Windows 98 SE its
+// hidden attribute is then cleared and a hidden "command.com /c del" with the file's short path
+// deletes it now. Results are ignored.
 void SelfDelete(System& sys, const char* uninstallDir, bool win98se);
 
 }  // namespace ql

@@ -777,7 +777,9 @@ names_roundtrip() {
 
 # The install-then-uninstall round trip through the registered command in one Windows version.
 # On Windows 98 SE the copy deletes itself through command.com, which Wine does not have, and
-# through a line of WININIT.INI, which is checked here.
+# through a line of WININIT.INI, which is checked here; there the first copy is ended by force
+# during its uninstallation, and Install.exe -z started again from the folder: the relaunch
+# itself must have named the copy in WININIT.INI, as that copy never reaches its own end.
 version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   ql_set_version "$1"
   drive "$2" "$here/scenarios/install-all.scn" || return 1
@@ -788,13 +790,23 @@ version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   # Windows 98 SE deletes at its next start what WININIT.INI's [rename] section names "NUL=":
   # another program's line there stays beside the copy's.
   local wininit=$c/windows/wininit.ini
-  [ "$1" = win98 ] && printf '[rename]\r\nNUL=C:\\OTHER.TMP\r\n' >"$wininit"
-  QL_UNINSTALL_CMD=$cmd drive "$2" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  if [ "$1" = win98 ]; then
+    rm -f "$user_dir"/Temp/QLT*.tmp "$user_dir"/Temp/qlt*.tmp
+    printf '[rename]\r\nNUL=C:\\OTHER.TMP\r\n' >"$wininit"
+    QL_UNINSTALL_CMD=$cmd QL_LINK=$(road_link) drive "$2" "$here/scenarios/uninstall-ended-restarted.scn" || return 1
+  else
+    QL_UNINSTALL_CMD=$cmd drive "$2" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  fi
   check_uninstalled "$2" || return 1
   if [ "$1" = win98 ]; then
-    tr -d '\r' <"$wininit" | grep -qx 'NUL=C:\\OTHER.TMP' || { why="another program's WININIT.INI line is lost"; return 1; }
-    tr -d '\r' <"$wininit" | grep -qix 'NUL=.*\\QLT[^\\]*\.tmp' || { why="no WININIT.INI line names the copy: $(tr -d '\r' <"$wininit" | tr '\n' ' ')"; return 1; }
-    echo "  WININIT.INI: $(tr -d '\r' <"$wininit" | tr '\n' ' ')" >>"$logs/$2.log"
+    local lines n
+    lines=$(tr -d '\r' <"$wininit")
+    grep -qx 'NUL=C:\\OTHER.TMP' <<<"$lines" || { why="another program's WININIT.INI line is lost"; return 1; }
+    [ "$(qlt_copies | wc -l)" -ge 2 ] || { why="expected the two copies' files in Temp: $(qlt_copies | tr '\n' ' ')"; return 1; }
+    for n in $(qlt_copies); do
+      grep -qix "NUL=.*\\\\$n" <<<"$lines" || { why="no WININIT.INI line names the copy $n: $(tr '\n' ' ' <<<"$lines")"; return 1; }
+    done
+    echo "  WININIT.INI: $(tr '\n' ' ' <<<"$lines")" >>"$logs/$2.log"
     return 0
   fi
   case $(pending_deletes) in

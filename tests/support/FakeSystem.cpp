@@ -891,6 +891,11 @@ bool FakeSystem::MoveFileDelayUntilReboot(const char* path) {
     if (Ends()) return false;
     Log("MoveFileDelayUntilReboot " + S(path));
     if (Failing(Op::MoveFileDelayUntilReboot)) return false;
+    if (m_version.platformId == 1) {  // Windows 9x: through WININIT.INI, by the short form
+        char shortPath[260];
+        return GetShortPathName(path, shortPath, sizeof shortPath) &&
+               AddProfileLine("rename", "NUL", shortPath, "WININIT.INI");
+    }
     pendingDeletes.push_back(S(path));
     return true;
 }

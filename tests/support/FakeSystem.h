@@ -219,8 +219,9 @@ public:
     std::vector<MessageRecord> messages;
     std::vector<ProcessCall> processes;
     std::vector<LinkRecord> links;
-    std::vector<std::string> pendingDeletes;  // MoveFileDelayUntilReboot paths, as given
-    int comInitializations = 0;               // CreateShellLink calls that initialised COM
+    // MoveFileDelayUntilReboot paths, as given (on Windows 9x: PendingDeletes9x)
+    std::vector<std::string> pendingDeletes;
+    int comInitializations = 0;    // CreateShellLink calls that initialised COM
     int comUninitializations = 0;  // link objects destroyed (or creation failures undone)
     int waitCursorBegins = 0;
     int waitCursorEnds = 0;

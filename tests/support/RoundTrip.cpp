@@ -291,12 +291,12 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     const int startedAs = static_cast<int>(src.Below(4));
     sys.AddDriveAlias('S', "C:\\Program Files");
     describe += std::string(" started ") + kStartedAs[startedAs];
-    // Windows 98 SE: MoveFileExA is a stub that fails there, so only the end of the copy hands it
-    // over for deletion; a copy ended by force is not, and that road is left out there.
+    // Windows 98 SE: files are handed over for deletion at the next start by lines of
+    // WININIT.INI, and the copy's end starts the interpreter's "del" as well.
     const bool win98 = src.Below(4) == 0;
     if (win98) {
         describe += " on Windows 98 SE";
-        sys.Fail(FakeSystem::Op::MoveFileDelayUntilReboot, FakeSystem::kAlways, 120);
+        sys.SetWindows98SE();
     }
     // The package, and a newer one with a Setup.ini of its own (another SOFTNAME, as a rule).
     const char kCab[] = "C:\\Setup\\Install.cab";
@@ -411,7 +411,7 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
             if (!ParseCommandLine(sys, 2, copyArgs, dir, relaunch) || relaunch || !dir[0])
                 return Escape(describe) + ": the copy got no folder";
             const int endAt =
-                !win98 && attempt < 2 && src.Below(3) == 0 ? static_cast<int>(src.Below(24)) : -1;
+                attempt < 2 && src.Below(3) == 0 ? static_cast<int>(src.Below(24)) : -1;
             sys.EndProcessAt(endAt);
             RunUninstall(sys, dir);
             if (sys.ProcessEnded()) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "FakeSystem.h"
 #include "resource.h"
@@ -90,6 +91,26 @@ TEST(Relaunch, FailuresShowMessage1032AndStartNothing) {
     }
 }
 
+// Handed over for deletion at the next start before it runs, so that a copy ended by force does
+// not stay: on Windows 98 SE, whose MoveFileExA is a stub, by a WININIT.INI line that names its
+// short form beside another program's line.
+TEST(Relaunch, TheCopyIsHandedOverForDeletionBeforeItStarts) {
+    for (bool win98 : {false, true}) {
+        FakeSystem sys;
+        if (win98) sys.SetWindows98SE();
+        sys.AddFile("C:\\WINDOWS\\WININIT.INI", "[rename]\r\nNUL=C:\\OTHER.TMP\r\n");
+        Installed(sys, "C:\\Apps\\Install.exe", "C:\\WINDOWS\\TEMP\\My Temp\\");
+        Relaunch(sys);
+        ASSERT_EQ(sys.processes.size(), 1u) << win98;
+        const std::string copy = "C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp";
+        char shortForm[260];
+        ASSERT_TRUE(sys.GetShortPathName(copy.c_str(), shortForm, sizeof shortForm));
+        const std::vector<std::string> nt = {copy}, lines9x = {"C:\\OTHER.TMP", shortForm};
+        EXPECT_EQ(sys.pendingDeletes, win98 ? std::vector<std::string>() : nt);
+        EXPECT_EQ(sys.PendingDeletes9x(), win98 ? lines9x : std::vector<std::string>{lines9x[0]});
+    }
+}
+
 TEST(Relaunch, OwnPathWithoutAFolderIsRefused) {
     FakeSystem sys;
     Installed(sys, "Install.exe", "C:\\TEMP\\");
@@ -120,6 +141,7 @@ TEST(SelfDelete, Nt5MarksTheRunningFileForDeletionAtRestart) {
 
 TEST(SelfDelete, Win98StartsAHiddenDelOfTheShortPath) {
     FakeSystem sys;
+    sys.SetWindows98SE();
     sys.AddFile("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp");
     sys.SetModuleFileName("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp");
     sys.SetShortPath("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp",
@@ -133,6 +155,9 @@ TEST(SelfDelete, Win98StartsAHiddenDelOfTheShortPath) {
     EXPECT_EQ(p.creationFlags, 0u);
     EXPECT_EQ(p.showWindow, kSwHide);
     EXPECT_TRUE(sys.pendingDeletes.empty());
+    // Should the interpreter come too early or not at all, the system deletes it at its start.
+    EXPECT_EQ(sys.PendingDeletes9x(),
+              std::vector<std::string>{"C:\\WINDOWS\\TEMP\\MYTEMP~1\\QLT1.TMP"});
 }
 
 TEST(SelfDelete, Win98RefusesAPathTheInterpreterWouldMisread) {
@@ -161,7 +186,7 @@ TEST(SelfDelete, Win98RefusesAPathTheInterpreterWouldMisread) {
     FakeSystem noShort;
     noShort.SetModuleFileName(own);
     noShort.AddFile(own);
-    noShort.Fail(FakeSystem::Op::GetShortPathName);
+    noShort.Fail(FakeSystem::Op::GetShortPathName, FakeSystem::kAlways);
     SelfDelete(noShort, "C:\\Apps\\", true);
     EXPECT_TRUE(noShort.processes.empty());
 }

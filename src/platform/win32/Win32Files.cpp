@@ -129,16 +129,19 @@ bool Win32System::CopyFile(const char* from, const char* to) {
 bool Win32System::DeleteFile(const char* path) { return ::DeleteFileA(path) != 0; }
 
 bool Win32System::MoveFileDelayUntilReboot(const char* path) {
-    // Windows 98 has MoveFileExA only as a stub that fails; looked up so that no import of a
-    // later system is ever needed.
+    // Windows 9x has MoveFileExA only as a stub that fails. Its system deletes, at its next
+    // start and before long names are known, the file of every "NUL=" line of WININIT.INI's
+    // [rename] section, so the line names the short form, beside those of other programs.
+    // (MoveFileExA is looked up, so that no import of a later system is ever needed; a system
+    // without it takes the same road.)
     typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
     MoveFileExFn move = reinterpret_cast<MoveFileExFn>(
         reinterpret_cast<void*>(SystemFunction("kernel32.dll", "MoveFileExA")));
-    if (!move) {
-        ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return false;
-    }
-    return move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    if (move && !(::GetVersion() & 0x80000000u))
+        return move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    char shortPath[MAX_PATH];
+    return GetShortPathName(path, shortPath, sizeof shortPath) &&
+           AddProfileLine("rename", "NUL", shortPath, "WININIT.INI");
 }
 
 bool Win32System::GetTempPath(char* buffer, size_t cap) {

@@ -44,7 +44,6 @@ bool Win32System::GetVersionEx(bool extended, OsVersion& out) {
     std::memset(&vi, 0, sizeof vi);
     vi.dwOSVersionInfoSize = extended ? sizeof(OSVERSIONINFOEXA) : sizeof(OSVERSIONINFOA);
     if (!::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&vi))) return false;
-    out = OsVersion();
     out.platformId = vi.dwPlatformId;
     out.major = vi.dwMajorVersion;
     out.minor = vi.dwMinorVersion;
