@@ -1,6 +1,6 @@
 # Native Linux build: logic with sanitizers, GoogleTest, the package builder, fuzzers.
 set(QL_SANITIZE "-fsanitize=address,undefined" "-fno-sanitize-recover=all" "-fno-omit-frame-pointer")
-add_compile_options(-Wall -Wextra -g -O1)
+add_compile_options(-Wall -Wextra -gline-tables-only -O1)
 
 add_library(qlcore STATIC ${QL_CORE_SOURCES})
 target_include_directories(qlcore PUBLIC ${QL_ROOT}/src ${QL_ROOT}/resources)

@@ -72,11 +72,25 @@ ql_make_template() {
   fi
 }
 
-# ql_fresh_prefix <path>: a new prefix at <path> copied from the template.
+# ql_fresh_prefix <path>: a new prefix at <path> copied from the template. The system's programs,
+# libraries and fonts (about 550 MB, copied for every scenario group before) are hard links to
+# the template's: nothing writes to them once the template is made. Every other file (the
+# registry, profile files, the users' folders) is a copy of its own.
 ql_fresh_prefix() {
   ql_make_template
   rm -rf "$1"
-  cp -a "$QL_TEMPLATE_PREFIX" "$1"
+  cp -al "$QL_TEMPLATE_PREFIX" "$1"
+  python3 - "$1" <<'PY'
+import os, shutil, sys
+shared = (".dll", ".exe", ".drv", ".sys", ".ocx", ".acm", ".cpl", ".tlb", ".ttf", ".fon", ".nls")
+for folder, _, files in os.walk(sys.argv[1]):
+    for name in files:
+        path = os.path.join(folder, name)
+        if os.path.islink(path) or name.lower().endswith(shared):
+            continue
+        shutil.copy2(path, path + ".ql-copy")
+        os.replace(path + ".ql-copy", path)
+PY
   # wineboot links Desktop, Documents and the like to the real home folder; a test that makes
   # a Desktop shortcut must write inside the prefix, never into the user's home.
   local d
