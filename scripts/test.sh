@@ -98,11 +98,14 @@ if [ -x "$root/tests/e2e/run.sh" ]; then
   step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
 [ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
-# The second build of Install.exe, in a folder of its own, is computing too.
-step_start "Install.exe reproducible" bash "$root/tests/static/check_reproducible.sh" "$build"
-step_start "shell scripts (shellcheck)" bash "$root/tests/static/check_shell.sh"
+# The second build of Install.exe, in a folder of its own, is computing too. The computing
+# groups run at the lowest priority: they fill the time the Wine groups spend waiting, and do
+# not hold up a Wine program that has work to do (each step of a scenario waits for the one
+# before, so a slowed step slows the whole group, and the groups end last).
+step_start "Install.exe reproducible" nice -n 19 bash "$root/tests/static/check_reproducible.sh" "$build"
+step_start "shell scripts (shellcheck)" nice -n 19 bash "$root/tests/static/check_shell.sh"
 if [ -x "$root/scripts/fuzz.sh" ]; then
-  step_start "fuzzing (short)" env QL_FUZZ_JOBS=1 bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
+  step_start "fuzzing (short)" nice -n 19 env QL_FUZZ_JOBS=1 bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
 fi
 steps_finish
 echo
