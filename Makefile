@@ -40,7 +40,8 @@ demo: package
 release: native win
 	@bash scripts/release.sh $(BUILD)
 
-test: native win wintest package
+# The Win32 test programs are built by scripts/test.sh, beside the Wine groups.
+test: native win package
 	@bash scripts/test.sh $(BUILD)
 
 fuzz: native
