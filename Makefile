@@ -40,8 +40,7 @@ demo: package
 release: native win
 	@bash scripts/release.sh $(BUILD)
 
-# The Win32 test programs are built by scripts/test.sh, beside the Wine groups.
-test: native win package
+test: native win wintest package
 	@bash scripts/test.sh $(BUILD)
 
 fuzz: native

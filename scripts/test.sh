@@ -91,20 +91,9 @@ step "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native
 # The Wine groups spend most of their time waiting for windows and for Wine's own processes:
 # they run side by side, each in prefixes of its own, and the script check and the short
 # fuzzing run (one fuzzer at a time, so that one core stays for Wine) compute meanwhile.
-# The Win32 test programs are built first within their group, at the lowest priority like the
-# computing groups below: the build fills time that the other Wine groups spend waiting.
-# shellcheck disable=SC2317  # called through step_start
-win32_tests() {
-  local abs
-  abs=$(cd "$build" && pwd)
-  if ! nice -n 19 make -s --no-print-directory -C "$root" wintest BUILD="$abs" >"$abs/wintest-build.log" 2>&1; then
-    tail -40 "$abs/wintest-build.log"
-    echo "the Win32 test programs were not built (see $abs/wintest-build.log)"
-    return 1
-  fi
-  bash "$root/scripts/run-wintests.sh" "$build"
-}
-step_start "win32 tests under Wine" win32_tests
+if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
+  step_start "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
+fi
 if [ -x "$root/tests/e2e/run.sh" ]; then
   step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
