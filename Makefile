@@ -8,7 +8,7 @@ WINTEST := $(BUILD)/wintest
 OUT     := $(BUILD)/out
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps native win wintest package demo release test test-unit test-win test-e2e fuzz bench clean
+.PHONY: all deps native win wintest cabtool package demo release test test-unit test-win test-e2e fuzz bench clean
 
 all: native win
 
@@ -27,8 +27,13 @@ wintest: deps
 	@cmake -S . -B $(WINTEST) $(CMAKE_GEN) -DQL_KIND=wintest -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686-posix.cmake >/dev/null
 	@cmake --build $(WINTEST) -j $(JOBS)
 
+# The package builder alone, which is all of the native build that a package needs.
+cabtool: deps
+	@cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DQL_KIND=native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(NATIVE) -j $(JOBS) --target cabtool
+
 # Install.exe, the package builder and the demo package Install.cab side by side in $(OUT).
-package: native win
+package: cabtool win
 	@bash scripts/make-demo-package.sh $(NATIVE) $(WIN) $(OUT)
 
 demo: package
@@ -40,7 +45,9 @@ demo: package
 release: native win
 	@bash scripts/release.sh $(BUILD)
 
-test: native win wintest package
+# The Wine groups need only Install.exe, the driver and the package: scripts/test.sh starts them
+# at once and builds the rest (make native wintest) beside them.
+test: win package
 	@bash scripts/test.sh $(BUILD)
 
 fuzz: native

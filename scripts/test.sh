@@ -80,28 +80,38 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
   fi
 }
 
+# The template prefix is made once, before the groups that copy it start together; where it
+# cannot be made, those groups say so themselves.
+(source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1) || true
+# The Wine groups spend most of their time waiting for windows and for Wine's own processes: they
+# need only Install.exe, the driver and the package, which make test has built, and start now,
+# side by side, each in prefixes of its own.
+if [ -x "$root/tests/e2e/run.sh" ]; then
+  step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
+fi
+[ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
+# Everything else computes meanwhile at the lowest priority: it fills the time the Wine groups
+# spend waiting and does not hold up a Wine program that has work to do (each step of a scenario
+# waits for the one before, so a slowed step slows its whole group, and those groups end last).
+# First the rest of the build: the native tests, the fuzzers and the Win32 test programs.
+abs=$(cd "$build" && pwd)
+echo "=== building the native tests, the fuzzers and the Win32 test programs"
+if ! nice -n 19 make -s --no-print-directory -C "$root" native wintest BUILD="$abs" >"$logdir/build-rest.log" 2>&1; then
+  tail -60 "$logdir/build-rest.log"
+  echo "the build failed (see $logdir/build-rest.log)"
+  fail=1
+fi
 step "layers" bash "$root/tests/check_layers.sh"
 step "C++ layout (clang-format)" bash "$root/tests/static/check_format.sh"
 step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
 step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
 step "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native" --output-on-failure -j "$(nproc)"
-# The template prefix is made once, before the groups that copy it start together; where it
-# cannot be made, those groups say so themselves.
-(source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1) || true
-# The Wine groups spend most of their time waiting for windows and for Wine's own processes:
-# they run side by side, each in prefixes of its own, and the script check and the short
-# fuzzing run (one fuzzer at a time, so that one core stays for Wine) compute meanwhile.
 if [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step_start "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
+else
+  tally "win32 tests under Wine" 1
 fi
-if [ -x "$root/tests/e2e/run.sh" ]; then
-  step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
-fi
-[ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
-# The second build of Install.exe, in a folder of its own, is computing too. The computing
-# groups run at the lowest priority: they fill the time the Wine groups spend waiting, and do
-# not hold up a Wine program that has work to do (each step of a scenario waits for the one
-# before, so a slowed step slows the whole group, and the groups end last).
+# The second build of Install.exe, in a folder of its own; the scripts; one fuzzer at a time.
 step_start "Install.exe reproducible" nice -n 19 bash "$root/tests/static/check_reproducible.sh" "$build"
 step_start "shell scripts (shellcheck)" nice -n 19 bash "$root/tests/static/check_shell.sh"
 if [ -x "$root/scripts/fuzz.sh" ]; then
