@@ -440,6 +440,15 @@ bool FakeSystem::IsRunningProgram(const std::string& key) const {
     return !m_modulePath.empty() && key == Upper(FullPath(m_modulePath));
 }
 
+FakeSystem::Node* FakeSystem::Existing(const char* path, std::string& key, size_t maxLen,
+                                       uint32_t fileAsFolder) {
+    key = Key(path, maxLen, fileAsFolder);
+    if (key.empty()) return nullptr;
+    Node* n = Find(key);
+    if (!n) SetNotFound(key);
+    return n;
+}
+
 void FakeSystem::SetNotFound(const std::string& key) {
     const Node* parent = Find(ParentKey(key));
     m_lastError = (parent && parent->folder) ? kErrorFileNotFound : kErrorPathNotFound;
@@ -703,13 +712,9 @@ bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, boo
 // ---------------------------------------------------------------- files and folders
 
 uint32_t FakeSystem::GetFileAttributes(const char* path) {
-    std::string key = Key(path, 260, kErrorPathNotFound);
-    if (key.empty()) return kInvalidFileAttributes;
-    const Node* n = Find(key);
-    if (!n) {
-        SetNotFound(key);
-        return kInvalidFileAttributes;
-    }
+    std::string key;
+    const Node* n = Existing(path, key, 260, kErrorPathNotFound);
+    if (!n) return kInvalidFileAttributes;
     return n->attributes;
 }
 
@@ -717,13 +722,9 @@ bool FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
     if (Ends()) return false;
     Log("SetFileAttributes " + S(path) + " " + std::to_string(attributes));
     if (Failing(Op::SetFileAttributes)) return false;
-    std::string key = Key(path);
-    if (key.empty()) return false;
-    Node* n = Find(key);
-    if (!n) {
-        SetNotFound(key);
-        return false;
-    }
+    std::string key;
+    Node* n = Existing(path, key);
+    if (!n) return false;
     uint32_t a = attributes & ~(kAttrDirectory | kAttrNormal);
     if (n->folder)
         a |= kAttrDirectory;
@@ -752,13 +753,9 @@ bool FakeSystem::CreateDirectory(const char* path) {
 bool FakeSystem::SetCurrentDirectory(const char* path) {
     Log("SetCurrentDirectory " + S(path));
     if (Failing(Op::SetCurrentDirectory)) return false;
-    std::string key = Key(path);
-    if (key.empty()) return false;
-    const Node* n = Find(key);
-    if (!n) {
-        SetNotFound(key);
-        return false;
-    }
+    std::string key;
+    const Node* n = Existing(path, key);
+    if (!n) return false;
     if (!n->folder) return FailWith(kErrorDirectory);
     m_cwd = n->path;
     return true;
@@ -774,13 +771,9 @@ bool FakeSystem::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
 
 std::unique_ptr<ReadableFile> FakeSystem::OpenForRead(const char* path) {
     if (Failing(Op::OpenForRead)) return nullptr;
-    std::string key = Key(path);
-    if (key.empty()) return nullptr;
-    Node* n = Find(key);
-    if (!n) {
-        SetNotFound(key);
-        return nullptr;
-    }
+    std::string key;
+    Node* n = Existing(path, key);
+    if (!n) return nullptr;
     if (n->folder) {
         m_lastError = kErrorAccessDenied;
         return nullptr;
@@ -871,13 +864,9 @@ bool FakeSystem::DeleteFile(const char* path) {
     if (Ends()) return false;
     Log("DeleteFile " + S(path));
     if (Failing(Op::DeleteFile)) return false;
-    std::string key = Key(path);
-    if (key.empty()) return false;
-    Node* n = Find(key);
-    if (!n) {
-        SetNotFound(key);
-        return false;
-    }
+    std::string key;
+    Node* n = Existing(path, key);
+    if (!n) return false;
     // The running program's image is mapped: its file cannot go while it runs.
     if (n->folder || (n->attributes & kAttrReadOnly) || IsRunningProgram(key))
         return FailWith(kErrorAccessDenied);

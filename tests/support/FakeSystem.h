@@ -346,6 +346,10 @@ private:
     bool IsRunningProgram(const std::string& key) const;
     // Sets the error for a missing path: 3 when its folder is missing too, else 2.
     void SetNotFound(const std::string& key);
+    // The node at path, with its key; nullptr with the error set (a bad name, or as
+    // SetNotFound) when there is none.
+    Node* Existing(const char* path, std::string& key, size_t maxLen = 260,
+                   uint32_t fileAsFolder = 123);
     bool Failing(Op op, int arg = kAnyArg);
     bool FailWith(uint32_t error) {
         m_lastError = error;
