@@ -401,27 +401,26 @@ TRACING = ("under `WINEDEBUG=+timestamp,+pid,+relay,+debugstr` with a RelayInclu
            "next, so the steps add up to the whole span; tracing itself adds to the steps with "
            "many messages (window creation, painting), so compare the traced totals with each "
            "other and the untraced figures above with theirs.")
-pf = os.path.join(bdir, "profile_first.md")
-if os.path.exists(pf):
-    w("## Where the time goes from the launch to the first page (this run)")
+traced = len(runs.get("prof-work", [])) or "a few"
+PROFILES = [
+    ("profile_first.md", "the launch to the first page (this run)",
+     "%s more launches each of the small package and of the bare themed program, in turn, by the "
+     "same driver," % traced,
+     "the tables: `python3 bench/trace_first.py --ours build/bench/trace-first-ours-*.log --bare "
+     "build/bench/trace-first-bare-*.log`"),
+    ("profile_work.md", "EXECUTE to the completion page (200 MiB, this run)",
+     "%s more installations of the 200 MiB package by the same driver and clicks," % traced,
+     "the table: `python3 bench/trace_work.py build/bench/raw.txt build/bench/trace-work-*.log`"),
+]
+for name, span, what, command in PROFILES:
+    path = os.path.join(bdir, name)
+    if not os.path.exists(path):
+        continue
+    w("## Where the time goes from " + span)
     w("")
-    w("Method: after the timed rounds, %s more launches each of the small package and of the "
-      "bare themed program, in turn, by the same driver, %s Command: `make bench` (the tables: "
-      "`python3 bench/trace_first.py --ours build/bench/trace-first-ours-*.log --bare "
-      "build/bench/trace-first-bare-*.log`)." % (len(runs.get("prof-work", [])) or "a few", TRACING))
+    w("Method: after the timed rounds, %s %s Command: `make bench` (%s)." % (what, TRACING, command))
     w("")
-    w(open(pf, encoding="utf-8").read().rstrip())
-    w("")
-pw = os.path.join(bdir, "profile_work.md")
-if os.path.exists(pw):
-    w("## Where the time goes from EXECUTE to the completion page (200 MiB, this run)")
-    w("")
-    w("Method: after the timed rounds, %d more installations of the 200 MiB package by the "
-      "same driver and clicks, %s Command: `make bench` (the table: `python3 "
-      "bench/trace_work.py build/bench/raw.txt build/bench/trace-work-*.log`)."
-      % (len(runs.get("prof-work", [])), TRACING))
-    w("")
-    w(open(pw, encoding="utf-8").read().rstrip())
+    w(open(path, encoding="utf-8").read().rstrip())
     w("")
 # The profile behind the figures (a separate, instrumented build; bench/results/profile.md).
 prof = os.path.join(os.path.dirname(os.path.abspath(__file__)), "results", "profile.md")
