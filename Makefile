@@ -15,8 +15,10 @@ all: native win
 deps:
 	@bash scripts/deps.sh
 
+NATIVE_CONFIGURE = cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DQL_KIND=native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+
 native: deps
-	@cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DQL_KIND=native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@$(NATIVE_CONFIGURE)
 	@cmake --build $(NATIVE) -j $(JOBS)
 
 win: deps
@@ -29,7 +31,7 @@ wintest: deps
 
 # The package builder alone, which is all of the native build that a package needs.
 cabtool: deps
-	@cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DQL_KIND=native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@$(NATIVE_CONFIGURE)
 	@cmake --build $(NATIVE) -j $(JOBS) --target cabtool
 
 # Install.exe, the package builder and the demo package Install.cab side by side in $(OUT).
