@@ -49,8 +49,7 @@ constexpr int kSwShowNormal = 1;
 
 enum class MutexResult { Created, AlreadyExists, Failed };
 
-// What GetVersionExA reports.
-// GetVersionEx fills every field when it succeeds.
+// What GetVersionExA reports; a query that succeeds fills every field.
 struct OsVersion {
     uint32_t platformId = 0;  // 1 Windows 95 family, 2 NT family
     uint32_t major = 0;

@@ -791,7 +791,6 @@ version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   # another program's line there stays beside the copy's.
   local wininit=$c/windows/wininit.ini
   if [ "$1" = win98 ]; then
-    rm -f "$user_dir"/Temp/QLT*.tmp "$user_dir"/Temp/qlt*.tmp
     printf '[rename]\r\nNUL=C:\\OTHER.TMP\r\n' >"$wininit"
     QL_UNINSTALL_CMD=$cmd QL_LINK=$(road_link) drive "$2" "$here/scenarios/uninstall-ended-restarted.scn" || return 1
   else
