@@ -5,9 +5,8 @@
 #include "base/Path.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
-#include "install/Registration.h"
-#include "install/Shortcuts.h"
 #include "platform/System.h"
+#include "record/Record.h"
 #include "resource.h"
 
 namespace ql {
@@ -29,7 +28,7 @@ void ShowFolderError(System& sys, uint32_t code) {
 // folder too long for one of them is refused whole instead of half installed.
 struct RunPaths {
     Path iniPath;
-    Path recordCopyPath;
+    Path journalPath;
     Path appPath;
     Path installerPath;
     char uninstallCommand[kMaxPath];
@@ -42,25 +41,11 @@ bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
     for (int i = 0; i < kInstalledPayloads; ++i)
         if (!probe.Join(sys, folder, kInstalledFiles[i])) return false;
     return out.iniPath.Join(sys, folder, kInstalledFiles[kFileSetupIni]) &&
-           out.recordCopyPath.Join(sys, folder, kRecordCopyName) &&
+           out.journalPath.Join(sys, folder, kJournalName) &&
            out.appPath.Join(sys, folder, kInstalledFiles[kFileApp]) &&
            out.installerPath.Join(sys, folder, kInstalledFiles[kFileInstaller]) &&
            BuildUninstallCommand(out.installerPath.c_str(), out.uninstallCommand,
                                  sizeof out.uninstallCommand);
-}
-
-// Copies each key of the INSTALL record that "from" holds (the shortcuts, then the entry's name)
-// into "to"; false when one cannot be written.
-bool CopyRecord(System& sys, const char* from, const char* to) {
-    static const char* const keys[] = {kShortcutPlaces[0].iniKey, kShortcutPlaces[1].iniKey,
-                                       kShortcutPlaces[2].iniKey, kSoftNameKey};
-    bool ok = true;
-    for (const char* key : keys) {
-        char value[kMaxPath];
-        sys.ReadProfileString(kInstallSection, key, "", value, sizeof value, from);
-        if (value[0] && !sys.WriteProfileString(kInstallSection, key, value, to)) ok = false;
-    }
-    return ok;
 }
 
 }  // namespace
@@ -129,15 +114,12 @@ int RunInstall(System& sys, const InstallChoices& choices,
     if (anyExists && sys.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion) != kIdYes) return 0;
 
     // 4. The payload files, in installation order. Setup.ini starts again as the package's copy,
-    // so what earlier runs recorded is kept aside first and written into it afterwards: the
-    // shortcuts and the entry they made stay the uninstaller's to remove, whatever this run
-    // chooses. The copy goes only once Setup.ini holds all of it.
-    // (A copy left by a run that was ended in between already holds what Setup.ini lacks.)
-    CopyRecord(sys, paths.iniPath.c_str(), paths.recordCopyPath.c_str());
+    // so what earlier runs recorded is kept aside in the journal first: the shortcuts and the
+    // entry they made stay the uninstaller's to remove, whatever this run chooses. A journal that
+    // cannot be written stops the run before anything is replaced.
+    if (!OpenJournal(sys, paths.iniPath.c_str(), paths.journalPath.c_str(), folder)) return 0;
     for (int i = 0; i < kInstalledPayloads; ++i)
         if (!WritePayloadFile(sys, kInstalledFiles[i], payloads[i])) return 0;
-    if (CopyRecord(sys, paths.recordCopyPath.c_str(), paths.iniPath.c_str()))
-        sys.DeleteFile(paths.recordCopyPath.c_str());
 
     // 5. Names from the Setup.ini just written.
     SoftNames names;
@@ -163,7 +145,11 @@ int RunInstall(System& sys, const InstallChoices& choices,
     reg.uninstallCommand = paths.uninstallCommand;
     reg.appPath = paths.appPath.c_str();
     reg.estimatedSizeKb = EstimateInstalledSizeKb(sys, payloads, paths.installerPath.c_str());
-    return RegisterUninstall(sys, reg, paths.iniPath.c_str());
+    if (!RegisterUninstall(sys, reg, paths.iniPath.c_str())) return 0;
+
+    // 9. What earlier runs recorded goes back into Setup.ini; their links and entry that this
+    // run replaced go now that the new ones exist.
+    return CloseJournal(sys, paths.iniPath.c_str(), paths.journalPath.c_str(), folder);
 }
 
 }  // namespace ql

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+#include "record/Record.h"
+
 namespace ql {
 
 class CodePage;
@@ -10,20 +12,6 @@ class Profile;
 
 // The name used when Setup.ini configures none, or one that cannot be used safely.
 inline constexpr char kDefaultSoftName[] = "Quillet";
-
-// Parent of every program's uninstall entry, under HKEY_LOCAL_MACHINE.
-inline constexpr char kUninstallKeyParent[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-// Section of the installed Setup.ini where the installer records what the uninstaller removes.
-inline constexpr char kInstallSection[] = "INSTALL";
-// The key of the software name: configured under [OTHER], recorded under [INSTALL].
-inline constexpr char kSoftNameKey[] = "SOFTNAME";
-
-// The record of earlier runs, kept aside in the install folder while a run replaces Setup.ini
-// with the package's copy and removed once Setup.ini holds it again: a run ended in between
-// leaves it for the next run and the uninstaller, so what the earlier runs made stays removable.
-inline constexpr char kRecordCopyName[] = "Install.ini";
 
 // Start of the extension of the last path component: its last dot, provided that no blank follows
 // that dot (the shell does not count a "dot part" with a blank as an extension). Points at the

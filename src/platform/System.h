@@ -35,10 +35,12 @@ constexpr int kCsidlProgramFiles = 38;
 
 // Error codes the logic produces or expects.
 constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorFilenameExcedRange = 206;  // "The filename or extension is too long."
 constexpr uint32_t kErrorAlreadyExists = 183;
+constexpr uint32_t kErrorCallNotImplemented = 120;  // what Windows 9x's MoveFileExA answers
 
 // Process creation.
 constexpr uint32_t kCreateDefaultErrorMode = 0x04000000;
@@ -48,6 +50,16 @@ constexpr int kSwHide = 0;
 constexpr int kSwShowNormal = 1;
 
 enum class MutexResult { Created, AlreadyExists, Failed };
+
+// What a registry read found. Ownership is decided on evidence, so "the value is not there" must
+// never be confused with "it is there but could not be read as a string".
+enum class RegRead {
+    Ok,
+    NotFound,   // no such value, or no such key (and, for an enumeration, no value at that index)
+    OtherType,  // a value of another type than REG_SZ (REG_EXPAND_SZ, REG_DWORD...)
+    TooLong,    // longer than the buffer
+    Failed,     // the key could not be opened or read for another reason
+};
 
 // What GetVersionExA reports; a query that succeeds fills every field.
 struct OsVersion {
@@ -155,9 +167,10 @@ public:
     virtual std::unique_ptr<WritableFile> CreateAlways(const char* path) = 0;
     virtual bool CopyFile(const char* from, const char* to) = 0;  // overwrites an existing target
     virtual bool DeleteFile(const char* path) = 0;
-    // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT); on Windows 9x, where that is a stub
-    // that fails, the line "NUL=<short path>" added to WININIT.INI's [rename] section.
-    virtual bool MoveFileDelayUntilReboot(const char* path) = 0;
+    // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): 0, or the error it failed with.
+    // Windows 9x has the function only as a stub that answers kErrorCallNotImplemented, and so
+    // does a system that lacks it; the caller then takes the WININIT.INI road.
+    virtual uint32_t MoveFileDelayUntilReboot(const char* path) = 0;
     // GetTempPathA: the temporary folder, ending in a backslash.
     virtual bool GetTempPath(char* buffer, size_t cap) = 0;
     // GetTempFileNameA(dir, prefix, 0, buffer): makes and creates a unique empty file.
@@ -175,6 +188,10 @@ public:
     // WritePrivateProfileSectionA).
     virtual bool AddProfileLine(const char* section, const char* key, const char* value,
                                 const char* file) = 0;
+    // WritePrivateProfileStringA(NULL, NULL, NULL, file): Windows 9x keeps profile files in a
+    // cache and writes them out only now, so that a program editing the file directly does not
+    // lose our line or its own.
+    virtual bool FlushProfile(const char* file) = 0;
 
     // ---- the shell
     // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
@@ -190,8 +207,13 @@ public:
     // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). Null on failure.
     virtual std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) = 0;
     virtual bool DeleteKeyLM(const char* subkey) = 0;
-    // Reads a REG_SZ value; false when the key or value is missing or does not fit.
-    virtual bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) = 0;
+    // Reads a REG_SZ value (buffer empty unless Ok).
+    virtual RegRead QueryStringLM(const char* subkey, const char* name, char* buffer,
+                                  size_t cap) = 0;
+    // RegEnumValueA: the name of the value at index (buffer empty unless Ok); NotFound past the
+    // last one.
+    virtual RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer,
+                                    size_t cap) = 0;
 
     // ---- the user interface
     // Modal message box with the text of string id, caption "Install" (string 57344), owned by

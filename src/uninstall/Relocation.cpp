@@ -36,27 +36,45 @@ bool SafeForCommandCom(const char* path) {
 
 }  // namespace
 
+bool HandOverForDeletion(System& sys, const char* path) {
+    const uint32_t error = sys.MoveFileDelayUntilReboot(path);
+    if (error != kErrorCallNotImplemented) return error == 0;
+    // Windows 9x deletes at its next start, before long names are known, the file of every
+    // "NUL=" line of WININIT.INI's [rename] section: the line names the short form, beside those
+    // of other programs. Its profile functions keep the file in a cache; flushed at once, a
+    // program that edits the file directly meanwhile loses neither our line nor its own.
+    char shortPath[kMaxPath];
+    if (!sys.GetShortPathName(path, shortPath, sizeof shortPath) ||
+        !sys.AddProfileLine("rename", "NUL", shortPath, kWinInitName))
+        return false;
+    sys.FlushProfile(kWinInitName);
+    return true;
+}
+
 void Relaunch(System& sys) {
     char tempDir[kMaxPath] = "";
     char tempFile[kMaxPath] = "";
     char ownPath[kMaxPath] = "";
 
+    // The own path first: a program whose path the system cannot give (its folder was moved
+    // to a path past the limit) stops before it has made anything.
+    if (!sys.GetModuleFileName(ownPath, sizeof ownPath)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
+        return;
+    }
     // A temporary folder or file that cannot be made shows up as a failed copy.
     if (!sys.GetTempPath(tempDir, sizeof tempDir)) tempDir[0] = '\0';
     if (tempDir[0] == '\0' || !sys.GetTempFileName(tempDir, "QLT", tempFile, sizeof tempFile))
         tempFile[0] = '\0';
-    if (!sys.GetModuleFileName(ownPath, sizeof ownPath) || tempFile[0] == '\0' ||
-        !sys.CopyFile(ownPath, tempFile)) {
-        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
-        return;
-    }
-    if (!sys.SetFileAttributes(tempFile, kAttrHidden)) {
+    if (tempFile[0] == '\0' || !sys.CopyFile(ownPath, tempFile) ||
+        !sys.SetFileAttributes(tempFile, kAttrHidden)) {
+        if (tempFile[0]) sys.DeleteFile(tempFile);
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
         return;
     }
     // Handed over for deletion before it runs, so that a copy ended by force does not stay for
     // ever; the copy hands itself over again at its end.
-    sys.MoveFileDelayUntilReboot(tempFile);
+    HandOverForDeletion(sys, tempFile);
 
     // The copy uninstalls the folder where this executable lies, whatever the registry says.
     char folder[kMaxPath];
@@ -83,7 +101,7 @@ void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
     char ownPath[kMaxPath];
     if (!sys.GetModuleFileName(ownPath, sizeof ownPath)) return;
     // Deleted at the next system start, should nothing delete it sooner.
-    sys.MoveFileDelayUntilReboot(ownPath);
+    HandOverForDeletion(sys, ownPath);
     if (!win98se) return;
     // Windows 98 SE need not wait so long: a hidden interpreter deletes it as soon as this
     // process has ended. The copy was made hidden, and the interpreter's "del" leaves hidden

@@ -4,6 +4,13 @@
 
 namespace ql {
 
+// The profile file through which Windows 9x deletes files at its next start.
+inline constexpr char kWinInitName[] = "WININIT.INI";
+
+// Hands path over for deletion at the next system start: MoveFileExA where the system has it,
+// else (Windows 9x answers that it has not) a "NUL=" line of WININIT.INI naming its short form.
+bool HandOverForDeletion(System& sys, const char* path);
+
 // Relaunch mode: copies the running executable to a hidden "QLT" temporary file, marks it for
 // deletion at the next system start and starts it with "-u" and the folder of the running
 // executable. Shows 1032 when that cannot be done

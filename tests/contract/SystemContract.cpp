@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace ql {
@@ -37,6 +38,9 @@ protected:
                written == bytes.size() && w->Close();
     }
     uint32_t Error() { return Sys().GetLastError(); }
+    bool SetRawValue(const char* key, const char* name, uint32_t type, const std::string& bytes) {
+        return fx->SetRawValue(key, name, type, bytes);
+    }
 
     std::unique_ptr<ContractFixture> fx;
     std::string root;
@@ -309,8 +313,9 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
         EXPECT_TRUE(k->SetString("DISPLAYNAME", "Other"));
     }
     char v[16];
-    EXPECT_TRUE(Sys().QueryStringLM("SOFTWARE\\QUILLETCONTRACT\\uninstall\\QUILLET", "displayname",
-                                    v, sizeof v));
+    EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QUILLETCONTRACT\\uninstall\\QUILLET", "displayname",
+                                  v, sizeof v),
+              RegRead::Ok);
     EXPECT_STREQ(v, "Other");
     // A key with a subkey is not deleted; a separator at the end is ignored, one at the start
     // is a bad path.
@@ -318,18 +323,20 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     EXPECT_EQ(Error(), kErrorAccessDenied);
     EXPECT_EQ(Sys().CreateKeyLM("\\SOFTWARE\\QuilletContract\\Other"), nullptr);
     EXPECT_EQ(Error(), 161u);  // ERROR_BAD_PATHNAME
-    EXPECT_FALSE(Sys().QueryStringLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet",
-                                     "DisplayName", v, sizeof v));
+    EXPECT_EQ(Sys().QueryStringLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet",
+                                  "DisplayName", v, sizeof v),
+              RegRead::Failed);
     EXPECT_EQ(Error(), 161u);
     EXPECT_FALSE(Sys().DeleteKeyLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet"));
     EXPECT_EQ(Error(), 161u);
     EXPECT_TRUE(Sys().DeleteKeyLM("software\\quilletcontract\\uninstall\\QUILLET\\"));
-    EXPECT_FALSE(Sys().QueryStringLM(key, "DisplayName", v, sizeof v));
+    EXPECT_EQ(Sys().QueryStringLM(key, "DisplayName", v, sizeof v), RegRead::NotFound);
     EXPECT_FALSE(Sys().DeleteKeyLM(key));
     EXPECT_EQ(Error(), kErrorFileNotFound);
     // A blank that ends a key name is part of it.
-    EXPECT_FALSE(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet ",
-                                     "DisplayName", v, sizeof v));
+    EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet ",
+                                  "DisplayName", v, sizeof v),
+              RegRead::NotFound);
     EXPECT_NE(Sys().CreateKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "), nullptr);
     EXPECT_FALSE(Sys().DeleteKeyLM(key));
     EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "));
@@ -505,7 +512,7 @@ TEST_F(SystemContract, DoubleByteTrailBytesAreNoSeparators) {
         const std::string key = "SOFTWARE\\QuilletContract\\" + name;
         ASSERT_NE(Sys().CreateKeyLM(key.c_str()), nullptr);
         EXPECT_TRUE(Sys().CreateKeyLM(key.c_str())->SetString("V", "w"));
-        EXPECT_TRUE(Sys().QueryStringLM(key.c_str(), "V", v, sizeof v));
+        EXPECT_EQ(Sys().QueryStringLM(key.c_str(), "V", v, sizeof v), RegRead::Ok);
         EXPECT_STREQ(v, "w");
         EXPECT_TRUE(Sys().DeleteKeyLM(key.c_str()));
         EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract")) << "a key was left";
@@ -837,25 +844,59 @@ TEST_F(SystemContract, TemporaryFilesAreNewAndEmpty) {
     EXPECT_FALSE(Sys().GetTempFileName(P("none").c_str(), "QLT", a, sizeof a));
 }
 
-// A string value is read only whole, with its NUL; a number is no string. (Names and deletion
-// are in the letter-case case.)
-TEST_F(SystemContract, RegistryStringsAreReadWhole) {
+// A string value is read only whole, with its NUL; a value of another type is told as such,
+// whatever its length, and a missing one as missing: ownership is decided on that difference.
+// The names of a key's values are listed one index at a time. (Names and deletion are in the
+// letter-case case.)
+TEST_F(SystemContract, RegistryValuesAreReadWholeAndByType) {
     const char* key = "SOFTWARE\\QuilletContract";
+    const std::string longCommand = "\"C:\\" + std::string(300, 'x') + "\\Install.exe\" -z";
     {
         auto k = Sys().CreateKeyLM(key);
         ASSERT_NE(k, nullptr);
         EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
         EXPECT_TRUE(k->SetString("Empty", ""));
         EXPECT_TRUE(k->SetDword("NoModify", 1));
+        EXPECT_TRUE(k->SetString("Long", longCommand.c_str()));
     }
-    char buf[16];
-    EXPECT_TRUE(Sys().QueryStringLM(key, "DisplayName", buf, 8));
+    ASSERT_TRUE(SetRawValue(key, "Expand", 2, std::string("C:\\Q\\Install.exe -z", 20)));
+    ASSERT_TRUE(SetRawValue(key, "ExpandLong", 2, longCommand + std::string(1, '\0')));
+    ASSERT_TRUE(SetRawValue(key, "Unended", 1, "abc"));
+    char buf[268];
+    EXPECT_EQ(Sys().QueryStringLM(key, "DisplayName", buf, 8), RegRead::Ok);
     EXPECT_STREQ(buf, "Quillet");
-    EXPECT_FALSE(Sys().QueryStringLM(key, "DisplayName", buf, 7));
-    EXPECT_TRUE(Sys().QueryStringLM(key, "Empty", buf, sizeof buf));
+    EXPECT_EQ(Sys().QueryStringLM(key, "DisplayName", buf, 7), RegRead::TooLong);
     EXPECT_STREQ(buf, "");
-    EXPECT_FALSE(Sys().QueryStringLM(key, "NoModify", buf, sizeof buf));
-    EXPECT_FALSE(Sys().QueryStringLM(key, "Missing", buf, sizeof buf));
+    EXPECT_EQ(Sys().QueryStringLM(key, "Long", buf, sizeof buf), RegRead::TooLong);
+    EXPECT_EQ(Sys().QueryStringLM(key, "Empty", buf, sizeof buf), RegRead::Ok);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(Sys().QueryStringLM(key, "Unended", buf, 4), RegRead::Ok);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(Sys().QueryStringLM(key, "Unended", buf, 3), RegRead::TooLong);
+    EXPECT_EQ(Sys().QueryStringLM(key, "NoModify", buf, sizeof buf), RegRead::OtherType);
+    EXPECT_EQ(Sys().QueryStringLM(key, "Expand", buf, sizeof buf), RegRead::OtherType);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(Sys().QueryStringLM(key, "ExpandLong", buf, sizeof buf), RegRead::OtherType);
+    EXPECT_EQ(Sys().QueryStringLM(key, "Missing", buf, sizeof buf), RegRead::NotFound);
+    EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\None", "DisplayName", buf,
+                                  sizeof buf),
+              RegRead::NotFound);
+
+    std::set<std::string> names;
+    uint32_t index = 0;
+    for (; index < 16; ++index) {
+        const RegRead r = Sys().EnumValueNameLM(key, index, buf, sizeof buf);
+        if (r != RegRead::Ok) {
+            EXPECT_EQ(r, RegRead::NotFound);
+            break;
+        }
+        names.insert(buf);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"DisplayName", "Empty", "Expand", "ExpandLong", "Long",
+                                            "NoModify", "Unended"}));
+    EXPECT_EQ(Sys().EnumValueNameLM(key, 0, buf, 4), RegRead::TooLong);
+    EXPECT_EQ(Sys().EnumValueNameLM("SOFTWARE\\QuilletContract\\None", 0, buf, sizeof buf),
+              RegRead::NotFound);
     EXPECT_TRUE(Sys().DeleteKeyLM(key));
 }
 

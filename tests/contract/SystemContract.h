@@ -23,6 +23,10 @@ public:
     // Whether the System reads ANSI names in code page acp: the fake switches to it, the
     // platform has the one of the run's locale.
     virtual bool UseCodePage(uint32_t acp) = 0;
+    // Sets a value of any type with these exact bytes under HKEY_LOCAL_MACHINE, as another
+    // program may (the System itself writes only REG_SZ and REG_DWORD).
+    virtual bool SetRawValue(const std::string& subkey, const std::string& name, uint32_t type,
+                             const std::string& bytes) = 0;
 };
 
 // Made once per test; each test program defines it for its own System.

@@ -13,7 +13,6 @@ namespace ql {
 namespace {
 
 constexpr uint32_t kAttrArchive = 0x20;
-constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorReadFault = 30;
 constexpr uint32_t kErrorDiskFull = 112;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
@@ -632,13 +631,18 @@ const FakeSystem::RegValue* FakeSystem::Value(const std::string& subkey,
 
 void FakeSystem::AddStringValue(const std::string& subkey, const std::string& name,
                                 const std::string& value) {
+    AddValue(subkey, name, 1, value + std::string(1, '\0'));
+}
+
+void FakeSystem::AddValue(const std::string& subkey, const std::string& name, uint32_t type,
+                          const std::string& bytes) {
     std::string path = RegKeyName(subkey.c_str());
     RegKey& k = m_registry[Upper(path)];
     k.path = path;
     RegValue& v = k.values[Upper(name)];
     v.name = name;
-    v.type = 1;
-    v.bytes = value + std::string(1, '\0');
+    v.type = type;
+    v.bytes = bytes;
 }
 
 // ---------------------------------------------------------------- process, version, locale
@@ -876,17 +880,14 @@ bool FakeSystem::DeleteFile(const char* path) {
     return true;
 }
 
-bool FakeSystem::MoveFileDelayUntilReboot(const char* path) {
-    if (Ends()) return false;
+uint32_t FakeSystem::MoveFileDelayUntilReboot(const char* path) {
+    if (Ends()) return kErrorAccessDenied;
     Log("MoveFileDelayUntilReboot " + S(path));
-    if (Failing(Op::MoveFileDelayUntilReboot)) return false;
-    if (m_version.platformId == 1) {  // Windows 9x: through WININIT.INI, by the short form
-        char shortPath[260];
-        return GetShortPathName(path, shortPath, sizeof shortPath) &&
-               AddProfileLine("rename", "NUL", shortPath, "WININIT.INI");
-    }
+    if (Failing(Op::MoveFileDelayUntilReboot)) return m_lastError;
+    // Windows 9x has the function only as a stub.
+    if (m_version.platformId == 1) return kErrorCallNotImplemented;
     pendingDeletes.push_back(S(path));
-    return true;
+    return 0;
 }
 
 bool FakeSystem::GetTempPath(char* buffer, size_t cap) {
@@ -1057,6 +1058,12 @@ bool FakeSystem::AddProfileLine(const char* section, const char* key, const char
     return true;
 }
 
+bool FakeSystem::FlushProfile(const char* file) {
+    if (Ends()) return false;
+    Log("FlushProfile " + ProfilePath(file));
+    return true;  // nothing is cached here
+}
+
 // ---------------------------------------------------------------- shell
 
 bool FakeSystem::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
@@ -1134,15 +1141,49 @@ bool FakeSystem::DeleteKeyLM(const char* subkey) {
     return true;
 }
 
-bool FakeSystem::QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) {
-    if (Failing(Op::QueryStringLM)) return false;
-    if (RootedKey(subkey)) return FailWith(kErrorBadPathname);
+RegRead FakeSystem::QueryStringLM(const char* subkey, const char* name, char* buffer,
+                                  size_t cap) {
+    if (cap) buffer[0] = '\0';
+    if (Failing(Op::QueryStringLM)) return RegRead::Failed;
+    if (RootedKey(subkey)) {
+        m_lastError = kErrorBadPathname;
+        return RegRead::Failed;
+    }
     const RegValue* v = Value(S(subkey), S(name));
-    if (!v) return FailWith(kErrorFileNotFound);
-    if (v->type != 1) return FailWith(kErrorInvalidData);
-    std::string s(v->bytes.c_str());
-    if (!CopyOut(s, buffer, cap)) return FailWith(kErrorMoreData);
-    return true;
+    if (!v) {
+        m_lastError = kErrorFileNotFound;
+        return RegRead::NotFound;
+    }
+    if (v->type != 1) return RegRead::OtherType;
+    // The stored bytes need not end in a NUL; the reader adds one where there is room.
+    std::string s = v->bytes.substr(0, v->bytes.find('\0'));
+    const bool terminated = s.size() < v->bytes.size();
+    if (v->bytes.size() > cap || (!terminated && s.size() >= cap)) {
+        m_lastError = kErrorMoreData;
+        return RegRead::TooLong;
+    }
+    CopyOut(s, buffer, cap);
+    return RegRead::Ok;
+}
+
+RegRead FakeSystem::EnumValueNameLM(const char* subkey, uint32_t index, char* buffer,
+                                    size_t cap) {
+    if (cap) buffer[0] = '\0';
+    if (Failing(Op::QueryStringLM)) return RegRead::Failed;
+    if (RootedKey(subkey)) return RegRead::Failed;
+    auto k = m_registry.find(Upper(RegKeyName(subkey)));
+    if (k == m_registry.end() || index >= k->second.values.size()) return RegRead::NotFound;
+    auto v = k->second.values.begin();
+    std::advance(v, index);
+    if (!CopyOut(v->second.name, buffer, cap)) return RegRead::TooLong;
+    return RegRead::Ok;
+}
+
+std::map<std::string, std::map<std::string, FakeSystem::RegValue>> FakeSystem::RegistrySnapshot()
+    const {
+    std::map<std::string, std::map<std::string, RegValue>> out;
+    for (const auto& k : m_registry) out[k.first] = k.second.values;
+    return out;
 }
 
 // ---------------------------------------------------------------- user interface

@@ -207,6 +207,11 @@ public:
     const RegValue* Value(const std::string& subkey, const std::string& name) const;
     void AddStringValue(const std::string& subkey, const std::string& name,
                         const std::string& value);
+    // A value of any type with its exact bytes (REG_EXPAND_SZ is 2, REG_DWORD 4).
+    void AddValue(const std::string& subkey, const std::string& name, uint32_t type,
+                  const std::string& bytes);
+    // Every key (display form) and its values, for comparing the registry before and after.
+    std::map<std::string, std::map<std::string, RegValue>> RegistrySnapshot() const;
 
     // ---------------- Test helpers: message boxes, cursor ----------------
     // Answers of the next message boxes, in order. Without a queued answer a box answers IDOK,
@@ -219,7 +224,8 @@ public:
     std::vector<MessageRecord> messages;
     std::vector<ProcessCall> processes;
     std::vector<LinkRecord> links;
-    // MoveFileDelayUntilReboot paths, as given (on Windows 9x: PendingDeletes9x)
+    // MoveFileDelayUntilReboot paths, as given (on Windows 9x, which answers that it cannot:
+    // PendingDeletes9x)
     std::vector<std::string> pendingDeletes;
     int comInitializations = 0;    // CreateShellLink calls that initialised COM
     int comUninitializations = 0;  // link objects destroyed (or creation failures undone)
@@ -250,7 +256,7 @@ public:
     std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
     bool CopyFile(const char* from, const char* to) override;
     bool DeleteFile(const char* path) override;
-    bool MoveFileDelayUntilReboot(const char* path) override;
+    uint32_t MoveFileDelayUntilReboot(const char* path) override;
     bool GetTempPath(char* buffer, size_t cap) override;
     bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
     bool GetShortPathName(const char* path, char* buffer, size_t cap) override;
@@ -262,6 +268,7 @@ public:
                             const char* file) override;
     bool AddProfileLine(const char* section, const char* key, const char* value,
                         const char* file) override;
+    bool FlushProfile(const char* file) override;
 
     bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
     bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
@@ -270,7 +277,8 @@ public:
 
     std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) override;
     bool DeleteKeyLM(const char* subkey) override;
-    bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
+    RegRead QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
+    RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) override;
 
     int MessageBoxById(unsigned id, unsigned type) override;
     int MessageBoxText(const char* text, unsigned type) override;

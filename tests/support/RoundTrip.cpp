@@ -357,7 +357,8 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         // The system starts the registered command: the relaunch, then the copy with "-u".
         char command[kMaxPath + 8] = {};
         if (keysMade.empty() ||
-            !sys.QueryStringLM(keysMade.back().c_str(), "UninstallString", command, sizeof command))
+            sys.QueryStringLM(keysMade.back().c_str(), "UninstallString", command,
+                              sizeof command) != RegRead::Ok)
             return Escape(describe) + ": completed without an uninstall command";
         std::vector<std::string> argv = SplitCommandLine(sys, command);
         if (argv.size() != 2) return Escape(describe) + ": uninstall command " + Escape(command);

@@ -22,6 +22,11 @@ public:
         m_fs.SetLocale(m_fs.GetSystemDefaultLCID(), acp);
         return true;
     }
+    bool SetRawValue(const std::string& subkey, const std::string& name, uint32_t type,
+                     const std::string& bytes) override {
+        m_fs.AddValue(subkey, name, type, bytes);
+        return true;
+    }
 
 private:
     FakeSystem m_fs;

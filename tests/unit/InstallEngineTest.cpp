@@ -11,7 +11,7 @@
 #include "base/Str.h"
 #include "install/InstallEngine.h"
 #include "install/InstallNames.h"
-#include "install/Registration.h"
+#include "record/Record.h"
 #include "resource.h"
 
 namespace ql {
@@ -73,34 +73,35 @@ protected:
 std::string Sz(const std::string& s) { return s + std::string(1, '\0'); }
 std::string Dword(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
-TEST_F(InstallRun, CompleteRunInExactOrder) {
+// The orders a user depends on: the payloads in the table's order, each record written before
+// the link or entry it names (a run ended in between leaves nothing unrecorded), the installer's
+// copy before the entry that starts it; and a first installation deletes nothing.
+TEST_F(InstallRun, CompleteRunRecordsBeforeMaking) {
     const std::string image(2000, 'M');
     fs.AddFile("C:\\Setup\\Install.exe", image);
     EXPECT_EQ(Run(1, 1, 1), 1);
-    const std::string f = folder, ini = In("Setup.ini"), lnk = "\\Quillet.lnk";
-    std::vector<std::string> expected = {"CreateDirectory " + f, "SetCurrentDirectory " + f};
+    const std::string ini = In("Setup.ini"), lnk = "\\Quillet.lnk";
+    auto at = [&](const std::string& entry) {
+        for (size_t i = 0; i < fs.log.size(); ++i)
+            if (fs.log[i] == entry) return static_cast<int>(i);
+        ADD_FAILURE() << "not logged: " << entry;
+        return -1;
+    };
+    int previous = -1;
     for (int i = 0; i < 6; ++i) {
-        std::string name = kInstalledFiles[i], full = In(name);
-        expected.insert(
-            expected.end(),
-            {"CreateAlways " + name,
-             "Write " + full + " " + std::to_string(std::strlen(kContents[i])), "Close " + full});
+        const int now = at(std::string("CreateAlways ") + kInstalledFiles[i]);
+        EXPECT_LT(previous, now) << kInstalledFiles[i];
+        previous = now;
     }
-    expected.insert(
-        expected.end(),
-        {"DeleteFile " + In("Install.ini"),  // no record of an earlier run was kept aside
-         "WriteProfileString " + ini + " [INSTALL] STARTUP=" + kStartup + lnk,
-         "SaveShellLink " + kStartup + lnk,
-         "WriteProfileString " + ini + " [INSTALL] PROGRAM=" + kPrograms + lnk,
-         "SaveShellLink " + kPrograms + lnk,
-         "WriteProfileString " + ini + " [INSTALL] DESKTOP=" + kDesktop + lnk,
-         "SaveShellLink " + kDesktop + lnk,
-         "CopyFile C:\\Setup\\Install.exe -> " + In("Install.exe"),
-         "SetFileAttributes " + In("Install.exe") + " 128",
-         "WriteProfileString " + ini + " [INSTALL] SOFTNAME=Quillet",
-         "CreateKeyLM " + std::string(kUninstallKeyParent) + "Quillet"});
-    ASSERT_GE(fs.log.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(fs.log.begin(), fs.log.begin() + expected.size()), expected);
+    const std::pair<const char*, std::string> places[] = {
+        {"STARTUP", kStartup}, {"PROGRAM", kPrograms}, {"DESKTOP", kDesktop}};
+    for (const auto& p : places)
+        EXPECT_LT(at("WriteProfileString " + ini + " [INSTALL] " + p.first + "=" + p.second + lnk),
+                  at("SaveShellLink " + p.second + lnk));
+    const int entry = at("CreateKeyLM " + std::string(kUninstallKeyParent) + "Quillet");
+    EXPECT_LT(at("WriteProfileString " + ini + " [INSTALL] SOFTNAME=Quillet"), entry);
+    EXPECT_LT(at("CopyFile C:\\Setup\\Install.exe -> " + In("Install.exe")), entry);
+    EXPECT_FALSE(Logged("DeleteFile"));
     EXPECT_TRUE(Shown().empty());
 
     for (int i = 0; i < 6; ++i)  // Setup.ini starts as payload 2 and then gains the record
@@ -243,14 +244,16 @@ TEST_F(InstallRun, RegistrationFailureStopsWith1032) {
     EXPECT_TRUE(fs.FileExists(In("Install.exe")));
     EXPECT_EQ(Ini("SOFTNAME"), "Quillet");
 
-    // Without its record the uninstaller could never remove the key: none is made.
+    // Without its record the uninstaller could never remove the key: none is made. (A folder
+    // without an earlier record, which would otherwise stop the run at its journal.)
+    folder = "C:\\Program Files\\Fresh";
     fs.messages.clear();
     fs.log.clear();
     fs.Fail(FakeSystem::Op::WriteProfileString, FakeSystem::kAlways);
-    fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1032/16"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"1032/16"}));
     EXPECT_FALSE(Logged("CreateKeyLM"));
+    fs.ClearFailures();
 
     // Nor when the record reads back as another name than the key would get: the payload's own
     // SOFTNAME stays when the write reports success but never reaches the file.

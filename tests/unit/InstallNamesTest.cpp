@@ -10,7 +10,7 @@
 #include "base/Path.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
-#include "install/Registration.h"
+#include "record/Record.h"
 
 namespace ql {
 

@@ -78,9 +78,7 @@ TEST_F(Uninstall, CompleteInstallationIsRemovedInOrderAndTheFolderStays) {
     std::vector<std::string> files;
     for (const std::string& s : sys.log)
         if (s.rfind("DeleteFile " + kDir, 0) == 0) files.push_back(s.substr(11 + kDir.size()));
-    std::vector<std::string> expected = {"Install.ini"};  // the record an ended run kept aside
-    expected.insert(expected.end(), std::begin(kFiles), std::end(kFiles));
-    EXPECT_EQ(files, expected);
+    EXPECT_EQ(files, std::vector<std::string>(std::begin(kFiles), std::end(kFiles)));
     auto lastRead = std::find(sys.log.rbegin(), sys.log.rend(), "Read SOFTNAME").base();
     auto iniDelete = std::find(sys.log.begin(), sys.log.end(), "DeleteFile " + kDir + "Setup.ini");
     EXPECT_LT(lastRead, iniDelete);
@@ -106,7 +104,7 @@ TEST_F(Uninstall, MissingSetupIniStillDeletesTheFilesAndWarns) {
     ExpectNotice(true);
     EXPECT_TRUE(sys.FileExists(kDesktop + "Quillet.lnk"));
     EXPECT_TRUE(sys.KeyExists(kKey));
-    EXPECT_EQ(Deleted(kDir), 8);  // the seven and the kept record, whichever exist
+    EXPECT_EQ(Deleted(kDir), 7);  // the seven, whichever exist
     EXPECT_FALSE(sys.FileExists(kDir + "Install.exe"));
 }
 

@@ -87,6 +87,18 @@ public:
         return std::string(drive) + folder.substr(2);
     }
     bool UseCodePage(uint32_t acp) override { return m_sys.GetACP() == acp; }
+    bool SetRawValue(const std::string& subkey, const std::string& name, uint32_t type,
+                     const std::string& bytes) override {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        const LONG rc =
+            RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                           static_cast<DWORD>(bytes.size()));
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS;
+    }
 
 private:
     Win32System m_sys;

@@ -9,7 +9,7 @@
 
 #include "base/Str.h"
 #include "install/InstallNames.h"
-#include "install/Registration.h"
+#include "record/Record.h"
 #include "package/FolderName.h"
 #include "package/Ini.h"
 #include "package/Payload.h"

@@ -128,20 +128,17 @@ bool Win32System::CopyFile(const char* from, const char* to) {
 
 bool Win32System::DeleteFile(const char* path) { return ::DeleteFileA(path) != 0; }
 
-bool Win32System::MoveFileDelayUntilReboot(const char* path) {
-    // Windows 9x has MoveFileExA only as a stub that fails. Its system deletes, at its next
-    // start and before long names are known, the file of every "NUL=" line of WININIT.INI's
-    // [rename] section, so the line names the short form, beside those of other programs.
-    // (MoveFileExA is looked up, so that no import of a later system is ever needed; a system
-    // without it takes the same road.)
+uint32_t Win32System::MoveFileDelayUntilReboot(const char* path) {
+    // Looked up, so that no import of a later system is ever needed. What the system can do is
+    // asked of the function itself: Windows 9x has it as a stub answering
+    // ERROR_CALL_NOT_IMPLEMENTED, whatever version a compatibility layer reports.
     typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
     MoveFileExFn move = reinterpret_cast<MoveFileExFn>(
         reinterpret_cast<void*>(SystemFunction("kernel32.dll", "MoveFileExA")));
-    if (move && !(::GetVersion() & 0x80000000u))
-        return move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
-    char shortPath[MAX_PATH];
-    return GetShortPathName(path, shortPath, sizeof shortPath) &&
-           AddProfileLine("rename", "NUL", shortPath, "WININIT.INI");
+    if (!move) return ERROR_CALL_NOT_IMPLEMENTED;
+    if (move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return 0;
+    const DWORD error = ::GetLastError();
+    return error ? error : ERROR_GEN_FAILURE;
 }
 
 bool Win32System::GetTempPath(char* buffer, size_t cap) {

@@ -2,6 +2,8 @@
 #include "platform/win32/Win32System.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/win32/Win32Common.h"
 
@@ -30,22 +32,33 @@ bool Win32System::WriteProfileString(const char* section, const char* key, const
 
 bool Win32System::AddProfileLine(const char* section, const char* key, const char* value,
                                  const char* file) {
-    // The section comes back as "key=value" lines, each ending in a NUL, and one NUL more; a
-    // section that filled the buffer may have been cut and is not written back. (The program has
-    // one thread, and the buffer costs the file nothing where it is.)
-    static char lines[32767];
-    char* p = lines + ::GetPrivateProfileSectionA(section, lines, sizeof lines, file);
+    // The section comes back as "key=value" lines, each ending in a NUL, and one NUL more. The
+    // function cannot say how long the section is, only that it filled the buffer; 32 KB is the
+    // most the profile functions of Windows 9x handle for one section, and a section that filled
+    // it may have been cut, so it is not written back. The buffer lives only for this call.
+    const DWORD cap = 32767;
+    std::unique_ptr<char[]> lines(new (std::nothrow) char[cap]);
+    if (!lines) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    char* const end = lines.get() + cap;
+    char* p = lines.get() + ::GetPrivateProfileSectionA(section, lines.get(), cap, file);
     const char* parts[3] = {key, "=", value};
     for (const char* s : parts)
         for (; *s; ++s) {
-            if (p >= lines + sizeof lines - 3) {
+            if (p >= end - 3) {
                 ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
                 return false;
             }
             *p++ = *s;
         }
     p[0] = p[1] = '\0';
-    return ::WritePrivateProfileSectionA(section, lines, file) != 0;
+    return ::WritePrivateProfileSectionA(section, lines.get(), file) != 0;
+}
+
+bool Win32System::FlushProfile(const char* file) {
+    return ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file) != 0;
 }
 
 }  // namespace ql

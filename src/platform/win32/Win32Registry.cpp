@@ -45,35 +45,59 @@ bool Win32System::DeleteKeyLM(const char* subkey) {
     return RegResult(::RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey));
 }
 
-bool Win32System::QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) {
-    if (cap == 0) return false;
+namespace {
+
+RegRead ReadResult(LONG rc) {
+    ::SetLastError(static_cast<DWORD>(rc));
+    switch (rc) {
+    case ERROR_SUCCESS: return RegRead::Ok;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_MORE_ITEMS: return RegRead::NotFound;
+    case ERROR_MORE_DATA: return RegRead::TooLong;
+    default: return RegRead::Failed;
+    }
+}
+
+}  // namespace
+
+RegRead Win32System::QueryStringLM(const char* subkey, const char* name, char* buffer,
+                                   size_t cap) {
+    if (cap == 0) return RegRead::TooLong;
     buffer[0] = '\0';
     ScopedRegKey key;
-    if (!RegResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out())))
-        return false;
+    RegRead r = ReadResult(
+        ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
+    if (r != RegRead::Ok) return r;
     DWORD type = 0;
     DWORD size = CapDword(cap);
-    LONG rc =
-        ::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    if (!RegResult(rc)) {
-        buffer[0] = '\0';
-        return false;
-    }
-    if (type != REG_SZ) {
-        buffer[0] = '\0';
-        ::SetLastError(ERROR_INVALID_DATA);
-        return false;
-    }
+    r = ReadResult(
+        ::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size));
+    // A value of another type is told as such even when it would not have fitted.
+    if ((r == RegRead::Ok || r == RegRead::TooLong) && type != REG_SZ) r = RegRead::OtherType;
     // The stored bytes need not end in a NUL: add one, or refuse when there is no room.
-    if (size == 0 || buffer[size - 1] != '\0') {
-        if (size >= cap) {
-            buffer[0] = '\0';
-            ::SetLastError(ERROR_MORE_DATA);
-            return false;
-        }
-        buffer[size] = '\0';
+    if (r == RegRead::Ok && (size == 0 || buffer[size - 1] != '\0')) {
+        if (size >= cap)
+            r = RegRead::TooLong;
+        else
+            buffer[size] = '\0';
     }
-    return true;
+    if (r != RegRead::Ok) buffer[0] = '\0';
+    return r;
+}
+
+RegRead Win32System::EnumValueNameLM(const char* subkey, uint32_t index, char* buffer,
+                                     size_t cap) {
+    if (cap == 0) return RegRead::TooLong;
+    buffer[0] = '\0';
+    ScopedRegKey key;
+    RegRead r = ReadResult(
+        ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
+    if (r != RegRead::Ok) return r;
+    DWORD size = CapDword(cap);
+    r = ReadResult(
+        ::RegEnumValueA(key.get(), index, buffer, &size, nullptr, nullptr, nullptr, nullptr));
+    if (r != RegRead::Ok) buffer[0] = '\0';
+    return r;
 }
 
 }  // namespace ql

@@ -54,7 +54,7 @@ public:
     std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
     bool CopyFile(const char* from, const char* to) override;
     bool DeleteFile(const char* path) override;
-    bool MoveFileDelayUntilReboot(const char* path) override;
+    uint32_t MoveFileDelayUntilReboot(const char* path) override;
     bool GetTempPath(char* buffer, size_t cap) override;
     bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
     bool GetShortPathName(const char* path, char* buffer, size_t cap) override;
@@ -66,6 +66,7 @@ public:
                             const char* file) override;
     bool AddProfileLine(const char* section, const char* key, const char* value,
                         const char* file) override;
+    bool FlushProfile(const char* file) override;
 
     bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
     bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
@@ -74,7 +75,8 @@ public:
 
     std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) override;
     bool DeleteKeyLM(const char* subkey) override;
-    bool QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
+    RegRead QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
+    RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) override;
 
     int MessageBoxById(unsigned id, unsigned type) override;
     int MessageBoxText(const char* text, unsigned type) override;

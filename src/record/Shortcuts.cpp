@@ -1,10 +1,6 @@
-// Shortcut files made through the platform's shell link objects.
-#include "install/Shortcuts.h"
-
+// Shortcut files made through the platform's shell link objects, each recorded before it is made.
 #include "base/Path.h"
-#include "install/InstallNames.h"
-#include "platform/System.h"
-#include "uninstall/UninstallEngine.h"
+#include "record/Record.h"
 
 namespace ql {
 
@@ -30,13 +26,8 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
 
     // The record comes first, as in a journal: a run ended between the two leaves a recorded
     // link that was never made, which the uninstaller passes over, rather than a link that no
-    // record names. The link of ours that an earlier run recorded for this kind is replaced by
-    // this one (under another name, when the software was renamed), so it goes before its record
-    // is given up; other earlier links stay recorded (carried over by the run) until the
-    // uninstallation.
-    char earlier[kMaxPath] = "";
-    sys.ReadProfileString(kInstallSection, place.iniKey, "", earlier, sizeof earlier, iniPath);
-    RemoveOwnShortcut(sys, earlier, place.csidl);
+    // record names. The link an earlier run recorded for this kind is still named by the
+    // journal; it goes only once this one exists (CloseJournal).
     if (!sys.WriteProfileString(kInstallSection, place.iniKey, linkPath.c_str(), iniPath))
         return false;
     // A failed save is not reported: the uninstaller's deletion of a missing link is harmless.

@@ -1,13 +1,9 @@
-// Uninstall registration under HKEY_LOCAL_MACHINE.
-#include "install/Registration.h"
-
+// The uninstall entry under HKEY_LOCAL_MACHINE, recorded before it is made.
 #include <cstring>
 
 #include "base/Str.h"
-#include "install/InstallNames.h"
-#include "platform/System.h"
+#include "record/Record.h"
 #include "resource.h"
-#include "uninstall/UninstallEngine.h"
 
 namespace ql {
 
@@ -21,13 +17,9 @@ bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap) {
 }
 
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath) {
-    // The entry of ours that an earlier run made (under another name, when a newer package
-    // renamed the software) goes before the record stops naming it: one installation, one
-    // entry. Under the same name it is made again below.
-    char earlier[kMaxPath] = "";
-    sys.ReadProfileString(kInstallSection, kSoftNameKey, "", earlier, sizeof earlier, iniPath);
-    RemoveOwnEntry(sys, earlier, reg.installFolder);
-
+    // The entry an earlier run made under another name (a newer package renamed the software)
+    // is still named by the journal, and goes only once this one exists (CloseJournal). Under
+    // the same name it is opened and filled again below.
     Str key(kUninstallKeyParent);
     if (!key.Append(reg.softwareName) ||
         !sys.WriteProfileString(kInstallSection, kSoftNameKey, reg.softwareName, iniPath)) {
@@ -50,14 +42,14 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
         return 0;
     }
     // Once the key exists the entry counts as made: a value that cannot be set changes nothing
-    // the user could act on.
-    hkey->SetString("DisplayName", reg.softwareName);
-    hkey->SetString("UninstallString", reg.uninstallCommand);
-    hkey->SetString("DisplayIcon", reg.appPath);
-    hkey->SetString("InstallLocation", reg.installFolder);
-    hkey->SetDword("EstimatedSize", reg.estimatedSizeKb);
-    hkey->SetDword("NoModify", 1);
-    hkey->SetDword("NoRepair", 1);
+    // the user could act on. These are the only values the installer writes (kEntryValues).
+    hkey->SetString(kEntryValues[kValueDisplayName], reg.softwareName);
+    hkey->SetString(kEntryValues[kValueUninstallString], reg.uninstallCommand);
+    hkey->SetString(kEntryValues[kValueDisplayIcon], reg.appPath);
+    hkey->SetString(kEntryValues[kValueInstallLocation], reg.installFolder);
+    hkey->SetDword(kEntryValues[kValueEstimatedSize], reg.estimatedSizeKb);
+    hkey->SetDword(kEntryValues[kValueNoModify], 1);
+    hkey->SetDword(kEntryValues[kValueNoRepair], 1);
     return 1;
 }
 

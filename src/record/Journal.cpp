@@ -1,0 +1,121 @@
+// The record carried across runs: the journal kept while Setup.ini is replaced, and the settling
+// of an older record against a newer one.
+#include <cstring>
+
+#include "base/MbText.h"
+#include "base/Str.h"
+#include "record/Record.h"
+#include "resource.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kRecordKeys = 4;  // the three shortcut kinds, then the software name
+
+const char* RecordKey(int i) { return i < 3 ? kShortcutPlaces[i].iniKey : kSoftNameKey; }
+
+void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
+    value[0] = '\0';
+    if (ini) sys.ReadProfileString(kInstallSection, RecordKey(i), "", value, sizeof value, ini);
+}
+
+// Whether what the record names under key i exists now: the link file, or an uninstall entry
+// that is this installation's.
+bool Made(System& sys, int i, const char* value, const char* folder) {
+    if (i < 3) {
+        const uint32_t attributes = sys.GetFileAttributes(value);
+        return attributes != kInvalidFileAttributes && !(attributes & kAttrDirectory);
+    }
+    char key[sizeof kUninstallKeyParent + kMaxPath];
+    return !HasSingleByteChar(sys, value, '\\') &&
+           CopyStr(key, sizeof key, kUninstallKeyParent) && AppendStr(key, sizeof key, value) &&
+           IsOwnUninstallEntry(sys, key, folder, value);
+}
+
+void Remove(System& sys, int i, const char* value, const char* folder) {
+    if (i < 3)
+        RemoveOwnShortcut(sys, value, kShortcutPlaces[i].csidl);
+    else
+        RemoveOwnEntry(sys, value, folder);
+}
+
+bool RecordsAnything(System& sys, const char* ini) {
+    for (int i = 0; i < kRecordKeys; ++i) {
+        char value[kMaxPath];
+        ReadRecord(sys, ini, i, value);
+        if (value[0]) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsOwnJournal(System& sys, const char* path) {
+    char marker[sizeof kJournalMarkerValue + 1] = "";
+    sys.ReadProfileString(kJournalMarkerSection, kJournalMarkerKey, "", marker, sizeof marker,
+                          path);
+    return std::strcmp(marker, kJournalMarkerValue) == 0;
+}
+
+bool SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
+                  const char* folder) {
+    bool ok = true;
+    for (int i = 0; i < kRecordKeys; ++i) {
+        char newer[kMaxPath], older[kMaxPath], into[kMaxPath];
+        ReadRecord(sys, newerIni, i, newer);
+        ReadRecord(sys, olderIni, i, older);
+        ReadRecord(sys, intoIni, i, into);
+        const char* result = newer[0] ? newer : older;
+        if (newer[0] && older[0] && !EqualNoCase(sys, newer, older)) {
+            // The newer link or entry replaces the older one only once it exists; the older one
+            // goes after that, so that the user is never left with neither.
+            if (Made(sys, i, newer, folder))
+                Remove(sys, i, older, folder);
+            else
+                result = older;
+        }
+        if (std::strcmp(result, into) != 0 &&
+            !sys.WriteProfileString(kInstallSection, RecordKey(i), result, intoIni))
+            ok = false;
+    }
+    return ok;
+}
+
+int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder) {
+    const uint32_t attributes = sys.GetFileAttributes(journalPath);
+    if (attributes != kInvalidFileAttributes) {
+        // Someone else's file under our journal's name is left as it is, and so is the run.
+        if ((attributes & kAttrDirectory) || !IsOwnJournal(sys, journalPath)) {
+            sys.MessageBoxById(IDS_FILE_CREATE_FAILED, kMbIconHand);
+            return 0;
+        }
+    } else {
+        if (!RecordsAnything(sys, iniPath)) return 1;  // nothing to keep aside
+        if (!sys.WriteProfileString(kJournalMarkerSection, kJournalMarkerKey, kJournalMarkerValue,
+                                    journalPath)) {
+            sys.MessageBoxById(IDS_FILE_CREATE_FAILED, kMbIconHand);
+            return 0;
+        }
+    }
+    // Setup.ini is the newer record: a journal left behind names what it replaced.
+    if (!SettleRecord(sys, iniPath, journalPath, journalPath, folder)) {
+        sys.MessageBoxById(IDS_FILE_WRITE_FAILED, kMbIconHand);
+        return 0;
+    }
+    return 1;
+}
+
+int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder) {
+    if (!IsOwnJournal(sys, journalPath)) return 1;
+    if (!SettleRecord(sys, iniPath, journalPath, iniPath, folder)) {
+        sys.MessageBoxById(IDS_FILE_WRITE_FAILED, kMbIconHand);
+        return 0;
+    }
+    // Setup.ini now holds all of it; a journal that cannot go names nothing more, and the
+    // uninstaller removes it.
+    sys.DeleteFile(journalPath);
+    return 1;
+}
+
+}  // namespace ql
