@@ -33,11 +33,9 @@ bool Made(System& sys, int i, const char* value, const char* folder) {
            IsOwnUninstallEntry(sys, key, folder, value);
 }
 
-void Remove(System& sys, int i, const char* value, const char* folder) {
-    if (i < 3)
-        RemoveOwnShortcut(sys, value, kShortcutPlaces[i].csidl);
-    else
-        RemoveOwnEntry(sys, value, folder);
+bool Remove(System& sys, int i, const char* value, const char* folder) {
+    return i < 3 ? RemoveOwnShortcut(sys, value, kShortcutPlaces[i].csidl)
+                 : RemoveOwnEntry(sys, value, folder);
 }
 
 bool RecordsAnything(System& sys, const char* ini) {
@@ -58,9 +56,9 @@ bool IsOwnJournal(System& sys, const char* path) {
     return std::strcmp(marker, kJournalMarkerValue) == 0;
 }
 
-bool SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
-                  const char* folder) {
-    bool ok = true;
+unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni,
+                      const char* intoIni, const char* folder) {
+    unsigned failure = 0;
     for (int i = 0; i < kRecordKeys; ++i) {
         char newer[kMaxPath], older[kMaxPath], into[kMaxPath];
         ReadRecord(sys, newerIni, i, newer);
@@ -69,17 +67,20 @@ bool SettleRecord(System& sys, const char* newerIni, const char* olderIni, const
         const char* result = newer[0] ? newer : older;
         if (newer[0] && older[0] && !EqualNoCase(sys, newer, older)) {
             // The newer link or entry replaces the older one only once it exists; the older one
-            // goes after that, so that the user is never left with neither.
-            if (Made(sys, i, newer, folder))
-                Remove(sys, i, older, folder);
-            else
+            // goes after that, so that the user is never left with neither. One that cannot go
+            // stays recorded where it is, and the settling is to be tried again.
+            if (!Made(sys, i, newer, folder)) {
                 result = older;
+            } else if (!Remove(sys, i, older, folder)) {
+                if (!failure) failure = IDS_CANNOT_DELETE;
+                continue;
+            }
         }
         if (std::strcmp(result, into) != 0 &&
-            !sys.WriteProfileString(kInstallSection, RecordKey(i), result, intoIni))
-            ok = false;
+            !sys.WriteProfileString(kInstallSection, RecordKey(i), result, intoIni) && !failure)
+            failure = IDS_FILE_WRITE_FAILED;
     }
-    return ok;
+    return failure;
 }
 
 int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder) {
@@ -99,8 +100,8 @@ int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const
         }
     }
     // Setup.ini is the newer record: a journal left behind names what it replaced.
-    if (!SettleRecord(sys, iniPath, journalPath, journalPath, folder)) {
-        sys.MessageBoxById(IDS_FILE_WRITE_FAILED, kMbIconHand);
+    if (const unsigned failure = SettleRecord(sys, iniPath, journalPath, journalPath, folder)) {
+        sys.MessageBoxById(failure, kMbIconHand);
         return 0;
     }
     return 1;
@@ -108,8 +109,8 @@ int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const
 
 int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder) {
     if (!IsOwnJournal(sys, journalPath)) return 1;
-    if (!SettleRecord(sys, iniPath, journalPath, iniPath, folder)) {
-        sys.MessageBoxById(IDS_FILE_WRITE_FAILED, kMbIconHand);
+    if (const unsigned failure = SettleRecord(sys, iniPath, journalPath, iniPath, folder)) {
+        sys.MessageBoxById(failure, kMbIconHand);
         return 0;
     }
     // Setup.ini now holds all of it; a journal that cannot go names nothing more, and the

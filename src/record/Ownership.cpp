@@ -108,18 +108,31 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const
     return sameName || name == RegRead::NotFound;
 }
 
-void RemoveOwnShortcut(System& sys, const char* path, int csidl) {
-    if (path[0] != '\0' && IsOwnShortcut(sys, path, csidl)) sys.DeleteFile(path);
+namespace {
+
+// A deletion failed for another reason than that nothing was there.
+bool Gone(System& sys, bool deleted) {
+    if (deleted) return true;
+    const uint32_t why = sys.GetLastError();
+    return why == kErrorFileNotFound || why == kErrorPathNotFound;
+}
+
+}  // namespace
+
+bool RemoveOwnShortcut(System& sys, const char* path, int csidl) {
+    return path[0] == '\0' || !IsOwnShortcut(sys, path, csidl) ||
+           Gone(sys, sys.DeleteFile(path));
 }
 
 // A name with a backslash would reach another key, and an empty one the list of every program's
 // entries itself.
-void RemoveOwnEntry(System& sys, const char* softName, const char* folder) {
+bool RemoveOwnEntry(System& sys, const char* softName, const char* folder) {
     char key[sizeof kUninstallKeyParent + kMaxPath];
-    if (softName[0] != '\0' && !HasSingleByteChar(sys, softName, '\\') &&
-        CopyStr(key, sizeof key, kUninstallKeyParent) && AppendStr(key, sizeof key, softName) &&
-        IsOwnUninstallEntry(sys, key, folder, softName))
-        sys.DeleteKeyLM(key);
+    if (softName[0] == '\0' || HasSingleByteChar(sys, softName, '\\') ||
+        !CopyStr(key, sizeof key, kUninstallKeyParent) || !AppendStr(key, sizeof key, softName) ||
+        !IsOwnUninstallEntry(sys, key, folder, softName))
+        return true;
+    return Gone(sys, sys.DeleteKeyLM(key));
 }
 
 void RemoveRecorded(System& sys, const char* iniPath, const char* folder) {

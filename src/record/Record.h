@@ -60,21 +60,24 @@ bool IsOwnJournal(System& sys, const char* path);
 // which is made with its marker when Setup.ini records anything and no journal of ours is there
 // yet. A journal left by a run that was ended or stopped is settled against Setup.ini (see
 // SettleRecord). Returns 1, or 0 after message 1027 (the journal cannot be made, or a file that
-// is not ours holds its name) or 1028 (it cannot be written): then nothing has been replaced.
+// is not ours holds its name), 1028 (it cannot be written) or 520 (a link or entry it replaced
+// cannot be removed): then nothing has been replaced.
 int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
 
 // After the run made its links and entry: the journal's record is settled into Setup.ini, and
 // the journal goes once Setup.ini holds all of it. Returns 1 (also when there is no journal), or
-// 0 after message 1028, the journal then kept for the next run and the uninstaller.
+// 0 after SettleRecord's message, the journal then kept for the next run and the uninstaller.
 int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
 
 // The record key by key: where the newer record (newerIni) names something and the older one
-// (olderIni, may be null) names something else, the newer wins when its link or entry exists,
-// and the older one's is then removed if it is ours; otherwise the older stays recorded. A key
-// only one of them names is kept. The result is written into intoIni where it differs. False
-// when a write fails (what was written stays; both records are still complete between them).
-bool SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
-                  const char* folder);
+// (olderIni) names something else, the newer wins when its link or entry exists, and the older
+// one's is then removed if it is ours; otherwise the older stays recorded. A key only one of them
+// names is kept. The result is written into intoIni where it differs. Returns 0, or the message
+// for what failed: 520 when an older link or entry could not be removed (it then stays recorded
+// in intoIni as it was), 1028 when a write failed. Either way the two records together still
+// name everything.
+unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni,
+                      const char* intoIni, const char* folder);
 
 // Makes one shortcut to target (also its icon) named linkName in the kind's special folder of the
 // current user. The path is recorded under the kind's key of iniPath before the link is saved;
@@ -103,8 +106,9 @@ struct Registration {
 
 // Writes INSTALL SOFTNAME into iniPath, then creates or opens the uninstall key and sets its
 // values. Shows message 1032 and returns 0 when the record or the key cannot be made (a key the
-// uninstaller is not told about could never be removed); results of setting values are not
-// examined. Returns 1 otherwise.
+// uninstaller is not told about could never be removed), or when the key lacks its name or its
+// command (an entry in the list that cannot uninstall); the other values are not examined.
+// Returns 1 otherwise.
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath);
 
 // Removes what the record in iniPath names and is ours: each shortcut that is a ".lnk" file
@@ -112,12 +116,14 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
 // folder's installation's (IsOwnUninstallEntry). Nothing for a file that records nothing.
 void RemoveRecorded(System& sys, const char* iniPath, const char* folder);
 
-// Deletes the recorded shortcut path when it is ours. Nothing for an empty path.
-void RemoveOwnShortcut(System& sys, const char* path, int csidl);
+// Deletes the recorded shortcut path when it is ours. Nothing for an empty path. False only when
+// an existing link of ours could not be deleted.
+bool RemoveOwnShortcut(System& sys, const char* path, int csidl);
 
 // Deletes the uninstall entry recorded as softName when IsOwnUninstallEntry says it is the
 // installation's in folder. Nothing for an empty name or one that would reach another key.
-void RemoveOwnEntry(System& sys, const char* softName, const char* folder);
+// False only when an entry of ours could not be deleted.
+bool RemoveOwnEntry(System& sys, const char* softName, const char* folder);
 
 // The entry (key below HKEY_LOCAL_MACHINE) is this installation's only on evidence we wrote:
 // - its UninstallString is our command shape (a path, quoted or without blanks, then exactly

@@ -41,10 +41,14 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return 0;
     }
-    // Once the key exists the entry counts as made: a value that cannot be set changes nothing
-    // the user could act on. These are the only values the installer writes (kEntryValues).
-    hkey->SetString(kEntryValues[kValueDisplayName], reg.softwareName);
-    hkey->SetString(kEntryValues[kValueUninstallString], reg.uninstallCommand);
+    // The list shows the entry by its name and uninstalls by its command: without either the
+    // user could not act on it. The other values change nothing the user could act on. These
+    // are the only values the installer writes (kEntryValues).
+    if (!hkey->SetString(kEntryValues[kValueDisplayName], reg.softwareName) ||
+        !hkey->SetString(kEntryValues[kValueUninstallString], reg.uninstallCommand)) {
+        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+        return 0;
+    }
     hkey->SetString(kEntryValues[kValueDisplayIcon], reg.appPath);
     hkey->SetString(kEntryValues[kValueInstallLocation], reg.installFolder);
     hkey->SetDword(kEntryValues[kValueEstimatedSize], reg.estimatedSizeKb);

@@ -23,7 +23,6 @@ constexpr char kControlChars[] =
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorDirectory = 267;
 constexpr uint32_t kErrorMoreData = 234;
-constexpr uint32_t kErrorInvalidData = 13;
 constexpr uint32_t kErrorKeyDeleted = 1018;
 constexpr uint32_t kErrorMrMidNotFound = 317;
 constexpr uint32_t kErrorBadPathname = 161;
@@ -550,9 +549,13 @@ void FakeSystem::NewProcess(const std::string& modulePath) {
 }
 
 bool FakeSystem::Ends() {
-    if (m_callsLeft < 0) return false;
     if (m_callsLeft == 0) return FailWith(kErrorProcessAborted) || true;
-    --m_callsLeft;
+    if (m_callsLeft > 0) --m_callsLeft;
+    if (m_failCallIn == 0) {
+        m_failCallIn = -1;
+        return FailWith(m_failCallError) || true;
+    }
+    if (m_failCallIn > 0) --m_failCallIn;
     return false;
 }
 
@@ -881,7 +884,7 @@ bool FakeSystem::DeleteFile(const char* path) {
 }
 
 uint32_t FakeSystem::MoveFileDelayUntilReboot(const char* path) {
-    if (Ends()) return kErrorAccessDenied;
+    if (Ends()) return m_lastError;
     Log("MoveFileDelayUntilReboot " + S(path));
     if (Failing(Op::MoveFileDelayUntilReboot)) return m_lastError;
     // Windows 9x has the function only as a stub.

@@ -142,6 +142,13 @@ public:
     // fails, and no box is shown. 0 ends it at the next such call.
     void EndProcessAt(int calls) { m_callsLeft = calls; }
     bool ProcessEnded() const { return m_callsLeft == 0; }
+    // The calls-th next call that changes the disk, the registry or starts a process fails with
+    // error and does nothing (a full disk, a file another program holds, a refused access);
+    // later calls go through. -1 cancels.
+    void FailCallAt(int calls, uint32_t error) {
+        m_failCallIn = calls;
+        m_failCallError = error;
+    }
     // The next program run on the same disk and registry: not ended, current directory C:\,
     // no mutex held, no queued answer, running from modulePath.
     void NewProcess(const std::string& modulePath);
@@ -218,6 +225,7 @@ public:
     // and a Yes/No box IDNO (a test that expects a question must say what the user picks).
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
     size_t PendingAnswers() const { return m_answers.size(); }
+    void ClearQueuedAnswers() { m_answers.clear(); }
 
     // ---------------- What happened (public for easy assertions) ----------------
     std::vector<std::string> log;  // mutating operations in order, e.g. "DeleteFile C:\A\x"
@@ -373,6 +381,8 @@ private:
     std::string m_cwd = "C:\\";
     uint32_t m_lastError = 0;
     int m_callsLeft = -1;  // mutating calls before the process ends; -1: never
+    int m_failCallIn = -1;  // mutating calls before one fails (FailCallAt); -1: none
+    uint32_t m_failCallError = 0;
     bool m_limitSpace = false;
     uint64_t m_freeSpace = 0;
     std::vector<Failure> m_failures;

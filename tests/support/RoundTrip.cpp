@@ -13,6 +13,8 @@
 #include "install/InstallEngine.h"
 #include "package/PackageFormat.h"
 #include "package/PackageLoader.h"
+#include "record/Record.h"
+#include "resource.h"
 #include "uninstall/Relocation.h"
 #include "uninstall/UninstallEngine.h"
 
@@ -58,9 +60,11 @@ std::string MakeName(ByteSource& src, const Locale& loc) {
     static const char kProfile[] = "'=;[]";
     const bool dbcs = loc.acp != 1252;
     size_t length = src.Below(16) == 0 ? 180 + src.Below(120) : src.Below(14);
+    // A long name is mostly unusable unless it is made of what a name may hold: half of them are.
+    const bool clean = length > 14 && src.Below(2);
     std::string s;
     while (s.size() < length) {
-        switch (src.Below(10)) {
+        switch (clean ? 9 - src.Below(2) * 6 : src.Below(10)) {
         case 3: s += ' '; break;
         case 4: s += '.'; break;
         case 5: s += kReplaced[src.Below(8)]; break;
@@ -171,6 +175,8 @@ std::vector<std::string> SplitCommandLine(System& sys, const std::string& line) 
     }
 }
 
+using RegistryShot = std::map<std::string, std::map<std::string, FakeSystem::RegValue>>;
+
 struct Snapshot {
     std::map<std::string, std::string> files;  // upper-case path -> bytes
     std::set<std::string> folders;
@@ -199,12 +205,37 @@ const char kBystanderKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Unin
 const char kBystanderCommand[] = "C:\\Program Files\\Bystander\\Install.exe -z";
 const char kBystanderPending[] = "C:\\TEMP\\OTHER.TMP";
 
+// Other programs' entries that look like ours in one way each: a DisplayName equal to the key's
+// name, a command with arguments, MsiExec's, a REG_EXPAND_SZ command, one past 260 bytes, our
+// command shape for a program that exists elsewhere or is gone under another name, a program
+// gone, and one without a command but with a value we never write. None of them is ours.
+struct ForeignEntry {
+    const char* name;
+    uint32_t type;  // of UninstallString; 0: none
+    std::string command;
+    const char* displayName;
+};
+const ForeignEntry kForeignEntries[] = {
+    {"BystanderArgs", 1, "\"C:\\Program Files\\Bystander\\uninst.exe\" /S", "BystanderArgs"},
+    {"BystanderMsi", 1, "MsiExec.exe /X{12345678-1234-1234-1234-123456789ABC}", "BystanderMsi"},
+    {"BystanderExpand", 2, "\"%ProgramFiles%\\Bystander\\Install.exe\" -z", "BystanderExpand"},
+    {"BystanderLong", 1, "\"C:\\" + std::string(270, 'y') + "\\Install.exe\" -z", "BystanderLong"},
+    {"BystanderElsewhere", 1, "\"C:\\Elsewhere\\Install.exe\" -z", "BystanderElsewhere"},
+    {"BystanderRenamed", 1, "\"C:\\Gone Away\\Install.exe\" -z", "Another name"},
+    {"BystanderHalf", 0, "", "BystanderHalf"},
+};
+
+std::string EntryKey(const std::string& name) { return std::string(kUninstallKeyParent) + name; }
+
 // What is left or touched after the last uninstallation, against the state before the first run:
 // files the system deletes at its next start (NT's pending deletions, Windows 9x's WININIT.INI
-// lines) aside, and the installation folder, which stays where the user put it.
-std::string Compare(FakeSystem& sys, const Snapshot& before,
-                    const std::vector<std::string>& folders,
-                    const std::vector<std::string>& keysMade, bool win98) {
+// lines) aside, and the installation folder, which stays where the user put it. `replaced` are
+// files of the folder that were ours to replace or remove (a Setup.ini the user agreed to
+// overwrite, a journal of ours). Every other file and every registry key and value must be as
+// before, byte for byte; no key may be new but the parents of the list of uninstall entries.
+std::string Compare(FakeSystem& sys, const Snapshot& before, const RegistryShot& registryBefore,
+                    const std::vector<std::string>& folders, const std::set<std::string>& replaced,
+                    bool win98) {
     std::string problems;
     Snapshot after = Take(sys);
     std::set<std::string> pending;
@@ -217,21 +248,35 @@ std::string Compare(FakeSystem& sys, const Snapshot& before,
         auto was = before.files.find(kv.first);
         if (was == before.files.end()) {
             if (!pending.count(kv.first)) problems += " left file " + kv.first + ";";
-        } else if (was->second != kv.second && !(win98 && kv.first == wininit)) {
+        } else if (was->second != kv.second && !(win98 && kv.first == wininit) &&
+                   !replaced.count(kv.first)) {
             problems += " changed " + kv.first + ";";
         }
     }
     for (const auto& kv : before.files)
-        if (!after.files.count(kv.first)) problems += " deleted " + kv.first + ";";
+        if (!after.files.count(kv.first) && !replaced.count(kv.first))
+            problems += " deleted " + kv.first + ";";
     for (const std::string& f : after.folders)
         if (!before.folders.count(f) && !folderKeys.count(f)) problems += " left folder " + f + ";";
     for (const std::string& f : before.folders)
         if (!after.folders.count(f)) problems += " deleted folder " + f + ";";
-    for (const std::string& key : keysMade)
-        if (sys.KeyExists(key)) problems += " left key " + key + ";";
-    const FakeSystem::RegValue* other = sys.Value(kBystanderKey, "UninstallString");
-    if (!other || other->bytes != std::string(kBystanderCommand, sizeof kBystanderCommand))
-        problems += " another program's entry changed;";
+    const RegistryShot registryAfter = sys.RegistrySnapshot();
+    const std::string parent = Upper(kUninstallKeyParent);
+    for (const auto& key : registryAfter)
+        if (!registryBefore.count(key.first) &&
+            parent.compare(0, key.first.size() + 1, key.first + "\\") != 0)
+            problems += " left key " + key.first + ";";
+    for (const auto& key : registryBefore) {
+        auto now = registryAfter.find(key.first);
+        if (now == registryAfter.end()) {
+            problems += " deleted key " + key.first + ";";
+            continue;
+        }
+        std::map<std::string, std::pair<uint32_t, std::string>> was, is;
+        for (const auto& v : key.second) was[v.first] = {v.second.type, v.second.bytes};
+        for (const auto& v : now->second) is[v.first] = {v.second.type, v.second.bytes};
+        if (was != is) problems += " changed key " + key.first + ";";
+    }
     // Another program's deletion at the next start is still there beside ours.
     if (!pending.count(Upper(kBystanderPending)))
         problems += " another program's WININIT.INI line lost;";
@@ -282,6 +327,16 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     sys.AddFile("C:\\Setup\\Install.exe", "MZ installer");
     sys.AddFolder("C:\\TEMP");
     sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
+    std::vector<std::string> foreign = {"Bystander"};
+    for (const ForeignEntry& e : kForeignEntries) {
+        if (src.Below(2)) continue;
+        foreign.push_back(e.name);
+        const std::string key = EntryKey(e.name);
+        sys.AddStringValue(key, "DisplayName", e.displayName);
+        if (e.type) sys.AddValue(key, "UninstallString", e.type, e.command + std::string(1, '\0'));
+        if (!e.type) sys.AddStringValue(key, "Publisher", "Someone");
+    }
+    sys.AddFile("C:\\Elsewhere\\Install.exe", "MZ another installation");
     sys.AddFile("C:\\WINDOWS\\WININIT.INI",
                 std::string("[rename]\r\nNUL=") + kBystanderPending + "\r\n");
     // The system may start the registered program by another path to the same file, or the user
@@ -306,7 +361,7 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     describe += " newer:" + newer;
     sys.AddFile(kCab, MakePackage(setupIni));
 
-    Snapshot before = Take(sys);
+    const Snapshot beforeLoad = Take(sys);
     PackagePayload payloads[2][kPayloadCount];
     Str folder, newerFolder;
     sys.AddFile(kCab, MakePackage(newerIni));
@@ -314,22 +369,72 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     sys.AddFile(kCab, MakePackage(setupIni));
     if (!newerLoaded || !LoadSetupPackage(sys, false, payloads[0], folder))
         return Escape(describe) + ": the package did not load";
+    // The load's temporary copy of Setup.ini is gone again.
+    {
+        const Snapshot loaded = Take(sys);
+        if (loaded.files != beforeLoad.files || loaded.folders != beforeLoad.folders)
+            return Escape(describe) + ": the package's load left something";
+    }
 
-    // Installations into the folder, each but the last possibly ended by force.
+    // The user's files in the folder: notes, an Install.ini of his own (maybe with an [INSTALL]
+    // section of another program's), a Setup.ini or a journal of ours (planted: its marker is
+    // ours) naming other programs' entries and the user's files, or a file of someone else under
+    // the journal's name.
+    const std::string inFolder = sys.FullPath(folder.c_str()) + "\\";
+    const std::string named = foreign[src.Below(foreign.size())];
+    const std::string record = "[INSTALL]\r\nSOFTNAME=" + named + "\r\nDESKTOP=" + inFolder +
+                               "notes.txt\r\nSTARTUP=" + inFolder + "Install.ini\r\n";
+    std::set<std::string> replaced;
+    const int planted = static_cast<int>(src.Below(64));
+    if (planted & 1) sys.AddFile(inFolder + "notes.txt", "the user's notes");
+    if (planted & 2)
+        sys.AddFile(inFolder + "Install.ini", planted & 4 ? record : "[Window]\r\nx=1\r\n");
+    if ((planted & 24) == 8) {
+        sys.AddFile(inFolder + "Setup.ini", record);
+        replaced.insert(Upper(inFolder + "Setup.ini"));
+    } else if ((planted & 24) == 16) {
+        sys.AddFile(inFolder + kJournalName, std::string("[") + kJournalMarkerSection + "]\r\n" +
+                                                 kJournalMarkerKey + "=" + kJournalMarkerValue +
+                                                 "\r\n" + record);
+        replaced.insert(Upper(inFolder + kJournalName));
+    } else if ((planted & 56) == 56) {
+        sys.AddFile(inFolder + kJournalName, "someone else's");
+    }
+    describe += " planted " + std::to_string(planted) + " naming " + named;
+    Snapshot before = Take(sys);
+    const RegistryShot registryBefore = sys.RegistrySnapshot();
+
+    // Installations into the folder, each but the last possibly ended by force; any of them may
+    // meet a failed write (a full disk, a file another program holds, a refused access), after
+    // which the user tries again at once, tries again later, or gives up and uninstalls.
     std::vector<std::string> keysMade;
     int result = 0;
+    bool ended = true;
     const int installs = 1 + static_cast<int>(src.Below(3));
     for (int run = 0; run < installs; ++run) {
         const bool last = run + 1 == installs;
         const int choices = static_cast<int>(src.Below(8));
         const int package = run > 0 && src.Below(3) == 0 ? 1 : 0;
         const int endAt = last || src.Below(2) ? -1 : static_cast<int>(src.Below(40));
+        const int failAt = endAt < 0 && src.Below(3) == 0 ? static_cast<int>(src.Below(40)) : -1;
+        static const uint32_t kFailures[4] = {112, kErrorSharingViolation, kErrorAccessDenied, 0};
+        const uint32_t failure = kFailures[src.Below(4)];
+        const bool atOnce = !ended && src.Below(2);
         describe += std::string(" | install") + (package ? " newer" : "") + " shortcuts " +
                     std::to_string(choices);
         if (endAt >= 0) describe += " ending at call " + std::to_string(endAt);
-        sys.NewProcess("C:\\Setup\\Install.exe");
+        if (failAt >= 0)
+            describe += (failure ? " failing " + std::to_string(failure) + " at call "
+                                 : std::string(" disk full after byte ")) +
+                        std::to_string(failAt);
+        if (atOnce)
+            describe += " again at once";
+        else
+            sys.NewProcess("C:\\Setup\\Install.exe");
         sys.QueueAnswer(kIdYes);  // over the files an earlier run wrote
         sys.EndProcessAt(endAt);
+        if (failAt >= 0 && failure) sys.FailCallAt(failAt, failure);
+        if (failAt >= 0 && !failure) sys.SetFreeSpace(static_cast<uint64_t>(failAt) * 4);
         // The last run may find a file of an earlier one in use (a payload after Setup.ini): it
         // stops once Setup.ini is the package's copy again.
         std::string inUse;
@@ -342,12 +447,19 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         const size_t messagesBefore = sys.messages.size();
         InstallChoices choice{folder.c_str(), choices & 1, (choices >> 1) & 1, (choices >> 2) & 1};
         result = RunInstall(sys, choice, payloads[package], nullptr);
+        ended = sys.ProcessEnded();
+        sys.FailCallAt(-1, 0);
+        sys.SetUnlimitedSpace();
+        sys.ClearQueuedAnswers();
         if (!inUse.empty()) sys.UnlockFile(inUse);
         for (size_t i = logStart; i < sys.log.size(); ++i)
             if (sys.log[i].compare(0, 12, "CreateKeyLM ") == 0)
                 keysMade.push_back(sys.log[i].substr(12));
-        // A stop says why, and leaves nothing that the uninstaller in that folder cannot remove.
-        if (last && result != 1 && sys.messages.size() == messagesBefore)
+        // A stop says why (the overwrite question is no reason), and leaves nothing that the
+        // uninstaller in that folder cannot remove.
+        const bool told = sys.messages.size() > messagesBefore &&
+                          !(sys.messages.back().byId && sys.messages.back().id == IDS_OVERWRITE);
+        if (!ended && result != 1 && !told)
             return Escape(describe) + ": stopped without a message";
     }
 
@@ -372,6 +484,19 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
             argv[0] = shortForm;
             // The short forms tell it where the files cannot be opened for their identity.
             if (src.Below(2)) sys.Fail(FakeSystem::Op::SameFile, FakeSystem::kAlways);
+        } else if (startedAs == 3 && Upper(sys.FullPath(folder.c_str())) != "C:\\PROGRAM FILES" &&
+                   (sys.FullPath(folder.c_str()) + " moved\\Install.exe").size() >= kMaxPath) {
+            // Moved past the path limit, the program there cannot learn where it runs: it stops
+            // with a message before it makes anything, and the user moves the folder back.
+            const std::string moved = sys.FullPath(folder.c_str()) + " moved";
+            sys.MoveFolder(folder.c_str(), moved);
+            sys.NewProcess(moved + "\\Install.exe");
+            const size_t shown = sys.messages.size(), started = sys.processes.size();
+            Relaunch(sys);
+            if (sys.messages.size() != shown + 1 || sys.processes.size() != started)
+                return Escape(describe) + ": moved past the path limit, no clear stop";
+            sys.MoveFolder(moved, folder.c_str());
+            describe += " (past the path limit: moved back)";
         } else if (startedAs == 3 && Upper(sys.FullPath(folder.c_str())) != "C:\\PROGRAM FILES") {
             folders.push_back(sys.FullPath(folder.c_str()) + " moved");
             sys.MoveFolder(folder.c_str(), folders.back());
@@ -388,6 +513,12 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
                                          ? to + f.substr(from.size())
                                          : f);
             before = moved;
+            std::set<std::string> movedReplaced;
+            for (const std::string& f : replaced)
+                movedReplaced.insert(f.compare(0, from.size() + 1, from + "\\") == 0
+                                         ? to + f.substr(from.size())
+                                         : f);
+            replaced = movedReplaced;
             argv[0] = folders.back() + "\\Install.exe";
         }
         // An uninstallation may be ended by force too; it is then started again from the folder
@@ -442,7 +573,7 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         if (CopyStr(dir, sizeof dir, folder.c_str()) && AddBackslashMb(sys, dir, sizeof dir))
             RunUninstall(sys, dir);
     }
-    std::string problems = Compare(sys, before, folders, keysMade, win98);
+    std::string problems = Compare(sys, before, registryBefore, folders, replaced, win98);
     if (problems.empty()) return "";
     return Escape(describe) + (result == 1 ? ": completed," : ": stopped,") + Escape(problems);
 }
