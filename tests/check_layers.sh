@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bad=$(grep -rlniE '#\s*include\s*[<"](windows|winbase|winuser|windef|shlobj|shlwapi|objbase)\.h' \
-  "$root/src/base" "$root/src/package" "$root/src/install" "$root/src/uninstall" "$root/src/app/logic" \
+  "$root/src/base" "$root/src/package" "$root/src/record" "$root/src/install" "$root/src/uninstall" \
+  "$root/src/app/logic" \
   "$root/src/platform/System.h" 2>/dev/null || true)
 if [ -n "$bad" ]; then
   echo "Windows headers in platform-free code:"; echo "$bad"; exit 1
@@ -21,5 +22,17 @@ fw=$(grep -rnE '#\s*include\s*"' "$root/src/framework" |
 if [ -n "$fw" ]; then
   echo "src/framework includes what lies above it or the Win32 implementation:"; echo "$fw"; exit 1
 fi
+# The installation record lies below both engines, and neither engine includes the other: the
+# record's names and ownership rules have one home.
+rec=$(grep -rnE '#\s*include\s*"(install|uninstall|app|framework|pages)/' "$root/src/record" 2>/dev/null || true)
+if [ -n "$rec" ]; then
+  echo "src/record includes an engine or a layer above it:"; echo "$rec"; exit 1
+fi
+cross=$( (grep -rnE '#\s*include\s*"uninstall/' "$root/src/install" || true
+  grep -rnE '#\s*include\s*"install/' "$root/src/uninstall" || true) 2>/dev/null)
+if [ -n "$cross" ]; then
+  echo "one engine includes the other:"; echo "$cross"; exit 1
+fi
 echo "platform-free layers include no Windows header; src/base includes nothing above it;" \
-  "src/framework includes only itself, base, the platform interface and Windows"
+  "src/framework includes only itself, base, the platform interface and Windows;" \
+  "src/record includes no engine; install and uninstall include each other nowhere"

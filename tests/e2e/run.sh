@@ -632,7 +632,8 @@ unmount_disk() {
 }
 
 # A 64 KiB disk as drive E:, the Program Files folder on it: the first three payloads fit,
-# the 300000 bytes of paxlibnt.dll do not.
+# the 300000 bytes of paxlibnt.dll do not. The user gives up, frees space and installs again,
+# then uninstalls: nothing of ours is left on either disk, and the user's file on E: stays.
 install_fail_disk_full() {
   local mnt=$work/small-disk ex=$work/extract-big f rc
   make_big_package || { why="cannot build the large package"; return 1; }
@@ -645,6 +646,8 @@ install_fail_disk_full() {
   cp "$big_package" "$c/setup/Install.cab"
   # shellcheck disable=SC1003  # the value is E:\, the backslash ends the quoted text
   wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d 'E:\' /f >/dev/null 2>&1
+  printf "the user's own" >"$mnt/keep.txt"
+  snapshot "$work/road-before.snap"
   QL_FOLDER="E:\\$folder_name" drive "$1" "$here/scenarios/install-fail-disk-full.scn"
   rc=$?
   local d=$mnt/$folder_name
@@ -657,6 +660,19 @@ install_fail_disk_full() {
     elif [ "$(stat -c %s "$d/paxlibnt.dll")" -ge 300000 ]; then why="paxlibnt.dll is complete on a disk too small for it"
     elif [ -e "$d/Backup.ini" ] || [ -e "$d/quillet.dll" ]; then why="a file after the failed one was written"
     elif nothing_installed_after "$1" "E:\\$folder_name"; then rc=0; echo "  paxlibnt.dll: $(stat -c %s "$d/paxlibnt.dll") of 300000 bytes" >>"$logs/$1.log"
+    fi
+  fi
+  # Space freed, installed again over what the failed run wrote, then uninstalled.
+  if [ "$rc" = 0 ]; then
+    rc=1
+    if ! mount -o remount,size=8m "$mnt" 2>"$work/mount.err"; then why="cannot free space ($(head -c 200 "$work/mount.err"))"
+    elif ! QL_FOLDER="E:\\$folder_name" drive "$1" "$here/scenarios/install-none-over.scn"; then :
+    elif ! cmp -s "$ex/paxlibnt.dll" "$d/paxlibnt.dll"; then why="paxlibnt.dll is not complete after the second run"
+    elif ! road_uninstall "$1"; then :
+    elif ! QL_FOLDER="E:\\$folder_name" road_nothing_left "$1"; then :
+    elif [ -n "$(ls -A "$d")" ]; then why="left on E: $(ls -A "$d" | tr '\n' ' ')"
+    elif [ "$(cat "$mnt/keep.txt")" != "the user's own" ]; then why="the user's file on E: changed"
+    else rc=0
     fi
   fi
   end_wine "$WINEPREFIX"
@@ -777,9 +793,11 @@ names_roundtrip() {
 
 # The install-then-uninstall round trip through the registered command in one Windows version.
 # On Windows 98 SE the copy deletes itself through command.com, which Wine does not have, and
-# through a line of WININIT.INI, which is checked here; there the first copy is ended by force
-# during its uninstallation, and Install.exe -z started again from the folder: the relaunch
-# itself must have named the copy in WININIT.INI, as that copy never reaches its own end.
+# is handed over for deletion at the next start; there the first copy is ended by force during
+# its uninstallation, and Install.exe -z started again from the folder: the relaunch itself must
+# have handed the copy over, as that copy never reaches its own end. Which road that takes is
+# asked of MoveFileExA, not of the reported version: Windows 98 SE answers that it cannot (and a
+# WININIT.INI line follows, which the unit and contract tests cover); Wine's can, in any mode.
 version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   ql_set_version "$1"
   drive "$2" "$here/scenarios/install-all.scn" || return 1
@@ -802,10 +820,12 @@ version_roundtrip() {  # version_roundtrip <wine version> <scenario>
     lines=$(tr -d '\r' <"$wininit")
     grep -qx 'NUL=C:\\OTHER.TMP' <<<"$lines" || { why="another program's WININIT.INI line is lost"; return 1; }
     [ "$(qlt_copies | wc -l)" -ge 2 ] || { why="expected the two copies' files in Temp: $(qlt_copies | tr '\n' ' ')"; return 1; }
+    local pending
+    pending=$(pending_deletes)
     for n in $(qlt_copies); do
-      grep -qix "NUL=.*\\\\$n" <<<"$lines" || { why="no WININIT.INI line names the copy $n: $(tr '\n' ' ' <<<"$lines")"; return 1; }
+      grep -qi "$n" <<<"$pending$lines" || { why="the copy $n is not handed over for deletion: $pending $(tr '\n' ' ' <<<"$lines")"; return 1; }
     done
-    echo "  WININIT.INI: $(tr '\n' ' ' <<<"$lines")" >>"$logs/$2.log"
+    echo "  WININIT.INI: $(tr '\n' ' ' <<<"$lines"); pending: $pending" >>"$logs/$2.log"
     return 0
   fi
   case $(pending_deletes) in

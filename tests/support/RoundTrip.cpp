@@ -283,6 +283,26 @@ std::string Compare(FakeSystem& sys, const Snapshot& before, const RegistryShot&
     return problems;
 }
 
+// The links of ours in each of the three special folders: ".lnk" files directly in it, the
+// bystander's aside.
+std::vector<size_t> OwnLinks(FakeSystem& sys, const std::string (&places)[3]) {
+    std::vector<size_t> counts;
+    for (const std::string& place : places) {
+        const std::string prefix = Upper(place.back() == '\\' ? place : place + "\\");
+        size_t n = 0;
+        for (const std::string& path : sys.ListUnder(place)) {
+            const std::string p = Upper(path);
+            if (p.size() <= prefix.size() + 4 || p.compare(0, prefix.size(), prefix) != 0 ||
+                !EndsWithNoCase(sys, p.c_str(), ".LNK") || p == prefix + "BYSTANDER.LNK")
+                continue;
+            // Directly in the folder: no separator in the name, trail bytes 0x5C aside.
+            if (!HasSingleByteChar(sys, p.c_str() + prefix.size(), '\\')) ++n;
+        }
+        counts.push_back(n);
+    }
+    return counts;
+}
+
 std::string Escape(const std::string& s) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -308,8 +328,10 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     // character whose trail byte is a backslash.
     static const int kKinds[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
     static const char* const kKindNames[3] = {"Startup", "Programs", "Desktop"};
+    std::string places[3];
     for (int i = 0; i < 3; ++i) {
-        std::string place = std::string("C:\\Users\\u\\") + kKindNames[i];
+        std::string& place = places[i];
+        place = std::string("C:\\Users\\u\\") + kKindNames[i];
         switch (src.Below(4)) {
         case 1: place = "D:\\"; break;
         case 2:
@@ -445,6 +467,7 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         }
         const size_t logStart = sys.log.size();
         const size_t messagesBefore = sys.messages.size();
+        const std::vector<size_t> linksBefore = OwnLinks(sys, places);
         InstallChoices choice{folder.c_str(), choices & 1, (choices >> 1) & 1, (choices >> 2) & 1};
         result = RunInstall(sys, choice, payloads[package], nullptr);
         ended = sys.ProcessEnded();
@@ -461,6 +484,11 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
                           !(sys.messages.back().byId && sys.messages.back().id == IDS_OVERWRITE);
         if (!ended && result != 1 && !told)
             return Escape(describe) + ": stopped without a message";
+        // Whatever happened, a link the user had stays until one of ours replaces it.
+        const std::vector<size_t> linksAfter = OwnLinks(sys, places);
+        for (int i = 0; i < 3; ++i)
+            if (linksBefore[i] && !linksAfter[i])
+                return Escape(describe) + ": the " + kKindNames[i] + " link is lost";
     }
 
     std::vector<std::string> folders = {folder.c_str()};
