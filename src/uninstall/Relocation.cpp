@@ -83,6 +83,7 @@ void Relaunch(System& sys) {
         !AppendQuotedIfBlank(commandLine, sizeof commandLine, tempFile) ||
         !AppendStr(commandLine, sizeof commandLine, " -u") ||
         !AppendQuotedIfBlank(commandLine, sizeof commandLine, folder)) {
+        sys.DeleteFile(tempFile);
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return;
     }
@@ -92,6 +93,7 @@ void Relaunch(System& sys) {
     if (!sys.CreateProcess(tempFile, commandLine, false,
                            kCreateDefaultErrorMode | kCreateNewProcessGroup | kNormalPriorityClass,
                            kSwShowNormal)) {
+        sys.DeleteFile(tempFile);  // nothing runs from it
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
     }
 }

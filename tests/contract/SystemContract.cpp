@@ -732,6 +732,8 @@ TEST_F(SystemContract, ProfileLinesAddedBesideOthersOfTheirKey) {
     ASSERT_TRUE(Make(ini, "[other]\r\nK=v\r\n[rename]\r\nNUL=C:\\A.TMP\r\n"));
     EXPECT_TRUE(Sys().AddProfileLine("rename", "NUL", "C:\\B.TMP", ini.c_str()));
     EXPECT_TRUE(Sys().AddProfileLine("fresh", "NUL", "C:\\C.TMP", ini.c_str()));
+    // Flushing the profile cache (what the answer says differs between systems) loses nothing.
+    Sys().FlushProfile(ini.c_str());
     std::string text;
     {
         auto r = Sys().OpenForRead(ini.c_str());

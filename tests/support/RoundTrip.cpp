@@ -214,6 +214,7 @@ struct ForeignEntry {
     uint32_t type;  // of UninstallString; 0: none
     std::string command;
     const char* displayName;
+    const char* other = nullptr;  // one more string value
 };
 const ForeignEntry kForeignEntries[] = {
     {"BystanderArgs", 1, "\"C:\\Program Files\\Bystander\\uninst.exe\" /S", "BystanderArgs"},
@@ -222,7 +223,13 @@ const ForeignEntry kForeignEntries[] = {
     {"BystanderLong", 1, "\"C:\\" + std::string(270, 'y') + "\\Install.exe\" -z", "BystanderLong"},
     {"BystanderElsewhere", 1, "\"C:\\Elsewhere\\Install.exe\" -z", "BystanderElsewhere"},
     {"BystanderRenamed", 1, "\"C:\\Gone Away\\Install.exe\" -z", "Another name"},
-    {"BystanderHalf", 0, "", "BystanderHalf"},
+    {"BystanderSwitch", 1, "\"C:\\Old Place\\Install.exe\" /x", "BystanderSwitch"},
+    {"BystanderHelper", 1, "C:\\Windows\\helper.exe /remove C:\\Old\\Install.exe -z",
+     "BystanderHelper"},
+    {"BystanderQuotes", 1, "\"C:\\Tools\\run.exe\" \"C:\\Old\\Install.exe\" -z", "BystanderQuotes"},
+    {"BystanderSetup", 1, "\"C:\\Gone\\setup.exe\" -z", "BystanderSetup"},
+    {"BystanderHalf", 0, "", "BystanderHalf", "Publisher"},
+    {"BystanderNamed", 0, "", "Quite another name", "InstallLocation"},
 };
 
 std::string EntryKey(const std::string& name) { return std::string(kUninstallKeyParent) + name; }
@@ -356,7 +363,7 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         const std::string key = EntryKey(e.name);
         sys.AddStringValue(key, "DisplayName", e.displayName);
         if (e.type) sys.AddValue(key, "UninstallString", e.type, e.command + std::string(1, '\0'));
-        if (!e.type) sys.AddStringValue(key, "Publisher", "Someone");
+        if (e.other) sys.AddStringValue(key, e.other, "C:\\Someone");
     }
     sys.AddFile("C:\\Elsewhere\\Install.exe", "MZ another installation");
     sys.AddFile("C:\\WINDOWS\\WININIT.INI",
@@ -438,7 +445,7 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         const int choices = static_cast<int>(src.Below(8));
         const int package = run > 0 && src.Below(3) == 0 ? 1 : 0;
         const int endAt = last || src.Below(2) ? -1 : static_cast<int>(src.Below(40));
-        const int failAt = endAt < 0 && src.Below(3) == 0 ? static_cast<int>(src.Below(40)) : -1;
+        const int failAt = endAt < 0 && src.Below(3) == 0 ? static_cast<int>(src.Below(64)) : -1;
         static const uint32_t kFailures[4] = {112, kErrorSharingViolation, kErrorAccessDenied, 0};
         const uint32_t failure = kFailures[src.Below(4)];
         const bool atOnce = !ended && src.Below(2);
@@ -484,6 +491,9 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
                           !(sys.messages.back().byId && sys.messages.back().id == IDS_OVERWRITE);
         if (!ended && result != 1 && !told)
             return Escape(describe) + ": stopped without a message";
+        if (result == 1 && told)
+            return Escape(describe) + ": completed after message " +
+                   std::to_string(sys.messages.back().id);
         // Whatever happened, a link the user had stays until one of ours replaces it.
         const std::vector<size_t> linksAfter = OwnLinks(sys, places);
         for (int i = 0; i < 3; ++i)

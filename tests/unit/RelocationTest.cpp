@@ -88,6 +88,7 @@ TEST(Relaunch, FailuresShowMessage1032AndStartNothing) {
         Relaunch(sys);
         ExpectRefused(sys, c.type);
         for (const auto& p : sys.processes) EXPECT_FALSE(p.started);
+        EXPECT_TRUE(sys.ListUnder("C:\\TEMP").empty()) << "a copy that never runs is left";
     }
 }
 

@@ -194,15 +194,8 @@ TEST_F(Win32SystemTest, RegistryStoresTypesAndTerminators) {
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(data[0], 1);
-    // A string stored without its NUL, as another program may write one, still reads back
-    // terminated.
-    ASSERT_EQ(RegSetValueExA(h, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3),
-              ERROR_SUCCESS);
+    // (A string stored without its NUL is read in the contract cases, on the fake too.)
     RegCloseKey(h);
-    char buf[16];
-    EXPECT_TRUE(sys.QueryStringLM(key, "Bare", buf, 4));
-    EXPECT_STREQ(buf, "abc");
-    EXPECT_FALSE(sys.QueryStringLM(key, "Bare", buf, 3));
     EXPECT_TRUE(sys.DeleteKeyLM(key));
 }
 
