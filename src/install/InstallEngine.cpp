@@ -94,15 +94,15 @@ int RunInstall(System& sys, const InstallChoices& choices,
     // 1. One folder level; a missing parent makes this fail.
     uint32_t attributes = sys.GetFileAttributes(folder);
     if (attributes == kInvalidFileAttributes || !(attributes & kAttrDirectory)) {
-        if (!sys.CreateDirectory(folder)) {
-            ShowFolderError(sys, sys.GetLastError());
+        if (const Status made = sys.CreateDirectory(folder); !made) {
+            ShowFolderError(sys, made.error());
             return 0;
         }
     }
 
     // 2. The payloads are written by bare name from here on.
-    if (!sys.SetCurrentDirectory(folder)) {
-        ShowFolderError(sys, sys.GetLastError());
+    if (const Status entered = sys.SetCurrentDirectory(folder); !entered) {
+        ShowFolderError(sys, entered.error());
         return 0;
     }
 

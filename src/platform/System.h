@@ -40,7 +40,8 @@ constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorFilenameExcedRange = 206;  // "The filename or extension is too long."
 constexpr uint32_t kErrorAlreadyExists = 183;
-constexpr uint32_t kErrorCallNotImplemented = 120;  // what Windows 9x's MoveFileExA answers
+constexpr uint32_t kErrorCallNotImplemented = 120;
+constexpr uint32_t kErrorGenFailure = 31;  // a failure the system gave no code for  // what Windows 9x's MoveFileExA answers
 
 // Process creation.
 constexpr uint32_t kCreateDefaultErrorMode = 0x04000000;
@@ -50,6 +51,28 @@ constexpr int kSwHide = 0;
 constexpr int kSwShowNormal = 1;
 
 enum class MutexResult { Created, AlreadyExists, Failed };
+
+// What a platform call that can fail gives back: success, or the system's code for its failure,
+// taken at the moment it failed. The code travels with the failure, so no call made in between
+// can replace it (as a separate "last error" read later could).
+class Status {
+public:
+    constexpr Status() = default;  // success
+    static constexpr Status Failure(uint32_t error) {
+        Status s;
+        s.m_error = error ? error : kErrorGenFailure;
+        return s;
+    }
+    explicit constexpr operator bool() const { return m_error == 0; }
+    constexpr uint32_t error() const { return m_error; }
+    // Failed only because nothing was there to remove.
+    constexpr bool NotFound() const {
+        return m_error == kErrorFileNotFound || m_error == kErrorPathNotFound;
+    }
+
+private:
+    uint32_t m_error = 0;
+};
 
 // What a registry read found. Ownership is decided on evidence, so "the value is not there" must
 // never be confused with "it is there but could not be read as a string".
@@ -154,9 +177,9 @@ public:
     // ---- files and folders
     virtual uint32_t GetFileAttributes(const char* path) = 0;
     virtual bool SetFileAttributes(const char* path, uint32_t attributes) = 0;
-    virtual bool CreateDirectory(const char* path) = 0;
-    virtual bool SetCurrentDirectory(const char* path) = 0;
-    // The code of the last failing operation, of any of the interfaces.
+    virtual Status CreateDirectory(const char* path) = 0;
+    virtual Status SetCurrentDirectory(const char* path) = 0;
+    // The code of the last failing operation, for the calls that give back no Status.
     virtual uint32_t GetLastError() = 0;
     // FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, language 0, no inserts). False when the system
     // has no text for the code.
@@ -166,7 +189,7 @@ public:
     // Creates or truncates a file for writing, no sharing (CREATE_ALWAYS). Null on failure.
     virtual std::unique_ptr<WritableFile> CreateAlways(const char* path) = 0;
     virtual bool CopyFile(const char* from, const char* to) = 0;  // overwrites an existing target
-    virtual bool DeleteFile(const char* path) = 0;
+    virtual Status DeleteFile(const char* path) = 0;
     // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): 0, or the error it failed with.
     // Windows 9x has the function only as a stub that answers kErrorCallNotImplemented, and so
     // does a system that lacks it; the caller then takes the WININIT.INI road.
@@ -206,7 +229,7 @@ public:
     // ---- the registry, under HKEY_LOCAL_MACHINE
     // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). Null on failure.
     virtual std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) = 0;
-    virtual bool DeleteKeyLM(const char* subkey) = 0;
+    virtual Status DeleteKeyLM(const char* subkey) = 0;
     // Reads a REG_SZ value (buffer empty unless Ok).
     virtual RegRead QueryStringLM(const char* subkey, const char* name, char* buffer,
                                   size_t cap) = 0;

@@ -55,6 +55,9 @@ bool SameInstaller(System& sys, const char* path, const char* expected) {
     return sys.SameFile(path, expected);
 }
 
+// Deleted, or there was nothing to delete.
+bool Gone(const Status& deleted) { return deleted || deleted.NotFound(); }
+
 // Whether the entry's DisplayName is the recorded name (NotFound when there is none).
 RegRead DisplayNameIs(System& sys, const char* key, const char* softName, bool& same) {
     char name[kMaxPath];
@@ -108,20 +111,9 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const
     return sameName || name == RegRead::NotFound;
 }
 
-namespace {
-
-// A deletion failed for another reason than that nothing was there.
-bool Gone(System& sys, bool deleted) {
-    if (deleted) return true;
-    const uint32_t why = sys.GetLastError();
-    return why == kErrorFileNotFound || why == kErrorPathNotFound;
-}
-
-}  // namespace
-
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl) {
     return path[0] == '\0' || !IsOwnShortcut(sys, path, csidl) ||
-           Gone(sys, sys.DeleteFile(path));
+           Gone(sys.DeleteFile(path));
 }
 
 // A name with a backslash would reach another key, and an empty one the list of every program's
@@ -132,7 +124,7 @@ bool RemoveOwnEntry(System& sys, const char* softName, const char* folder) {
         !CopyStr(key, sizeof key, kUninstallKeyParent) || !AppendStr(key, sizeof key, softName) ||
         !IsOwnUninstallEntry(sys, key, folder, softName))
         return true;
-    return Gone(sys, sys.DeleteKeyLM(key));
+    return Gone(sys.DeleteKeyLM(key));
 }
 
 void RemoveRecorded(System& sys, const char* iniPath, const char* folder) {

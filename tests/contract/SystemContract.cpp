@@ -241,20 +241,25 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
             const char* p = path.c_str();
             char buf[260];
             bool ok = false;
+            Status status;  // the error the calls that give one back carry with their failure
+            auto carried = [&](Status st) {
+                status = st;
+                return static_cast<bool>(st);
+            };
             switch (op) {
             case 0: ok = Sys().GetFileAttributes(p) != kInvalidFileAttributes; break;
             case 1: ok = Sys().OpenForRead(p) != nullptr; break;
             case 2: ok = Sys().CreateAlways(p) != nullptr; break;
-            case 3: ok = Sys().DeleteFile(p); break;
+            case 3: ok = carried(Sys().DeleteFile(p)); break;
             case 4: ok = Sys().CopyFile(p, (dir + "\\copy").c_str()); break;
             case 5: ok = Sys().CopyFile(other.c_str(), p); break;
-            case 6: ok = Sys().CreateDirectory(p); break;
-            case 7: ok = Sys().SetCurrentDirectory(p); break;
+            case 6: ok = carried(Sys().CreateDirectory(p)); break;
+            case 7: ok = carried(Sys().SetCurrentDirectory(p)); break;
             case 8: ok = Sys().GetShortPathName(p, buf, sizeof buf); break;
             case 9: ok = Sys().SetFileAttributes(p, kAttrNormal); break;
             case 10: ok = Sys().SameFile(p, p); break;
             }
-            uint32_t got = ok ? kOk : Error();
+            uint32_t got = ok ? kOk : status ? Error() : status.error();
             EXPECT_EQ(got, row.want[op]) << ops[op] << " of \"" << row.path << "\"";
             ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
         }
@@ -355,8 +360,9 @@ TEST_F(SystemContract, LengthLimits) {
         ASSERT_LT(path.size() + 1, 240u);
         path += std::string(len - path.size(), 'n');
         ASSERT_EQ(Sys().GetFileAttributes(path.c_str()), kInvalidFileAttributes);
-        bool made = Sys().CreateDirectory(path.c_str());
-        uint32_t error = made ? 0 : Error();
+        const Status status = Sys().CreateDirectory(path.c_str());
+        const bool made = static_cast<bool>(status);
+        uint32_t error = status.error();
         if (len <= 247) {
             EXPECT_TRUE(made) << error;
         } else if (len >= 261) {

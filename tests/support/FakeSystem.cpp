@@ -741,7 +741,7 @@ bool FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
     return true;
 }
 
-bool FakeSystem::CreateDirectory(const char* path) {
+bool FakeSystem::CreateDirectoryNow(const char* path) {
     if (Ends()) return false;
     Log("CreateDirectory " + S(path));
     if (Failing(Op::CreateDirectory)) return false;
@@ -757,7 +757,7 @@ bool FakeSystem::CreateDirectory(const char* path) {
     return true;
 }
 
-bool FakeSystem::SetCurrentDirectory(const char* path) {
+bool FakeSystem::SetCurrentDirectoryNow(const char* path) {
     Log("SetCurrentDirectory " + S(path));
     if (Failing(Op::SetCurrentDirectory)) return false;
     std::string key;
@@ -867,7 +867,7 @@ bool FakeSystem::CopyFile(const char* from, const char* to) {
     return true;
 }
 
-bool FakeSystem::DeleteFile(const char* path) {
+bool FakeSystem::DeleteFileNow(const char* path) {
     if (Ends()) return false;
     Log("DeleteFile " + S(path));
     if (Failing(Op::DeleteFile)) return false;
@@ -1126,7 +1126,7 @@ std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
     return std::make_unique<FakeRegistryKey>(*this, Upper(path));
 }
 
-bool FakeSystem::DeleteKeyLM(const char* subkey) {
+bool FakeSystem::DeleteKeyLMNow(const char* subkey) {
     if (Ends()) return false;
     Log("DeleteKeyLM " + S(subkey));
     if (Failing(Op::DeleteKeyLM)) return false;
@@ -1188,6 +1188,16 @@ std::map<std::string, std::map<std::string, FakeSystem::RegValue>> FakeSystem::R
     for (const auto& k : m_registry) out[k.first] = k.second.values;
     return out;
 }
+
+// ---------------------------------------------------------------- calls with a Status
+
+Status FakeSystem::Outcome(bool ok) const { return ok ? Status() : Status::Failure(m_lastError); }
+Status FakeSystem::CreateDirectory(const char* path) { return Outcome(CreateDirectoryNow(path)); }
+Status FakeSystem::SetCurrentDirectory(const char* path) {
+    return Outcome(SetCurrentDirectoryNow(path));
+}
+Status FakeSystem::DeleteFile(const char* path) { return Outcome(DeleteFileNow(path)); }
+Status FakeSystem::DeleteKeyLM(const char* subkey) { return Outcome(DeleteKeyLMNow(subkey)); }
 
 // ---------------------------------------------------------------- user interface
 

@@ -256,14 +256,14 @@ public:
 
     uint32_t GetFileAttributes(const char* path) override;
     bool SetFileAttributes(const char* path, uint32_t attributes) override;
-    bool CreateDirectory(const char* path) override;
-    bool SetCurrentDirectory(const char* path) override;
+    Status CreateDirectory(const char* path) override;
+    Status SetCurrentDirectory(const char* path) override;
     uint32_t GetLastError() override { return m_lastError; }
     bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) override;
     std::unique_ptr<ReadableFile> OpenForRead(const char* path) override;
     std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
     bool CopyFile(const char* from, const char* to) override;
-    bool DeleteFile(const char* path) override;
+    Status DeleteFile(const char* path) override;
     uint32_t MoveFileDelayUntilReboot(const char* path) override;
     bool GetTempPath(char* buffer, size_t cap) override;
     bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
@@ -284,7 +284,7 @@ public:
     std::unique_ptr<ShellLink> CreateShellLink() override;
 
     std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) override;
-    bool DeleteKeyLM(const char* subkey) override;
+    Status DeleteKeyLM(const char* subkey) override;
     RegRead QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
     RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) override;
 
@@ -371,6 +371,12 @@ private:
         m_lastError = error;
         return false;
     }
+    // The calls that give back a Status, as the fake has them: true, or false with the error set.
+    bool CreateDirectoryNow(const char* path);
+    bool SetCurrentDirectoryNow(const char* path);
+    bool DeleteFileNow(const char* path);
+    bool DeleteKeyLMNow(const char* subkey);
+    Status Outcome(bool ok) const;
     // True when the process has been ended before this mutating call (EndProcessAt).
     bool Ends();
     uint64_t Accept(uint64_t n);  // what the free space lets through, and uses it up

@@ -224,7 +224,7 @@ const ForeignEntry kForeignEntries[] = {
     {"BystanderElsewhere", 1, "\"C:\\Elsewhere\\Install.exe\" -z", "BystanderElsewhere"},
     {"BystanderRenamed", 1, "\"C:\\Gone Away\\Install.exe\" -z", "Another name"},
     {"BystanderSwitch", 1, "\"C:\\Old Place\\Install.exe\" /x", "BystanderSwitch"},
-    {"BystanderHelper", 1, "C:\\Windows\\helper.exe /remove C:\\Old\\Install.exe -z",
+    {"BystanderHelper", 1, "C:\\Program Files\\Helper\\Install.exe -z",
      "BystanderHelper"},
     {"BystanderQuotes", 1, "\"C:\\Tools\\run.exe\" \"C:\\Old\\Install.exe\" -z", "BystanderQuotes"},
     {"BystanderSetup", 1, "\"C:\\Gone\\setup.exe\" -z", "BystanderSetup"},

@@ -271,7 +271,7 @@ TEST_F(Win32SystemTest, ShellLinksAreWrittenAndReadBack) {
 TEST_F(Win32SystemTest, DelayedDeletionIsRecordedForTheNextStart) {
     std::string victim = P("QLT1.tmp");
     WriteAll(victim, "x");
-    ASSERT_TRUE(sys.MoveFileDelayUntilReboot(victim.c_str()));
+    ASSERT_EQ(sys.MoveFileDelayUntilReboot(victim.c_str()), 0u);
     HKEY h = nullptr;
     ASSERT_EQ(
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform/System.h"
+
 namespace ql {
 namespace win32 {
 
@@ -15,6 +17,8 @@ bool CopyOut(const char* s, char* buffer, size_t cap);
 bool Fits(DWORD n, char* buffer, size_t cap);
 DWORD CapDword(size_t cap);
 bool RegResult(LONG rc);
+// The outcome of a call that returns nonzero on success, with the system's code on failure.
+inline Status Outcome(BOOL ok) { return ok ? Status() : Status::Failure(::GetLastError()); }
 // A function of a system DLL that older systems may lack; null when it is missing.
 FARPROC SystemFunction(const char* dll, const char* name);
 

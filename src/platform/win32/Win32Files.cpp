@@ -91,12 +91,12 @@ bool Win32System::SetFileAttributes(const char* path, uint32_t attributes) {
     return ::SetFileAttributesA(path, attributes) != 0;
 }
 
-bool Win32System::CreateDirectory(const char* path) {
-    return ::CreateDirectoryA(path, nullptr) != 0;
+Status Win32System::CreateDirectory(const char* path) {
+    return win32::Outcome(::CreateDirectoryA(path, nullptr));
 }
 
-bool Win32System::SetCurrentDirectory(const char* path) {
-    return ::SetCurrentDirectoryA(path) != 0;
+Status Win32System::SetCurrentDirectory(const char* path) {
+    return win32::Outcome(::SetCurrentDirectoryA(path));
 }
 
 uint32_t Win32System::GetLastError() { return ::GetLastError(); }
@@ -126,7 +126,7 @@ bool Win32System::CopyFile(const char* from, const char* to) {
     return ::CopyFileA(from, to, FALSE) != 0;
 }
 
-bool Win32System::DeleteFile(const char* path) { return ::DeleteFileA(path) != 0; }
+Status Win32System::DeleteFile(const char* path) { return win32::Outcome(::DeleteFileA(path)); }
 
 uint32_t Win32System::MoveFileDelayUntilReboot(const char* path) {
     // Looked up, so that no import of a later system is ever needed. What the system can do is

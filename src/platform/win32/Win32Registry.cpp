@@ -41,8 +41,9 @@ std::unique_ptr<RegistryKey> Win32System::CreateKeyLM(const char* subkey) {
     return std::unique_ptr<RegistryKey>(new Win32RegistryKey(std::move(key)));
 }
 
-bool Win32System::DeleteKeyLM(const char* subkey) {
-    return RegResult(::RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey));
+Status Win32System::DeleteKeyLM(const char* subkey) {
+    const LONG rc = ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
+    return rc == ERROR_SUCCESS ? Status() : Status::Failure(static_cast<uint32_t>(rc));
 }
 
 namespace {

@@ -46,14 +46,14 @@ public:
 
     uint32_t GetFileAttributes(const char* path) override;
     bool SetFileAttributes(const char* path, uint32_t attributes) override;
-    bool CreateDirectory(const char* path) override;
-    bool SetCurrentDirectory(const char* path) override;
+    Status CreateDirectory(const char* path) override;
+    Status SetCurrentDirectory(const char* path) override;
     uint32_t GetLastError() override;
     bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) override;
     std::unique_ptr<ReadableFile> OpenForRead(const char* path) override;
     std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
     bool CopyFile(const char* from, const char* to) override;
-    bool DeleteFile(const char* path) override;
+    Status DeleteFile(const char* path) override;
     uint32_t MoveFileDelayUntilReboot(const char* path) override;
     bool GetTempPath(char* buffer, size_t cap) override;
     bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
@@ -74,7 +74,7 @@ public:
     std::unique_ptr<ShellLink> CreateShellLink() override;
 
     std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) override;
-    bool DeleteKeyLM(const char* subkey) override;
+    Status DeleteKeyLM(const char* subkey) override;
     RegRead QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
     RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) override;
 
