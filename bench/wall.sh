@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # The largest setup package that installs under Wine, found by bisection over generated packages,
 # for Install.exe as built (large-address aware) and for the same file with that flag cleared
-# ("before"): every payload is held whole in memory, so the address space is the wall.
+# ("before"): every payload is held whole in memory, so the address space is the wall. Two walls
+# each: one payload, and a sum of payloads.
 #
 # Usage: bench/wall.sh <build-dir>   (make bench-wall BUILD=<dir> builds the product first)
-#   QW_RES=<MiB>          resolution of the bisection (default 32)
+#   QW_RES=<MiB>          resolution of the bisection (default 16)
 #   QW_BEFORE="<lo> <hi>" range for the exe without the flag, in MiB (default "512 2048")
 #   QW_AFTER="<lo> <hi>"  range for the exe as built (default "1024 4095"; 4095 is the format's
 #                         end: its offsets and sizes are 32-bit)
-#   QW_ONLY=before|after  measure one of the two
+#   QW_ONLY=before|after  measure one of the two programs
+#   QW_LAYOUTS="one split" the layouts measured (default both)
 #
-# Each package is the demo package with quillet.exe padded (zeros after its own bytes) so that
-# the file has the size tried: one payload carries nearly all of it, which asks the address
-# space for one block of that size, the hardest case for a sum of payloads. A size counts as
+# Each package is the demo package padded (zeros after the files' own bytes) to the size tried.
+# "one": quillet.exe carries nearly all of it, which asks the address space for one block of that
+# size: the largest payload the installer holds. "split": quillet.exe, paxlib9x.dll and
+# paxlibnt.dll carry a third each, which the address space may hold in separate free areas: the
+# largest sum (the system's own mappings cut the space into such areas; a block never spans
+# two). A size counts as
 # installing when the wizard, driven by bench_driver like `make bench` drives it, reaches the
 # completion page with no message box, and the registered uninstaller then removes every file.
 # Needs about 2.2 times the largest size tried of free disk (package and installed copy); each
@@ -24,7 +29,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 here=$root/bench
 bdir=$build/bench
 wdir=$bdir/wall
-res=${QW_RES:-32}
+res=${QW_RES:-16}
 read -r before_lo before_hi <<<"${QW_BEFORE:-512 2048}"
 read -r after_lo after_hi <<<"${QW_AFTER:-1024 4095}"
 started=$(date +%s)
@@ -76,7 +81,7 @@ cleanup() {
   if [ -n "$hold_pid" ]; then kill "$hold_pid" 2>/dev/null; wait "$hold_pid" 2>/dev/null; fi
   ql_wine_stop
   ql_stop_xvfb
-  rm -rf "${c:?}/wall" "$wdir/pad.exe"
+  rm -rf "${c:?}/wall" "$wdir"/pad[012]
 }
 # shellcheck disable=SC1091
 source "$root/scripts/wine-env.sh" "$build" bench/wall-prefix >/dev/null 2>&1
@@ -98,24 +103,40 @@ hold_pid=$!
 
 # ---- packages ----------------------------------------------------------------------------------
 
-# The demo manifest with quillet.exe taken from the padded copy; the demo's own files beside it.
-# shellcheck disable=SC2016  # ${PAD} is for cabtool to replace
-sed 's#^quillet.exe *=.*#quillet.exe = ${PAD}#' "$root/demo/package.manifest" >"$wdir/package.manifest"
+# The demo manifest with the three programs taken from padded copies; the demo's own files beside it.
+padded=(quillet.exe paxlib9x.dll paxlibnt.dll)
+# shellcheck disable=SC2016  # ${PADn} is for cabtool to replace
+sed -e 's#^quillet.exe *=.*#quillet.exe = ${PAD0}#' -e 's#^paxlib9x.dll *=.*#paxlib9x.dll = ${PAD1}#' \
+  -e 's#^paxlibnt.dll *=.*#paxlibnt.dll = ${PAD2}#' "$root/demo/package.manifest" >"$wdir/package.manifest"
 for f in Setup.ini Backup.ini licence; do ln -sfn "$root/demo/$f" "$wdir/$f"; done
-build_package() {  # build_package <quillet.exe size> <out.cab>
-  cp "$demo_bin/quillet.exe" "$wdir/pad.exe"
-  truncate -s "$1" "$wdir/pad.exe"  # sparse: the zeros take no disk
-  "$cabtool" build "$wdir/package.manifest" "$2" --set "BIN=$demo_bin" --set "PAD=$wdir/pad.exe" >>"$log" 2>&1
+largest=0
+build_package() {  # build_package <one|split> <bytes of padding> <out.cab>; sets largest
+  local i add third sets=()
+  largest=0
+  for i in 0 1 2; do
+    third=$(($2 / 3))
+    case $1 in
+      one) add=$((i == 0 ? $2 : 0)) ;;
+      *) add=$((i == 2 ? $2 - 2 * third : third)) ;;  # the last takes what is left
+    esac
+    cp "$demo_bin/${padded[$i]}" "$wdir/pad$i"
+    truncate -s $(($(stat -c %s "$wdir/pad$i") + add)) "$wdir/pad$i"  # sparse: the zeros take no disk
+    [ "$(stat -c %s "$wdir/pad$i")" -gt "$largest" ] && largest=$(stat -c %s "$wdir/pad$i")
+    sets+=(--set "PAD$i=$wdir/pad$i")
+  done
+  "$cabtool" build "$wdir/package.manifest" "$3" --set "BIN=$demo_bin" "${sets[@]}" >>"$log" 2>&1
+  local rc=$?
+  rm -f "$wdir"/pad[012]
+  return $rc
 }
 # The package's size without padding gives the padding for any size asked.
-build_package "$(stat -c %s "$demo_bin/quillet.exe")" "$wdir/base.cab" || { say "the demo package was not built (see $log)"; exit 1; }
+build_package one 0 "$wdir/base.cab" || { say "the demo package was not built (see $log)"; exit 1; }
 base=$(stat -c %s "$wdir/base.cab")
 rm -f "$wdir/base.cab"
-# What the installer holds on an English system besides quillet.exe: the other common payloads,
-# the English library and licence.
-others=$(cat "$root/demo/Setup.ini" "$demo_bin/paxlib9x.dll" "$demo_bin/paxlibnt.dll" "$root/demo/Backup.ini" \
-  "$demo_bin/lang/en/quillet.dll" "$root/demo/licence/en.rtf" | wc -c)
-q0=$(stat -c %s "$demo_bin/quillet.exe")
+# What the installer holds on an English system: the five common payloads, the English library
+# and licence.
+held0=$(cat "$demo_bin/quillet.exe" "$root/demo/Setup.ini" "$demo_bin/paxlib9x.dll" "$demo_bin/paxlibnt.dll" \
+  "$root/demo/Backup.ini" "$demo_bin/lang/en/quillet.dll" "$root/demo/licence/en.rtf" | wc -c)
 
 dirw='C:\Program Files\Quillet'
 dir_unix="$c/Program Files/Quillet"
@@ -130,19 +151,19 @@ drive() {  # drive <driver args...>: the driver's one line of figures, or error=
   printf '%s' "${line:-error=no_output}"
 }
 
-# try <before|after> <MiB>: 0 when a package of that size installs and uninstalls. One line of
-# raw.txt: kind, MiB, bytes held, ok|fail, the install figures, the uninstall figures.
+# try <before|after> <one|split> <MiB>: 0 when a package of that size installs and uninstalls.
+# One line of raw.txt: program, layout, MiB, bytes held, bytes of the largest payload, ok|fail,
+# the install figures | the uninstall figures.
 try() {
-  local kind=$1 mib=$2 size held cab inst uninst verdict=fail
+  local kind=$1 layout=$2 mib=$3 size held cab inst uninst verdict=fail
   size=$((mib * 1048576))
-  held=$((size - base + q0 + others))
+  held=$((size - base + held0))
   cab=$c/wall/$kind/Install.cab
-  say "$kind: $mib MiB"
+  say "$kind, $layout: $mib MiB"
   rm -rf "$dir_unix"
-  if ! build_package $((q0 + size - base)) "$cab"; then
-    echo "$kind $mib $held fail error=package_not_built" >>"$raw"; rm -f "$cab"; return 1
+  if ! build_package "$layout" $((size - base)) "$cab"; then
+    echo "$kind $layout $mib $held $largest fail error=package_not_built" >>"$raw"; rm -f "$cab"; return 1
   fi
-  rm -f "$wdir/pad.exe"
   inst=$(drive install-ours "C:\\wall\\$kind\\Install.exe")
   uninst="-"
   case $inst in
@@ -151,7 +172,7 @@ try() {
       uninst=$(drive uninstall-ours z "\"$dirw\\Install.exe\" -z" "$dirw" "${files[@]}")
       case $uninst in *error=*) ;; *) verdict=ok ;; esac ;;
   esac
-  echo "$kind $mib $held $verdict $inst | $uninst" >>"$raw"
+  echo "$kind $layout $mib $held $largest $verdict $inst | $uninst" >>"$raw"
   rm -f "$cab"
   rm -rf "$dir_unix"
   find "$c/users" -name 'Quillet.lnk' -delete 2>/dev/null
@@ -159,26 +180,29 @@ try() {
   [ $verdict = ok ]
 }
 
-# bisect <kind> <lo> <hi>: the largest size in [lo, hi] that installs, to within res MiB; lo
-# and hi themselves are tried first.
+# bisect <kind> <layout> <lo> <hi>: the largest size in [lo, hi] that installs, to within res
+# MiB; lo and hi themselves are tried first.
 bisect() {
-  local kind=$1 lo=$2 hi=$3 mid
-  if ! try "$kind" "$lo"; then echo "$kind result below $lo" >>"$raw"; return; fi
-  if try "$kind" "$hi"; then echo "$kind result at-least $hi" >>"$raw"; return; fi
+  local kind=$1 layout=$2 lo=$3 hi=$4 mid
+  if ! try "$kind" "$layout" "$lo"; then echo "$kind $layout result below $lo" >>"$raw"; return; fi
+  if try "$kind" "$layout" "$hi"; then echo "$kind $layout result at-least $hi" >>"$raw"; return; fi
   while [ $((hi - lo)) -gt "$res" ]; do
     mid=$(((lo + hi) / 2 / res * res))
     [ "$mid" -le "$lo" ] && mid=$((lo + res))
-    if try "$kind" "$mid"; then lo=$mid; else hi=$mid; fi
+    if try "$kind" "$layout" "$mid"; then lo=$mid; else hi=$mid; fi
   done
-  echo "$kind result $lo $hi" >>"$raw"
+  echo "$kind $layout result $lo $hi" >>"$raw"
 }
 
-printf 'command make bench-wall (bench/wall.sh), QW_RES=%s QW_BEFORE="%s %s" QW_AFTER="%s %s"\n' \
-  "$res" "$before_lo" "$before_hi" "$after_lo" "$after_hi" >>"$raw"
+layouts=${QW_LAYOUTS:-one split}
+printf 'command make bench-wall (bench/wall.sh), QW_RES=%s QW_BEFORE="%s %s" QW_AFTER="%s %s" QW_LAYOUTS="%s"\n' \
+  "$res" "$before_lo" "$before_hi" "$after_lo" "$after_hi" "$layouts" >>"$raw"
 printf 'machine %s, %s GiB RAM, %s\n' "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)" \
   "$(awk '/MemTotal/ {printf "%.0f", $2 / 1048576}' /proc/meminfo)" "$(wine --version 2>/dev/null)" >>"$raw"
-[ "${QW_ONLY:-}" = after ] || bisect before "$before_lo" "$before_hi"
-[ "${QW_ONLY:-}" = before ] || bisect after "$after_lo" "$after_hi"
+for layout in $layouts; do
+  [ "${QW_ONLY:-}" = after ] || bisect before "$layout" "$before_lo" "$before_hi"
+  [ "${QW_ONLY:-}" = before ] || bisect after "$layout" "$after_lo" "$after_hi"
+done
 echo "elapsed $(($(date +%s) - started))" >>"$raw"
 
 python3 "$here/wall_report.py" "$raw" >"$wdir/results.md"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The table of bench/wall.sh from its raw.txt: per program the largest package that installed,
-with its times and peak memory, and the smallest that did not, with what the installer said.
+"""The table of bench/wall.sh from its raw.txt: per program and layout the largest package that
+installed, with its times and peak memory, and the smallest that did not, with what the installer
+said.
 
 usage: wall_report.py <raw.txt>
 """
@@ -16,12 +17,13 @@ for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
     elif line.startswith("elapsed "):
         elapsed = int(line.split()[1])
     elif " result " in line:
-        kind, _, rest = line.split(" ", 2)
-        results[kind] = rest.split()
+        kind, layout, _, rest = line.split(" ", 3)
+        results[(kind, layout)] = rest.split()
     elif line.split(" ", 1)[0] in ("before", "after"):
-        kind, mib, held, verdict, rest = line.split(" ", 4)
+        kind, layout, mib, held, largest, verdict, rest = line.split(" ", 6)
         inst, _, uninst = rest.partition(" | ")
-        tries.append(dict(kind=kind, mib=int(mib), held=int(held), ok=verdict == "ok",
+        tries.append(dict(kind=kind, layout=layout, mib=int(mib), held=int(held),
+                          largest=int(largest), ok=verdict == "ok",
                           inst=dict(re.findall(r"(\w+)=(\S+)", inst)), inst_raw=inst,
                           uninst=dict(re.findall(r"(\w+)=(\S+)", uninst)), uninst_raw=uninst))
 
@@ -40,39 +42,44 @@ def why(t):
 
 names = {"before": "without the flag (2 GB of address space)",
          "after": "large-address aware, as built (4 GB under 64-bit Wine)"}
+layouts = {"one": "one payload", "split": "three payloads of a third each"}
 print("# The largest package that installs\n")
 for h in head:
     print("- " + h)
 if elapsed is not None:
     print("- elapsed %d min" % (elapsed // 60))
 print()
-print("| Install.exe | largest that installs | held in memory | launch to first page | "
-      "EXECUTE to completion | peak working set | uninstall (-z) | smallest refused | what it said |")
-print("|---|---|---|---|---|---|---|---|---|")
-for kind in ("before", "after"):
-    if kind not in results:
-        continue
-    r = results[kind]
-    ok = [t for t in tries if t["kind"] == kind and t["ok"]]
-    bad = [t for t in tries if t["kind"] == kind and not t["ok"]]
-    best = max(ok, key=lambda t: t["mib"]) if ok else None
-    worst = min(bad, key=lambda t: t["mib"]) if bad else None
-    if best:
-        i, u = best["inst"], best["uninst"]
-        cells = ["%d MiB" % best["mib"] + (" or more" if r[0] == "at-least" else ""),
-                 "%d MiB" % (best["held"] // MiB), s(i.get("first_ms")), s(i.get("execute_ms")),
-                 "%d MiB" % (float(i.get("peak_kb", 0)) // 1024), s(u.get("gone_ms"))]
-    else:
-        cells = ["below %s MiB" % r[1]] + ["-"] * 5
-    cells += (["%d MiB" % worst["mib"], why(worst)] if worst else ["-", "-"])
-    print("| %s | %s |" % (names[kind], " | ".join(cells)))
+print("| Install.exe | layout | largest package that installs | held in memory | its largest "
+      "payload | launch to first page | EXECUTE to completion | peak working set | uninstall (-z) | "
+      "smallest refused | what it said |")
+print("|---|---|---|---|---|---|---|---|---|---|---|")
+for layout in ("one", "split"):
+    for kind in ("before", "after"):
+        if (kind, layout) not in results:
+            continue
+        r = results[(kind, layout)]
+        mine = [t for t in tries if t["kind"] == kind and t["layout"] == layout]
+        ok = [t for t in mine if t["ok"]]
+        bad = [t for t in mine if not t["ok"]]
+        best = max(ok, key=lambda t: t["mib"]) if ok else None
+        worst = min(bad, key=lambda t: t["mib"]) if bad else None
+        if best:
+            i, u = best["inst"], best["uninst"]
+            cells = ["%d MiB" % best["mib"] + (" or more" if r[0] == "at-least" else ""),
+                     "%d bytes" % best["held"], "%d bytes" % best["largest"],
+                     s(i.get("first_ms")), s(i.get("execute_ms")),
+                     "%d MiB" % (float(i.get("peak_kb", 0)) // 1024), s(u.get("gone_ms"))]
+        else:
+            cells = ["below %s MiB" % r[1]] + ["-"] * 6
+        cells += (["%d MiB" % worst["mib"], why(worst)] if worst else ["-", "-"])
+        print("| %s | %s | %s |" % (names[kind], layouts[layout], " | ".join(cells)))
 print("\nEvery try (MiB of package file; held: the payloads the installer holds on an English "
       "system):\n")
-print("| Install.exe | package | held | result | first page | EXECUTE | peak | uninstall |")
-print("|---|---|---|---|---|---|---|---|")
+print("| Install.exe | layout | package | held | result | first page | EXECUTE | peak | uninstall |")
+print("|---|---|---|---|---|---|---|---|---|")
 for t in tries:
     i, u = t["inst"], t["uninst"]
-    print("| %s | %d MiB | %d MiB | %s | %s | %s | %s | %s |" % (
-        t["kind"], t["mib"], t["held"] // MiB, "installed and removed" if t["ok"] else why(t),
+    print("| %s | %s | %d MiB | %d MiB | %s | %s | %s | %s | %s |" % (
+        t["kind"], t["layout"], t["mib"], t["held"] // MiB, "installed and removed" if t["ok"] else why(t),
         s(i.get("first_ms")), s(i.get("execute_ms")),
         "%d MiB" % (float(i["peak_kb"]) // 1024) if "peak_kb" in i else "-", s(u.get("gone_ms"))))
