@@ -59,7 +59,7 @@ bench: native win package
 	@bash bench/run.sh $(BUILD)
 
 # The largest package that installs under Wine, with and without the large-address flag, by
-# bisection over generated packages of up to 4 GiB (about 40 minutes and 9 GB of free disk;
+# bisection over generated packages of up to 4 GiB (about 10 minutes and 5 GB of free disk;
 # outside make test).
 bench-wall: native win package
 	@bash bench/wall.sh $(BUILD)

@@ -33,11 +33,12 @@ def s(ms):
 
 
 def why(t):
+    # The driver writes its error with underscores for blanks.
     m = re.search(r"error=(.*)", t["inst_raw"])
     if m:
-        return m.group(1).strip()
+        return m.group(1).strip().replace("_", " ")
     m = re.search(r"error=(.*)", t["uninst_raw"])
-    return "uninstall: " + m.group(1).strip() if m else ""
+    return "uninstall: " + m.group(1).strip().replace("_", " ") if m else ""
 
 
 names = {"before": "without the flag (2 GB of address space)",
