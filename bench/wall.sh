@@ -17,11 +17,10 @@
 # size: the largest payload the installer holds. "split": quillet.exe, paxlib9x.dll and
 # paxlibnt.dll carry a third each, which the address space may hold in separate free areas: the
 # largest sum (the system's own mappings cut the space into such areas; a block never spans
-# two). A size counts as
-# installing when the wizard, driven by bench_driver like `make bench` drives it, reaches the
-# completion page with no message box, and the registered uninstaller then removes every file.
-# Needs about 2.2 times the largest size tried of free disk (package and installed copy); each
-# package and installation is deleted after its try. The table goes to
+# two). A size counts as installing when the wizard, driven by bench_driver as `make bench`
+# drives it, reaches the completion page with no message box, and the registered uninstaller
+# then removes every file. Needs free disk for the largest package tried and, for one that
+# installs, its installed copy (about 5 GB); each is deleted after its try. The table goes to
 # <build-dir>/bench/wall/results.md and bench/results/wall.md, every try to raw.txt beside it.
 set -uo pipefail
 build=$(cd "${1:-build}" && pwd)
