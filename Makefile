@@ -8,7 +8,7 @@ WINTEST := $(BUILD)/wintest
 OUT     := $(BUILD)/out
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps native win wintest cabtool package demo release test test-unit test-win test-e2e fuzz bench clean
+.PHONY: all deps native win wintest cabtool package demo release test test-unit test-win test-e2e fuzz bench bench-wall clean
 
 all: native win
 
@@ -57,6 +57,12 @@ fuzz: native
 
 bench: native win package
 	@bash bench/run.sh $(BUILD)
+
+# The largest package that installs under Wine, with and without the large-address flag, by
+# bisection over generated packages of up to 4 GiB (about 10 minutes and 5 GB of free disk;
+# outside make test).
+bench-wall: native win package
+	@bash bench/wall.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

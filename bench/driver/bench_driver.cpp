@@ -312,6 +312,13 @@ int InstallOurs(const std::wstring& cmd) {
         return Error("no first page %s", box.c_str());
     }
     double tFirst = Ms();
+    // The frame may be visible while start-up still loads the package; the page that answers
+    // may then be answering from a message box's loop (a package refused at start-up).
+    std::string box = MessageBoxText(c.pid);
+    if (!box.empty()) {
+        c.End();
+        return Error("no first page %s", box.c_str());
+    }
     HWND frame = TopWindow(c.pid, kOurFrame);
     // Licence: accept, then NEXT to the options page.
     HWND page = GetDlgItem(frame, kPane);

@@ -12,6 +12,10 @@ dump=$($objdump -p "$exe") || { echo "cannot read $exe"; exit 1; }
 
 grep -q 'file format pei-i386' <<<"$dump" || { echo "not a 32-bit PE: $exe"; fail=1; }
 grep -qE '^Subsystem\s+0*2\b' <<<"$dump" || { echo "not a GUI subsystem program"; fail=1; }
+# Every payload is held whole in memory: without the flag the process has 2 GB of address
+# space on 64-bit Windows instead of 4 GB, and the largest package that installs is far smaller.
+laa=", large-address aware"
+grep -qE '^\s+large address aware$' <<<"$dump" || { echo "not marked large-address aware"; laa=""; fail=1; }
 
 # DLLs: only those that ship with every supported Windows.
 allowed_dlls='^(KERNEL32|USER32|GDI32|ADVAPI32|SHELL32|OLE32|COMDLG32|COMCTL32|MSVCRT)\.DLL$'
@@ -110,5 +114,5 @@ if [ $((size - version_cost)) -gt "$limit" ]; then
   echo "Install.exe is $((size - version_cost)) bytes without its version resource, over 64 KiB"; fail=1
 fi
 if [ "$size" -gt "$limit_with_version" ]; then echo "Install.exe is $size bytes, over 66 KiB"; fail=1; fi
-echo "$exe: $size bytes$signed ($version_cost of them for the version resource), $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
+echo "$exe: $size bytes$signed$laa ($version_cost of them for the version resource), $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
 exit $fail

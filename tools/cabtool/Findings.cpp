@@ -177,7 +177,57 @@ std::string PeProblem(const PayloadReader& read, bool wantDll) {
     return "";
 }
 
+std::string Mib(uint64_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
+
 }  // namespace
+
+Held HeldBytes(const Package& pkg) {
+    Held held;
+    auto payload = [&held](const ql::PayloadRef& p, int n) {
+        if (p.size > held.largest) {
+            held.largest = p.size;
+            held.largestPayload = n;
+        }
+    };
+    uint64_t language = 0;
+    for (int n = 1; n <= 5; ++n) {
+        held.sum += pkg.header.payloads[n - 1].size;
+        payload(pkg.header.payloads[n - 1], n);
+    }
+    for (const ql::LanguageEntry& e : pkg.entries) {
+        const uint64_t pair = static_cast<uint64_t>(e.library.size) + e.licence.size;
+        if (pair > language) language = pair;
+        payload(e.library, 6);
+        payload(e.licence, 7);
+    }
+    held.sum += language;
+    return held;
+}
+
+std::vector<std::string> MemoryWarnings(const Held& held) {
+    std::vector<std::string> out;
+    // Which systems cannot hold `bytes` against a limit; empty when all can.
+    auto where = [](uint64_t bytes, uint64_t HoldLimits::*limit) -> std::string {
+        if (bytes > kHold64.*limit)
+            return "on any system (" + Mib(kHold64.*limit) + " on 64-bit Windows)";
+        if (bytes > kHold32.*limit)
+            return "on 32-bit Windows and Windows 98 SE (" + Mib(kHold32.*limit) + "; " +
+                   Mib(kHold64.*limit) + " on 64-bit Windows)";
+        return "";
+    };
+    const std::string ends =
+        ": there it ends at start-up with \"Error had happened with CAB file.\"";
+    std::string systems = where(held.largest, &HoldLimits::payload);
+    if (!systems.empty())
+        out.push_back("payload " + std::to_string(held.largestPayload) + " (" +
+                      PayloadName(held.largestPayload) + ") is " + Mib(held.largest) +
+                      ", more than the installer can hold as one payload " + systems + ends);
+    systems = where(held.sum, &HoldLimits::sum);
+    if (!systems.empty())
+        out.push_back("the payloads take " + Mib(held.sum) +
+                      " of memory together, more than the installer can hold " + systems + ends);
+    return out;
+}
 
 bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error) {
     out = Findings();
@@ -207,6 +257,17 @@ bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error
     PackageSystem sys(acp, ini);
     DeriveFolder(sys, out);
     DeriveSoftNames(sys, out);
+    const Held held = HeldBytes(pkg);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "payloads in memory: %" PRIu64 " bytes, the largest %" PRIu32
+                  " bytes; the installer holds %" PRIu64 " bytes, one payload %" PRIu64
+                  ", on 64-bit Windows; %" PRIu64 ", one payload %" PRIu64
+                  ", on 32-bit Windows and Windows 98 SE",
+                  held.sum, held.largest, kHold64.sum, kHold64.payload, kHold32.sum,
+                  kHold32.payload);
+    out.names.push_back(line);
+    for (const std::string& w : MemoryWarnings(held)) out.warnings.push_back(w);
 
     std::string why = PeProblem(reader(pkg.header.payloads[0]), false);
     if (!why.empty())

@@ -41,7 +41,10 @@ const char kUsage[] =
     "         Setup.ini on a system of ANSI code page N (default 1252), with Program Files\n"
     "         assumed at C:\\Program Files. Warns when FOLDERNAME or SOFTNAME is changed or\n"
     "         replaced by a default, when a licence is not RTF, when quillet.exe is not a\n"
-    "         32-bit Windows program or a language library not a 32-bit Windows DLL.\n"
+    "         32-bit Windows program or a language library not a 32-bit Windows DLL, and\n"
+    "         when one payload or all of them held at once exceed what the installer can\n"
+    "         hold in memory on 32-bit Windows and Windows 98 SE, or on any system (build\n"
+    "         warns then too).\n"
     "extract  writes the unscrambled payloads under their installed names, the licence as\n"
     "         licence.rtf. With --lcid/--acp the chosen entry's files go beside the common ones;\n"
     "         without, each entry goes into its own folder entryI-idN or entryI-cpN.\n"
@@ -213,6 +216,12 @@ int CmdBuild(int argc, char** argv) {
         m.scrambleSet = true;
     }
     if (!BuildPackage(m, o.files[1], error)) return Fail(error);
+    // The package is built all the same: whether it is too large depends on the systems it is for.
+    Package pkg;
+    if (ReadPackage(o.files[1], pkg, error)) {
+        for (const std::string& w : MemoryWarnings(HeldBytes(pkg)))
+            std::fprintf(stderr, "cabtool: %s: warning: %s\n", o.files[1].c_str(), w.c_str());
+    }
     return kExitOk;
 }
 

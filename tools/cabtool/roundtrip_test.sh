@@ -120,6 +120,57 @@ for want in 'default folder: C:\Program Files\Quillet ' 'link name: Quillet.lnk'
   grep -qF -- "$want" cmd.out || { echo "FAIL: verify lacks '$want'"; cat cmd.out; fails=$((fails+1)); }
 done
 ! grep -aq warning cmd.out || { echo "FAIL: clean package warned"; cat cmd.out; fails=$((fails+1)); }
+# What the installer holds in memory against what it can hold, on declared sizes: payloads 3 and
+# 4 of a copy grown in its header, the file extended with a hole to cover them, so that no
+# gigabyte is written. At each limit no warning of it, one byte above it the warning, and --strict
+# fails. The sum is the five common payloads and the larger pair of one entry (each entry is
+# chosen on some system).
+en=$(cat in/en.dll in/en.rtf | wc -c) cn=$(cat in/cn.dll in/cn.rtf | wc -c)
+want_held=$(($(cat in/app.exe in/Setup.ini "in/sub dir/9x.dll" in/nt.dll in/Backup.ini | wc -c) + (en > cn ? en : cn)))
+re='^payloads in memory: \([0-9]*\) bytes, the largest [0-9]* bytes; the installer holds \([0-9]*\) bytes, one payload \([0-9]*\), on 64-bit Windows; \([0-9]*\), one payload \([0-9]*\), on 32-bit Windows and Windows 98 SE$'
+read -r held s64 p64 s32 p32 < <(sed -n "s/$re/\1 \2 \3 \4 \5/p" cmd.out)
+if [ -z "${p32:-}" ] || [ "$held" != "$want_held" ]; then
+  echo "FAIL: verify lacks the payloads in memory, $want_held bytes"; cat cmd.out; fails=$((fails+1))
+else
+  s3=$(stat -c %s "in/sub dir/9x.dll") s4=$(stat -c %s in/nt.dll)
+  rest=$((held - s3 - s4))
+  # payload 3's size | payload 4's size | a warning expected | a warning not expected. --strict
+  # fails exactly when there is a warning.
+  one='as one payload on' sum='of memory together, more than the installer can hold on'
+  cases=(
+    "$p32|$s4||$one"
+    "$((p32 + 1))|$s4|$one 32-bit Windows and Windows 98 SE|$one any"
+    "$p64|$s4|$one 32-bit Windows and Windows 98 SE|$one any"
+    "$((p64 + 1))|$s4|$one any system|"
+    "$(((s32 - rest) / 2))|$((s32 - rest - (s32 - rest) / 2))||warning"
+    "$(((s32 + 1 - rest) / 2))|$((s32 + 1 - rest - (s32 + 1 - rest) / 2))|$sum 32-bit Windows and Windows 98 SE|$sum any"
+    "$(((s64 - rest) / 2))|$((s64 - rest - (s64 - rest) / 2))|$sum 32-bit Windows and Windows 98 SE|$sum any"
+    "$(((s64 + 1 - rest) / 2))|$((s64 + 1 - rest - (s64 + 1 - rest) / 2))|$sum any system|"
+  )
+  for c in "${cases[@]}"; do
+    IFS='|' read -r n3 n4 want unwanted <<< "$c"
+    python3 - out/a.cab out/big.cab "$n3" "$n4" <<'P'
+import shutil, struct, sys
+src, dst, n3, n4 = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+shutil.copyfile(src, dst)
+with open(dst, "r+b") as f:
+    h = bytearray(f.read(48))
+    (o3, _), (o4, _) = struct.unpack_from("<II", h, 20), struct.unpack_from("<II", h, 28)
+    struct.pack_into("<I", h, 24, n3); struct.pack_into("<I", h, 32, n4)
+    f.seek(0); f.write(h)
+    f.truncate(max(f.seek(0, 2), o3 + n3, o4 + n4))
+P
+    what="payloads 3 and 4 of $n3 and $n4 bytes"
+    check "verify, $what" 0 "$tool" verify out/big.cab
+    grep -qF "payloads in memory: $((rest + n3 + n4)) bytes" cmd.out || { echo "FAIL: $what: held bytes"; cat cmd.out; fails=$((fails+1)); }
+    if [ -n "$want" ] && ! grep -a '^warning: ' cmd.out | grep -qF -- "$want"; then
+      echo "FAIL: $what: no warning '$want'"; cat cmd.out; fails=$((fails+1)); fi
+    if [ -n "$unwanted" ] && grep -a '^warning: ' cmd.out | grep -qF -- "$unwanted"; then
+      echo "FAIL: $what: warning '$unwanted'"; cat cmd.out; fails=$((fails+1)); fi
+    check "verify --strict, $what" "$(grep -aq '^warning: ' cmd.out && echo 1 || echo 0)" "$tool" verify out/big.cab --strict
+  done
+  rm -f out/big.cab
+fi
 # Each case spoils one input (code page | input | its new content | the warning, none if empty):
 # the warning appears, exit 0; with --strict exit 1.
 # shellcheck disable=SC2016  # each case's content is run by eval below

@@ -6,8 +6,9 @@ namespace ql {
 
 void LicenceStream::Begin(const uint8_t* data, uint32_t size) {
     this->data = data;
-    // A payload beyond 2 GB cannot come out of a 32-bit package; treat it as the largest length
-    // the box's signed counts can express rather than let it turn negative.
+    // The box counts in signed 32-bit numbers: a licence beyond 2 GB (a package's sizes go up to
+    // 4 GB, which the large-address-aware process may hold) is cut to the largest length they
+    // express rather than let it turn negative.
     length = data ? (size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size)) : 0;
     position = 0;
 }
