@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/CodePage.h"
+#include "base/Path.h"
 
 namespace ql {
 
@@ -201,6 +202,21 @@ public:
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
 };
+
+// True when path names an existing folder.
+inline bool IsFolder(System& sys, const char* path) {
+    const uint32_t attributes = sys.GetFileAttributes(path);
+    return attributes != kInvalidFileAttributes && (attributes & kAttrDirectory) != 0;
+}
+
+// Makes a new empty file of the installer's own ("QLT" and a number) in the temporary folder and
+// puts its name in out. False, out empty, when there is no temporary folder or no file was made.
+inline bool MakeTempFile(System& sys, Path& out) {
+    char dir[kMaxPath];
+    out.Assign("");
+    return sys.GetTempPath(dir, sizeof dir) && dir[0] != '\0' &&
+           sys.GetTempFileName(dir, "QLT", out.buffer(), out.capacity()) && !out.empty();
+}
 
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
