@@ -102,10 +102,9 @@ void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kM
 
 }  // namespace
 
-void ProgramFilesFolder(System& shell, bool win98se, char (&out)[kMaxPath]) {
+void ProgramFilesFolder(System& sys, bool win98se, char (&out)[kMaxPath]) {
     out[0] = '\0';
-    if (!win98se && shell.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0])
-        return;
+    if (!win98se && sys.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0]) return;
     CopyStr(out, sizeof out, kProgramFilesFallback);
 }
 
@@ -166,7 +165,7 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
     file.reset();
 
     char name[kMaxPath];
-    ReadFolderName(sys, payloads[1], name);
+    ReadFolderName(sys, payloads[kFileSetupIni], name);
 
     char programFiles[kMaxPath];
     ProgramFilesFolder(sys, win98se, programFiles);

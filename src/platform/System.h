@@ -31,7 +31,6 @@ constexpr int kIdNo = 7;
 constexpr int kCsidlPrograms = 2;
 constexpr int kCsidlStartup = 7;
 constexpr int kCsidlDesktopDirectory = 16;
-constexpr int kCsidlDrives = 17;
 constexpr int kCsidlProgramFiles = 38;
 
 // Error codes the logic produces or expects.
@@ -178,6 +177,11 @@ public:
                                 const char* file) = 0;
 
     // ---- the shell
+    // Two ways to a special folder's path, both kept since they differ where it matters: the
+    // path function is looked up (a shell older than 4.71 lacks it) and falls back on the
+    // registry for Program Files, which the shell of Windows 98 SE does not know; the item list
+    // is in every shell and serves the shortcuts' folders, with the confirmation page as owner.
+    // A test can make either fail alone.
     // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
     virtual bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
     // SHGetSpecialFolderLocation(owner, csidl) and SHGetPathFromIDListA.
@@ -221,13 +225,13 @@ inline bool MakeTempFile(System& sys, Path& out) {
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
 public:
-    explicit WaitCursor(System& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
-    ~WaitCursor() { m_ui.EndWaitCursor(); }
+    explicit WaitCursor(System& sys) : m_sys(sys) { m_sys.BeginWaitCursor(); }
+    ~WaitCursor() { m_sys.EndWaitCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    System& m_ui;
+    System& m_sys;
 };
 
 }  // namespace ql

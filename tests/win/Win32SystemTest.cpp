@@ -325,7 +325,7 @@ TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
     EXPECT_NE(sys.GetFileAttributes(a) & kAttrDirectory, 0u);
     EXPECT_FALSE(sys.GetSpecialFolderPath(kCsidlProgramFiles, a, 4));
     // My Computer has an item list but no file-system path.
-    EXPECT_FALSE(sys.GetSpecialFolderLocationPath(nullptr, kCsidlDrives, b, sizeof b));
+    EXPECT_FALSE(sys.GetSpecialFolderLocationPath(nullptr, CSIDL_DRIVES, b, sizeof b));
 
     sys.BeginWaitCursor();
     sys.BeginWaitCursor();

@@ -202,14 +202,14 @@ bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error
         };
     };
 
-    const ql::PayloadRef iniRef = pkg.header.payloads[1];
+    const ql::PayloadRef iniRef = pkg.header.payloads[ql::kFileSetupIni];
     std::string ini(iniRef.size, '\0');
     reader(iniRef)(0, reinterpret_cast<uint8_t*>(&ini[0]), ini.size());
     PackageSystem sys(acp, ini);
     DeriveFolder(sys, out);
     DeriveSoftNames(sys, out);
 
-    std::string why = PeProblem(reader(pkg.header.payloads[0]), false);
+    std::string why = PeProblem(reader(pkg.header.payloads[ql::kFileApp]), false);
     if (!why.empty())
         out.warnings.push_back(std::string("payload 1 (") + PayloadName(1) +
                                ") is not a 32-bit Windows program: " + why);
