@@ -26,7 +26,8 @@ CInstallApp theApp;  // the one application object; WinMain finds it through CWi
 
 }  // namespace
 
-CInstallApp::CInstallApp() : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRelaunch(0) {
+CInstallApp::CInstallApp()
+    : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRelaunch(0), m_sys(AFX_IDS_APP_TITLE) {
     m_bRefusedUninstall =
         !ql::ParseCommandLine(m_sys, __argc, __argv, m_szUninstallDir, m_bRelaunch);
 }

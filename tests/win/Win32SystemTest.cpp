@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/Win32System.h"
+#include "resource.h"
 // After the Win32 header, so that its names are renamed by the same macros.
 #include "SystemContract.h"
 
@@ -89,7 +90,7 @@ public:
     bool UseCodePage(uint32_t acp) override { return m_sys.GetACP() == acp; }
 
 private:
-    Win32System m_sys;
+    Win32System m_sys{AFX_IDS_APP_TITLE};
     std::string m_root;
 };
 }  // namespace
@@ -119,7 +120,7 @@ protected:
     }
     std::string P(const std::string& name) const { return dir + "\\" + name; }
 
-    Win32System sys;
+    Win32System sys{AFX_IDS_APP_TITLE};
     std::string dir;
 };
 
@@ -298,7 +299,7 @@ TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
     EXPECT_FALSE(sys.CreateProcess(P("none.exe").c_str(), "none.exe", false, 0, kSwHide));
 
     const char* name = "Talvenor Quillet wintest";
-    Win32System first, second, third;
+    Win32System first{AFX_IDS_APP_TITLE}, second{AFX_IDS_APP_TITLE}, third{AFX_IDS_APP_TITLE};
     EXPECT_EQ(first.CreateInstanceMutex(name), MutexResult::Created);
     EXPECT_EQ(second.CreateInstanceMutex(name), MutexResult::AlreadyExists);
     EXPECT_EQ(second.GetLastError(), kErrorAlreadyExists);
@@ -362,7 +363,7 @@ TEST(Win32Locale, MatchesTheSystemLocale) {
     const char* lcid = std::getenv("QL_EXPECT_LCID");
     const char* acp = std::getenv("QL_EXPECT_ACP");
     if (!lcid || !acp) GTEST_SKIP() << "QL_EXPECT_LCID / QL_EXPECT_ACP not set";
-    Win32System sys;
+    Win32System sys{AFX_IDS_APP_TITLE};
     EXPECT_EQ(sys.GetSystemDefaultLCID(), std::strtoul(lcid, nullptr, 0));
     EXPECT_EQ(sys.GetACP(), std::strtoul(acp, nullptr, 0));
     if (sys.GetACP() == 932) {
