@@ -59,7 +59,7 @@ done
 # with their directory entries) cross a 512-byte file boundary and cost 1,024 bytes of file, so
 # the rest of the program is measured without them: the file as it would be without the
 # version resource must stay within 67 KiB. (The limit was 64 KiB; the 3 KiB more are spent on
-# clarity and speed where a 512-byte step buys it: README.md says what each bought.)
+# clarity and speed where a 512-byte step buys it: docs/release.md says what each bought.)
 limit=68608 limit_with_version=69632
 size=$(wc -c <"$exe")
 # version_cost: the bytes of file that the version resource (type 16) takes, its data and
