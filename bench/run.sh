@@ -13,7 +13,9 @@
 # both are stopped at the end whatever happens. The table goes to <build-dir>/bench/results.md
 # and bench/results/latest.md, its targets against NSIS as a picture to ratios.png beside each;
 # the raw figures to <build-dir>/bench/raw.txt.
-set -uo pipefail
+set -euo pipefail
+# A measurement that fails is noted in raw.txt and the run goes on: such steps say so with
+# "|| note" or "|| true"; anything else that fails ends the run.
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 here=$root/bench
@@ -70,7 +72,7 @@ payload() {  # payload <name> <MiB>: generated once, again when the generator ch
   local d=$bdir/payload-$1
   if [ ! -f "$d/.done" ] || [ "$here/gen_payload.py" -nt "$d/.done" ]; then
     rm -rf "$d"
-    python3 "$here/gen_payload.py" "$d" "$2" && touch "$d/.done"
+    if python3 "$here/gen_payload.py" "$d" "$2"; then touch "$d/.done"; else note "payload $1 not made"; fi
   fi
 }
 say "payloads (tiny, 1, 20, 200 MiB)"
@@ -124,10 +126,10 @@ size_of() { [ -f "$1" ] && stat -c %s "$1" || echo "-"; }
 
 xvfb_pid=""
 hold_pid=""
-cleanup() {
-  if [ -n "$hold_pid" ]; then kill "$hold_pid" 2>/dev/null; wait "$hold_pid" 2>/dev/null; fi
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+cleanup() {  # each step whatever became of the one before
+  if [ -n "$hold_pid" ]; then kill "$hold_pid" 2>/dev/null || true; wait "$hold_pid" 2>/dev/null || true; fi
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -156,7 +158,7 @@ if [ -n "$wine_ok" ]; then
   c=$WINEPREFIX/drive_c
   # wineboot links Desktop and the like to the real home folder; shortcuts must stay inside.
   for d in "$c"/users/*/*; do if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi; done
-  wineserver -p >/dev/null 2>&1
+  wineserver -p >/dev/null 2>&1 || true
   mkdir -p "$c/bench"
   cp "$driver" "$c/bench/bench_driver.exe"
   cp "$bare" "$c/bench/bare_gui.exe" 2>/dev/null || note "bare GUI program not built"
@@ -177,10 +179,10 @@ if [ -n "$wine_ok" ]; then
     link "$bdir/payload-$p/en.dll" "$c/bench/src-$p/quillet.dll"
   done
   mkdir -p "$c/bench/nsis"
-  for f in "$bdir"/nsis/mui2-*.exe; do [ -f "$f" ] && link "$f" "$c/bench/nsis/$(basename "$f")"; done
+  for f in "$bdir"/nsis/mui2-*.exe; do if [ -f "$f" ]; then link "$f" "$c/bench/nsis/$(basename "$f")"; fi; done
   # one start of each kind before the timed rounds, so that Wine's own files are in the cache
-  wine "$c/bench/bench_driver.exe" first-page ours 'C:\bench\small\Install.exe' >/dev/null 2>&1
-  wine "$c/bench/bench_driver.exe" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe' >/dev/null 2>&1
+  wine "$c/bench/bench_driver.exe" first-page ours 'C:\bench\small\Install.exe' >/dev/null 2>&1 || true
+  wine "$c/bench/bench_driver.exe" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe' >/dev/null 2>&1 || true
 fi
 
 ours_dir="$c/Program Files/Quillet Bench"
@@ -194,7 +196,7 @@ drive() {
   # A moment for the last program's windows and process to be taken down (Wine does part of it
   # after the process has ended), so that no launch competes with the one before it.
   sleep 0.2
-  line=$(timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
+  line=$(timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 wine "$c/bench/bench_driver.exe" "$@" 2>>"$log" | tr -d '\r' | grep -E '(_ms|error)=' | tail -1) || true
   [ -n "$line" ] || line="error=no_output"
   echo "$id $r $line" >>"$raw"
   case $line in *error=*) return 1 ;; esac
@@ -203,7 +205,7 @@ drive() {
 
 clean_installs() {
   rm -rf "$ours_dir" "$nsis_dir" "$c/bench/cpdst"
-  find "$c/users" -name 'Quillet Bench*.lnk' -delete 2>/dev/null
+  find "$c/users" -name 'Quillet Bench*.lnk' -delete 2>/dev/null || true
 }
 
 ms_now() { date +%s%N; }
@@ -226,7 +228,7 @@ uninstall_ours() {  # uninstall_ours <round>: the registered -z road, else -u di
 }
 
 # the shortcuts an installation made, for the check that both wizards made all three
-links_made() { find "$c/users" -name "$1.lnk" 2>/dev/null | wc -l; }
+links_made() { find "$c/users" -name "$1.lnk" 2>/dev/null | wc -l || true; }
 
 # Our wizard through its pages, same clicks as NSIS's; the 20 MiB installation is then
 # uninstalled through the registered command.
@@ -234,7 +236,7 @@ gui_ours() {  # gui_ours <payload> <round>
   if drive "inst-ours-$1" "$2" install-ours "C:\\bench\\$1\\Install.exe"; then
     n=$(links_made "Quillet Bench")
     [ "$n" = 3 ] || note "round $2: our wizard made $n shortcuts instead of 3"
-    [ "$1" = p20 ] && uninstall_ours "$2"
+    if [ "$1" = p20 ]; then uninstall_ours "$2"; fi
   fi
 }
 gui_nsis() {  # gui_nsis <payload> <round>
@@ -251,20 +253,20 @@ gui_nsis() {  # gui_nsis <payload> <round>
 if [ -n "$wine_ok" ]; then
   # Unscrambling in the 32-bit build, before the rounds (nothing else of ours runs meanwhile).
   say "unscrambling against memcpy, i686 build under Wine"
-  line=$(wine "$c/bench/unscramble_i686.exe" "$micro_reps" 2>>"$log" | tr -d '\r' | grep 'gbs=' | tail -1)
+  line=$(wine "$c/bench/unscramble_i686.exe" "$micro_reps" 2>>"$log" | tr -d '\r' | grep 'gbs=' | tail -1) || true
   echo "unscramble-i686 1 ${line:-error=no_output}" >>"$raw"
   for r in $(seq "$runs"); do
     say "round $r of $runs"
     clean_installs
     # launch to first page: ours, NSIS and the bare GUI programs, alternately
     for _ in $(seq "$first_reps"); do
-      drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe'
-      drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe'
-      drive first-bare "$r" first-page ours 'C:\bench\bare_gui.exe'
-      drive first-bare-themed "$r" first-page ours 'C:\bench\bare_gui_themed.exe'
+      drive first-ours-small "$r" first-page ours 'C:\bench\small\Install.exe' || true
+      drive first-nsis-small "$r" first-page nsis 'C:\bench\nsis\mui2-stored-small.exe' || true
+      drive first-bare "$r" first-page ours 'C:\bench\bare_gui.exe' || true
+      drive first-bare-themed "$r" first-page ours 'C:\bench\bare_gui_themed.exe' || true
     done
-    drive first-ours-p200 "$r" first-page ours 'C:\bench\p200\Install.exe'
-    drive first-nsis-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-stored-p200.exe'
+    drive first-ours-p200 "$r" first-page ours 'C:\bench\p200\Install.exe' || true
+    drive first-nsis-p200 "$r" first-page nsis 'C:\bench\nsis\mui2-stored-p200.exe' || true
     for p in p20 p200; do
       # Both wizards through their pages, same clicks, the 20 MiB installations then uninstalled
       # through their uninstallers' pages. Which goes first alternates from round to round: the
@@ -273,19 +275,23 @@ if [ -n "$wine_ok" ]; then
       # time to write 200 MiB varies several times over with what ran just before; so neither
       # always runs in that place.
       clean_installs
-      if [ $((r % 2)) = 1 ]; then gui_ours $p "$r"; gui_nsis $p "$r"; else gui_nsis $p "$r"; gui_ours $p "$r"; fi
+      if [ $((r % 2)) = 1 ]; then
+        gui_ours $p "$r" || true; gui_nsis $p "$r" || true
+      else
+        gui_nsis $p "$r" || true; gui_ours $p "$r" || true
+      fi
       # NSIS silent, the second row: no window, no page, no click.
       clean_installs
       if drive "sil-nsis-$p" "$r" run "C:\\bench\\nsis\\mui2-stored-$p.exe /S" && [ $p = p20 ]; then
         drive sil-uninst-nsis "$r" until-gone '"C:\Program Files\Quillet Bench NSIS\uninst.exe" /S' \
-          'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}"
+          'C:\Program Files\Quillet Bench NSIS' "${nsis_files[@]}" || true
       fi
       clean_installs
-      drive "sil-nsisz-$p" "$r" run "C:\\bench\\nsis\\mui2-zlib-$p.exe /S"
+      drive "sil-nsisz-$p" "$r" run "C:\\bench\\nsis\\mui2-zlib-$p.exe /S" || true
       clean_installs
       linux_cp "$p" "$r"
       mkdir -p "$c/bench/cpdst"
-      drive "copy-$p" "$r" run "cmd /c copy /y /b C:\\bench\\src-$p\\*.* C:\\bench\\cpdst\\ >NUL"
+      drive "copy-$p" "$r" run "cmd /c copy /y /b C:\\bench\\src-$p\\*.* C:\\bench\\cpdst\\ >NUL" || true
       clean_installs
     done
   done
@@ -306,13 +312,15 @@ if [ -n "$wine_ok" ]; then
     relay+=';shell32.SHGetSpecialFolderLocation;shell32.SHGetPathFromIDListA'
     relay+=';KERNEL32.GetPrivateProfileStringA;KERNEL32.WritePrivateProfileStringA;KERNEL32.CopyFileA'
     relay+=';advapi32.RegCreateKeyExA;advapi32.RegSetValueExA;advapi32.RegCloseKey'
-    wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$relay" /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$relay" /f >/dev/null 2>&1 ||
+      note "relay trace not set up"
     rm -f "$bdir"/trace-*.log
     traced() {  # traced <log> <driver args...>
       local out=$1; shift
       sleep 0.2
       timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QB_MARKS=1 \
-        WINEDEBUG=+timestamp,+pid,+relay,+debugstr wine "$c/bench/bench_driver.exe" "$@" 2>"$out" | tr -d '\r'
+        WINEDEBUG=+timestamp,+pid,+relay,+debugstr wine "$c/bench/bench_driver.exe" "$@" 2>"$out" | tr -d '\r' ||
+        true  # a failed run leaves a log the profile scripts leave out
     }
     for k in $(seq "$prof_runs"); do
       traced "$bdir/trace-first-ours-$k.log" first-page ours 'C:\bench\small\Install.exe' >/dev/null
@@ -325,14 +333,15 @@ if [ -n "$wine_ok" ]; then
       sleep 0.2
       timeout -k 5 600 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 QB_MARKS=1 \
         WINEDEBUG=+timestamp,+pid,+relay,+debugstr wine "$c/bench/bench_driver.exe" install-ours \
-        'C:\bench\p200\Install.exe' 2>"$bdir/trace-work-$k.log" | tr -d '\r' | sed "s/^/prof-work $k /" >>"$raw"
+        'C:\bench\p200\Install.exe' 2>"$bdir/trace-work-$k.log" | tr -d '\r' | sed "s/^/prof-work $k /" >>"$raw" ||
+        true
     done
     clean_installs
-    wine reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1
+    wine reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1 || true
     python3 "$here/trace_work.py" "$raw" "$bdir"/trace-work-*.log >"$bdir/profile_work.md" 2>>"$log" ||
       note "step profile failed (see $log)"
   fi
-  wineserver -k >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
 fi
 
 printf 'load average at end: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)" >>"$bdir/load.txt"

@@ -16,9 +16,10 @@ from trace_lib import Cursor, Steps, Table, events, marks, med  # noqa: E402
 
 FILES = ["quillet.exe", "Setup.ini", "paxlib9x.dll", "paxlibnt.dll", "Backup.ini", "quillet.dll"]
 LINKS = ["Startup", "Programs menu", "Desktop"]
-# A payload file is made for writing with no sharing, replacing what is there (the profile
-# functions open theirs shared).
-PAYLOAD_OPEN = r"Call ntdll\.NtCreateFile\([0-9a-f]+,40100080,[0-9a-f]+,[0-9a-f]+,00000000,00000080,00000000,00000005,"
+# A payload file is opened for writing with no sharing (the profile functions open theirs
+# shared): made as a new file (disposition 2, FILE_CREATE), or, when one is there, replacing it
+# (5, FILE_OVERWRITE_IF). A first installation finds none.
+PAYLOAD_OPEN = r"Call ntdll\.NtCreateFile\([0-9a-f]+,40100080,[0-9a-f]+,[0-9a-f]+,00000000,00000080,00000000,0000000[25],"
 PROFILE_GET = r"KERNEL32\.GetPrivateProfileStringA"
 PROFILE_SET = r"KERNEL32\.WritePrivateProfileStringA"
 

@@ -14,11 +14,25 @@ up=$(grep -rlnE '#\s*include\s*"(platform|package|install|uninstall|app|framewor
 if [ -n "$up" ]; then
   echo "src/base includes a layer above it:"; echo "$up"; exit 1
 fi
+# The Windows helpers (WinApi.h, Scoped.h) sit on the Windows headers alone: the framework, the
+# platform's Win32 side, the application and the pages all use them.
+wb=$(grep -rnE '#\s*include\s*"' "$root/src/winbase" | grep -vE '#\s*include\s*"winbase/[A-Za-z]+\.h"' || true)
+if [ -n "$wb" ]; then
+  echo "src/winbase includes more than itself:"; echo "$wb"; exit 1
+fi
+# The Win32 side of the platform knows no application either: what it needs of one (the string id
+# of the message boxes' caption) is passed in, so it includes no resource.h, no framework and no
+# page or application code.
+pw=$(grep -rnE '#\s*include\s*"' "$root/src/platform/win32" |
+  grep -vE '#\s*include\s*"(platform/[A-Za-z0-9/]+\.h|base/[A-Za-z]+\.h|winbase/[A-Za-z]+\.h)"' || true)
+if [ -n "$pw" ]; then
+  echo "src/platform/win32 includes the application, its resources or the layers above it:"; echo "$pw"; exit 1
+fi
 # The window framework knows no application: besides itself it includes only base, the platform
-# interface, the Windows headers and the two thin helpers over them (WinApi.h, Scoped.h), never
-# the Win32 implementation of the platform, the engines, the pages or an application's resource.h.
+# interface, the Windows headers and the Windows helpers (winbase), never the Win32 implementation
+# of the platform, the engines, the pages or an application's resource.h.
 fw=$(grep -rnE '#\s*include\s*"' "$root/src/framework" |
-  grep -vE '#\s*include\s*"(framework/[A-Za-z]+\.h|base/[A-Za-z]+\.h|platform/System\.h|platform/win32/(WinApi|Scoped)\.h)"' || true)
+  grep -vE '#\s*include\s*"(framework/[A-Za-z]+\.h|base/[A-Za-z]+\.h|platform/System\.h|winbase/[A-Za-z]+\.h)"' || true)
 if [ -n "$fw" ]; then
   echo "src/framework includes what lies above it or the Win32 implementation:"; echo "$fw"; exit 1
 fi
@@ -34,5 +48,6 @@ if [ -n "$cross" ]; then
   echo "one engine includes the other:"; echo "$cross"; exit 1
 fi
 echo "platform-free layers include no Windows header; src/base includes nothing above it;" \
-  "src/framework includes only itself, base, the platform interface and Windows;" \
+  "src/winbase includes only itself and Windows; src/platform/win32 includes no application" \
+  "or resource.h; src/framework includes only itself, base, the platform interface and Windows;" \
   "src/record includes no engine; install and uninstall include each other nowhere"

@@ -46,26 +46,20 @@ LONG WINAPI Fail20(void*, void*, void*, void*, void*) { return E_FAIL; }
 void* const kStandIns[] = {reinterpret_cast<void*>(Zero0),  reinterpret_cast<void*>(Zero4),
                            reinterpret_cast<void*>(Zero8),  reinterpret_cast<void*>(Fail4),
                            reinterpret_cast<void*>(Fail12), reinterpret_cast<void*>(Fail20)};
+enum StandIn : unsigned char { kZero0, kZero4, kZero8, kFail4, kFail12, kFail20 };
 
-// Every function of delayload/*.def, known by the length and first letter of its name (no two
-// share both; names would cost the program 170 bytes), with the index of its stand-in.
+// Every function of delayload/*.def by its name, with its stand-in.
 // tests/win/delayload calls each of them through a library that does not exist.
 struct Fallback {
-    unsigned char length;
-    char first;
-    unsigned char standIn;
+    const char* name;
+    StandIn standIn;
 };
 const Fallback kFallbacks[] = {
-    {18, 'I', 0},  // InitCommonControls
-    {16, 'G', 1},  // GetOpenFileNameA
-    {16, 'C', 5},  // CoCreateInstance
-    {12, 'C', 3},  // CoInitialize
-    {13, 'C', 1},  // CoTaskMemFree
-    {14, 'C', 0},  // CoUninitialize
-    {18, 'S', 1},  // SHBrowseForFolderA
-    {11, 'S', 3},  // SHGetMalloc
-    {20, 'S', 2},  // SHGetPathFromIDListA
-    {26, 'S', 4},  // SHGetSpecialFolderLocation
+    {"InitCommonControls", kZero0},   {"GetOpenFileNameA", kZero4},
+    {"CoCreateInstance", kFail20},    {"CoInitialize", kFail4},
+    {"CoTaskMemFree", kZero4},        {"CoUninitialize", kZero0},
+    {"SHBrowseForFolderA", kZero4},   {"SHGetMalloc", kFail4},
+    {"SHGetPathFromIDListA", kZero8}, {"SHGetSpecialFolderLocation", kFail12},
 };
 
 // A function without a stand-in ends the program as a missing import does at start, with the
@@ -96,10 +90,8 @@ extern "C" FARPROC WINAPI __delayLoadHelper2(const DelayImport* record, FARPROC*
         return fn;
     }
     // The slot keeps leading here: a later call tries again.
-    size_t length = std::strlen(name);
     for (const Fallback& f : kFallbacks)
-        if (f.length == length && f.first == name[0])
-            return reinterpret_cast<FARPROC>(kStandIns[f.standIn]);
+        if (std::strcmp(f.name, name) == 0) return reinterpret_cast<FARPROC>(kStandIns[f.standIn]);
     RaiseException(kProcNotFound, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     return nullptr;
 }

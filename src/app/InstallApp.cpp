@@ -11,7 +11,6 @@
 #include "app/logic/CommandLine.h"
 #include "app/logic/DocumentArgument.h"
 #include "app/logic/OsKind.h"
-#include "app/logic/PageSwitch.h"
 #include "app/logic/Startup.h"
 #include "install/InstallNames.h"
 #include "pages/FormInstall2.h"
@@ -25,38 +24,22 @@ namespace {
 
 CInstallApp theApp;  // the one application object; WinMain finds it through CWinApp::Instance
 
-struct PageWindow {
-    const char* name;
-    UINT id;
-};
-constexpr PageWindow kOtherPages[ql::kWizardPageCount] = {
-    {nullptr, AFX_IDW_PANE_FIRST},         {"INSTALL2", AFX_IDW_PANE_FIRST + 1},
-    {"INSTALL3", AFX_IDW_PANE_FIRST + 2},  {"INSTALL4", AFX_IDW_PANE_FIRST + 3},
-    {"UNINSTALL", AFX_IDW_PANE_FIRST + 4},
-};
-
-template <class Page>
-void MakePage(CFormView*& view, CWizardPage*& page) {
-    Page* p = new Page;
-    view = p;
-    page = p;
-}
-
 }  // namespace
 
-CInstallApp::CInstallApp() : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRelaunch(0) {
+CInstallApp::CInstallApp()
+    : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRelaunch(0), m_sys(AFX_IDS_APP_TITLE) {
     m_bRefusedUninstall =
         !ql::ParseCommandLine(m_sys, __argc, __argv, m_szUninstallDir, m_bRelaunch);
 }
 
 CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
 
+// Start-up, in order: the checks that may end the run before any window; the window libraries;
+// the frame with the licence page; the package; the licence text; then, in uninstall mode, the
+// other pages and the switch to the uninstall page. In install mode the other pages are made on
+// the message loop's first turn (a posted message, handled before any input the user can give),
+// so that the licence page shows and answers without waiting for four more dialogs.
 bool CInstallApp::InitInstance() {
-    // Three-dimensional dialog controls are the system's own look on every supported system:
-    // nothing to switch on.
-    // The settings key and the recent-file list of a document application are not set up:
-    // nothing in the installer reads them, and they would only leave a registry key behind.
-
     int osKind = ql::OS_UNSUPPORTED;
     if (!ql::StartupGate(m_sys, m_szUninstallDir, m_bRelaunch, osKind, m_bRefusedUninstall))
         return false;
@@ -75,22 +58,14 @@ bool CInstallApp::InitInstance() {
     CMainFrame* frame = MainFrame();
     frame->m_bWin98SE = osKind == ql::OS_WIN98SE ? 1 : 0;
 
-    // Pages 1 to 4 are hidden until NEXT: in install mode they are made on the message loop's
-    // first turn (a posted message, handled before any input the user can give), so that the
-    // licence page shows and answers without waiting for four more dialogs. Uninstall mode ends
-    // start-up on page 4 and makes them here.
     const bool uninstallMode = m_szUninstallDir[0] != '\0';
-    if (uninstallMode) CreateOtherPages();
-    LinkPages();
-
     if (!uninstallMode && !frame->LoadSetupPackage(m_sys)) return false;
 
     m_pPage[PAGE_LICENSE]->OnShowPage();
     static_cast<CInstallView*>(m_pPageView[PAGE_LICENSE])->LoadLicenceText();
 
-    if (uninstallMode) InitialUpdateOtherPages();
-
-    ShowWindow(frame->m_hWnd, SW_SHOW);
+    if (uninstallMode) MakeOtherPages();
+    // The frame's first paint, with the package and the licence text in.
     UpdateWindow(frame->m_hWnd);
 
     if (uninstallMode)
@@ -98,27 +73,6 @@ bool CInstallApp::InitInstance() {
     else
         PostMessageA(frame->m_hWnd, WM_QL_MAKE_OTHER_PAGES, 0, 0);
     return true;
-}
-
-void CInstallApp::MakeOtherPages() {
-    if (m_bOtherPagesMade) return;
-    CreateOtherPages();
-    LinkPages();
-    InitialUpdateOtherPages();
-}
-
-void CInstallApp::LinkPages() {
-    for (int i = 0; i < ql::kWizardPageCount; ++i) {
-        if (!m_pPage[i]) continue;
-        m_pPage[i]->m_pApp = this;
-        m_pPage[i]->m_pFrame = MainFrame();
-    }
-}
-
-void CInstallApp::InitialUpdateOtherPages() {
-    for (int i = 1; i < ql::kWizardPageCount; ++i)
-        if (m_pPageView[i] && m_pPageView[i]->m_hWnd)
-            SendMessageA(m_pPageView[i]->m_hWnd, WM_INITIALUPDATE, 0, 0);
 }
 
 // The document, the frame and the licence page as its first view, made the way a
@@ -131,27 +85,21 @@ bool CInstallApp::CreateMainFrame() {
     const char* docName = ql::DocumentArgument(__argc, __argv);
     if (!(docName ? doc->OnOpenDocument(docName) : doc->OnNewDocument())) return false;
 
-    std::unique_ptr<CMainFrame> owned(new CMainFrame);
-    CMainFrame* frame = owned.get();
+    // From here the frame owns itself: it is deleted with its window's last message, also when
+    // that window is destroyed while being created, and its destructor clears m_pMainWnd. Only a
+    // frame whose window was never made is still ours to delete.
+    CMainFrame* frame = new CMainFrame;
     frame->m_pDocument = std::move(doc);
     m_pMainWnd = frame;
-    const bool created = frame->Create("Install");
-    // Once its window exists the frame deletes itself with its last message, which also clears
-    // m_pMainWnd; a frame without a window is deleted here, clearing it the same way.
-    if (created || m_pMainWnd != frame) owned.release();
-    if (!created) return false;
+    if (!frame->Create("Install")) {
+        if (m_pMainWnd == frame) delete frame;
+        return false;
+    }
     m_sys.SetMainWindow(frame->m_hWnd);
 
-    // A view is the caller's until its window exists, and its window's from then on.
-    std::unique_ptr<CInstallView> ownedView(new CInstallView);
-    if (!ownedView->Create(frame, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, AFX_IDW_PANE_FIRST))
-        return false;
-    CInstallView* view = ownedView.release();
-    m_pPageView[PAGE_LICENSE] = view;
-    m_pPage[PAGE_LICENSE] = view;
-    frame->SetActiveView(view, false);
-    SendMessageA(view->m_hWnd, WM_INITIALUPDATE, 0, 0);
-    frame->SetActiveView(view, true);
+    AddPage<CInstallView>(PAGE_LICENSE, nullptr, WS_VISIBLE);
+    if (!m_pPageView[PAGE_LICENSE]) return false;
+    frame->SetActiveView(m_pPageView[PAGE_LICENSE], true);
     // Shown here as the document template shows its frame, but not yet painted: start-up paints
     // it once, when the package and the licence text are in (a paint now would draw the page
     // without its text and be drawn over a moment later).
@@ -159,67 +107,57 @@ bool CInstallApp::CreateMainFrame() {
     return true;
 }
 
-// Pages 1 to 4, hidden. A page whose window cannot be made stays out of the table, so that
-// nothing switches to it.
-void CInstallApp::CreateOtherPages() {
+void CInstallApp::MakeOtherPages() {
     if (m_bOtherPagesMade) return;
     m_bOtherPagesMade = true;
-    MakePage<CFormInstall2>(m_pPageView[1], m_pPage[1]);
-    MakePage<CFormInstall3>(m_pPageView[2], m_pPage[2]);
-    MakePage<CFormInstall4>(m_pPageView[3], m_pPage[3]);
-    MakePage<CFormUninstall>(m_pPageView[4], m_pPage[4]);
-    for (int i = 1; i < ql::kWizardPageCount; ++i) {
-        // A page is the caller's until its window exists, and its window's from then on.
-        std::unique_ptr<CFormView> page(m_pPageView[i]);
-        if (page->Create(MainFrame(), kOtherPages[i].name, WS_CHILD | WS_BORDER,
-                         kOtherPages[i].id)) {
-            page.release();
-        } else {
-            m_pPageView[i] = nullptr;
-            m_pPage[i] = nullptr;
-        }
-    }
+    AddPage<CFormInstall2>(PAGE_OPTIONS, "INSTALL2", 0);
+    AddPage<CFormInstall3>(PAGE_CONFIRM, "INSTALL3", 0);
+    AddPage<CFormInstall4>(PAGE_COMPLETE, "INSTALL4", 0);
+    AddPage<CFormUninstall>(PAGE_UNINSTALL, "UNINSTALL", 0);
 }
 
-// The frame's page table seen as the window operations of a page switch.
-class CInstallApp::PageTableWindows : public ql::PageWindows {
-public:
-    PageTableWindows(CInstallApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
+// Makes one page's window as a child of the frame, links the page to the application and the
+// frame, and gives it its initial update. A page is the caller's until its window exists, and
+// its window's from then on; one whose window cannot be made stays out of the table, so that
+// nothing switches to it.
+template <class Page>
+void CInstallApp::AddPage(int index, const char* windowName, DWORD style) {
+    std::unique_ptr<Page> page(new Page);
+    if (!page->Create(MainFrame(), windowName, WS_CHILD | WS_BORDER | style,
+                      AFX_IDW_PANE_FIRST + index))
+        return;
+    Page* made = page.release();
+    made->m_pApp = this;
+    made->m_pFrame = MainFrame();
+    m_pPageView[index] = made;
+    m_pPage[index] = made;
+    SendMessageA(made->m_hWnd, WM_INITIALUPDATE, 0, 0);
+}
 
-    int ActivePage() override {
-        CFormView* active = m_frame.GetActiveView();
-        for (int i = 0; i < ql::kWizardPageCount; ++i)
-            if (active && m_app.m_pPageView[i] == active) return i;
-        return -1;
-    }
-    int GetChildId(int page) override {
-        return static_cast<int>(GetWindowLongPtrA(Hwnd(page), GWLP_ID));
-    }
-    void SetChildId(int page, int id) override { SetWindowLongPtrA(Hwnd(page), GWLP_ID, id); }
-    void Hide(int page) override { ShowWindow(Hwnd(page), SW_HIDE); }
-    void Activate(int page) override { m_frame.SetActiveView(m_app.m_pPageView[page], true); }
-    void Layout() override { m_frame.RecalcLayout(); }
-    void Show(int page) override { ShowWindow(Hwnd(page), SW_SHOW); }
-    void CallShowPage(int page) override { m_app.m_pPage[page]->OnShowPage(); }
-    void Invalidate(int page) override { InvalidateRect(Hwnd(page), nullptr, TRUE); }
-
-private:
-    HWND Hwnd(int page) const { return m_app.m_pPageView[page]->m_hWnd; }
-    CInstallApp& m_app;
-    CMainFrame& m_frame;
-};
-
+// Shows page `index` in place of the active page. The frame lays out the child with the pane id
+// to fill its client area, so the two pages exchange their child ids; the old page is hidden,
+// the new one becomes the active view, is laid out, shown, told that it is shown and repainted.
+// Switching to the page already shown runs the same steps on that page alone.
 void CInstallApp::SwitchPage(int index) {
-    if (index < 0 || index >= ql::kWizardPageCount) return;
+    if (index < 0 || index >= kWizardPageCount) return;
     MakeOtherPages();  // a switch that comes before the posted message still finds its page
     CMainFrame* frame = MainFrame();
-    // Only pages whose windows exist take part (a page that could not be made is left out).
-    if (!frame || !frame->m_hWnd || !m_pPageView[index] || !m_pPageView[index]->m_hWnd ||
-        !m_pPage[index])
-        return;
+    CFormView* next = m_pPageView[index];
+    if (!frame || !frame->m_hWnd || !next || !next->m_hWnd) return;
     ql::WaitCursor wait(m_sys);
-    PageTableWindows windows(*this, *frame);
-    ql::SwitchToPage(windows, index);
+
+    if (CFormView* current = frame->GetActiveView()) {
+        const LONG_PTR idCurrent = GetWindowLongPtrA(current->m_hWnd, GWLP_ID);
+        const LONG_PTR idNext = GetWindowLongPtrA(next->m_hWnd, GWLP_ID);
+        SetWindowLongPtrA(next->m_hWnd, GWLP_ID, idCurrent);
+        SetWindowLongPtrA(current->m_hWnd, GWLP_ID, idNext);
+        ShowWindow(current->m_hWnd, SW_HIDE);
+    }
+    frame->SetActiveView(next, true);
+    frame->RecalcLayout();
+    ShowWindow(next->m_hWnd, SW_SHOW);
+    m_pPage[index]->OnShowPage();
+    InvalidateRect(next->m_hWnd, nullptr, TRUE);
 }
 
 bool CInstallApp::OnCommand(UINT id) {

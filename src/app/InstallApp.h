@@ -1,7 +1,6 @@
 // The application object: run mode from the command line, start-up of the wizard and the page
 // table through which the pages switch.
 #pragma once
-#include "app/logic/PageSwitch.h"
 #include "framework/WinApp.h"
 #include "platform/win32/Win32System.h"
 #include "base/Str.h"
@@ -10,14 +9,18 @@ class CFormView;
 class CWizardPage;
 class CMainFrame;
 
-// Page indices.
-constexpr int PAGE_LICENSE = 0;
-constexpr int PAGE_OPTIONS = 1;
-constexpr int PAGE_CONFIRM = 2;
-constexpr int PAGE_COMPLETE = 3;
-constexpr int PAGE_UNINSTALL = 4;
+// The wizard's pages, by their place in the page table. Each page's window has the child id
+// AFX_IDW_PANE_FIRST plus its index until it is shown in place of another.
+enum WizardPageIndex {
+    PAGE_LICENSE,
+    PAGE_OPTIONS,
+    PAGE_CONFIRM,
+    PAGE_COMPLETE,
+    PAGE_UNINSTALL,
+    kWizardPageCount
+};
 
-// Posted by start-up to the frame in install mode: make pages 1 to 4 (CInstallApp::MakeOtherPages).
+// Posted by start-up to the frame in install mode: make the other pages (MakeOtherPages).
 constexpr UINT WM_QL_MAKE_OTHER_PAGES = WM_APP + 1;
 
 class CInstallApp : public CWinApp {
@@ -31,23 +34,23 @@ public:
 
     // Shows the page with the given index in place of the current one.
     void SwitchPage(int index);
-    // Makes pages 1 to 4 if start-up left them for the message loop (install mode); once.
+    // Makes every page but the licence page, hidden, once: start-up leaves them to the message
+    // loop in install mode.
     void MakeOtherPages();
 
     ql::System& Sys() { return m_sys; }
     CMainFrame* MainFrame() const;
 
     char m_szUninstallDir[ql::kMaxPath];  // "-u" folder ending in a backslash, or empty
-    CFormView* m_pPageView[ql::kWizardPageCount];
-    CWizardPage* m_pPage[ql::kWizardPageCount];
+    // A page whose window could not be made stays out of both tables (null).
+    CFormView* m_pPageView[kWizardPageCount];
+    CWizardPage* m_pPage[kWizardPageCount];
     int m_bRelaunch;  // 1 for "-z" / "/z"
 
 private:
-    class PageTableWindows;
     bool CreateMainFrame();
-    void CreateOtherPages();
-    void LinkPages();
-    void InitialUpdateOtherPages();
+    template <class Page>
+    void AddPage(int index, const char* windowName, DWORD style);
 
     ql::Win32System m_sys;
     bool m_bRefusedUninstall = false;  // an "-u" folder too long to hold

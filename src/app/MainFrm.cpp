@@ -10,8 +10,9 @@ namespace {
 // Window class of the wizard, by which other programs and the tests find it.
 constexpr char kMainFrameClass[] = "QuilletInstall";
 
-// The frame's own style flag that asks for the document name in the title; kept for the
-// window's look-alike style bits, it has no other effect here.
+// The frame style bit by which a document application asks for the document's name in the title.
+// The frame's style is WS_CAPTION | WS_SYSMENU with this bit, as that of such a frame; this
+// framework sets the title itself and does not read the bit.
 constexpr DWORD kFrameAddToTitle = 0x8000;
 }  // namespace
 

@@ -40,22 +40,15 @@ void* AllocateOrEnd(std::size_t n) {
 
 }  // namespace
 
-// The array and sized forms do exactly what the plain forms do, so they are the same functions
-// (each would otherwise be a few bytes of its own).
+// The array and sized forms do exactly what the plain forms do.
 void* operator new(std::size_t n) { return AllocateOrEnd(n); }
+void* operator new[](std::size_t n) { return AllocateOrEnd(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
-void* operator new[](std::size_t) __attribute__((alias("_Znwj")));
-void* operator new[](std::size_t, const std::nothrow_t&) noexcept
-    __attribute__((alias("_ZnwjRKSt9nothrow_t")));
-void operator delete[](void*) noexcept __attribute__((alias("_ZdlPv")));
-// The sized forms take one argument more, which the caller pushes and pops itself (cdecl): the
-// plain form serves them too.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wattribute-alias"
-void operator delete(void*, std::size_t) noexcept __attribute__((alias("_ZdlPv")));
-void operator delete[](void*, std::size_t) noexcept __attribute__((alias("_ZdlPv")));
-#pragma GCC diagnostic pop
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 // A pure virtual call can only come from a bug; end at once rather than link the runtime's
 // terminate handler.

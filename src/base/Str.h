@@ -18,8 +18,7 @@ bool AppendStr(char* dst, size_t cap, const char* src);
 // Appends src enclosed in double quotes when it contains a blank (PathQuoteSpacesA), as a
 // command line needs it; false when it does not fit (no blank is ever a trail byte).
 bool AppendQuotedIfBlank(char* dst, size_t cap, const char* src);
-// Folder paths get their backslash from AddBackslashMb (base/MbText.h), which knows that a
-// trail byte 0x5C of a double-byte character is no backslash.
+// Byte for byte equal, letter case included.
 bool StrEq(const char* a, const char* b);
 
 // The letters A-Z as a-z and every other byte as it is: the platform's folding of names, which

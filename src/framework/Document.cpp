@@ -1,6 +1,6 @@
 #include "framework/Document.h"
 
-#include "platform/win32/Scoped.h"
+#include "winbase/Scoped.h"
 
 bool CDocument::OnOpenDocument(const char* path) {
     // The document keeps nothing, but a name that cannot be opened is still refused.

@@ -3,7 +3,7 @@
 // virtual member. No exception ever leaves a window procedure (the product is built without
 // them).
 #pragma once
-#include "platform/win32/WinApi.h"
+#include "winbase/WinApi.h"
 
 class CWnd {
 public:

@@ -8,6 +8,7 @@
 #include "base/MbText.h"
 #include "package/FolderName.h"
 #include "package/PackageFormat.h"
+#include "package/SetupIni.h"
 #include "platform/System.h"
 #include "resource.h"
 
@@ -85,27 +86,25 @@ bool LoadPayload(ReadableFile& file, uint64_t length, PayloadRef ref, uint8_t k,
 // Any problem leaves the name empty.
 void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kMaxPath]) {
     name[0] = '\0';
-    char tempDir[kMaxPath];
-    char tempFile[kMaxPath];
-    tempFile[0] = '\0';
-    if (!sys.GetTempPath(tempDir, sizeof tempDir)) return;
-    if (!sys.GetTempFileName(tempDir, "QLT", tempFile, sizeof tempFile) || !tempFile[0]) return;
+    Path tempFile;
+    if (!MakeTempFile(sys, tempFile)) return;
     bool written = false;
-    if (std::unique_ptr<WritableFile> out = sys.CreateAlways(tempFile)) {
+    if (std::unique_ptr<WritableFile> out = sys.CreateAlways(tempFile.c_str())) {
         uint32_t done = 0;
         written = out->Write(setupIni.pData, setupIni.nSize, done) && done == setupIni.nSize;
         written = out->Close() && written;
     }
-    if (written) sys.ReadProfileString("OTHER", "FOLDERNAME", "", name, sizeof name, tempFile);
-    sys.DeleteFile(tempFile);
+    if (written)
+        sys.ReadProfileString(kOtherSection, kFolderNameKey, "", name, sizeof name,
+                              tempFile.c_str());
+    sys.DeleteFile(tempFile.c_str());
 }
 
 }  // namespace
 
-void ProgramFilesFolder(System& shell, bool win98se, char (&out)[kMaxPath]) {
+void ProgramFilesFolder(System& sys, bool win98se, char (&out)[kMaxPath]) {
     out[0] = '\0';
-    if (!win98se && shell.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0])
-        return;
+    if (!win98se && sys.GetSpecialFolderPath(kCsidlProgramFiles, out, sizeof out) && out[0]) return;
     CopyStr(out, sizeof out, kProgramFilesFallback);
 }
 
@@ -166,7 +165,7 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
     file.reset();
 
     char name[kMaxPath];
-    ReadFolderName(sys, payloads[1], name);
+    ReadFolderName(sys, payloads[kFileSetupIni], name);
 
     char programFiles[kMaxPath];
     ProgramFilesFolder(sys, win98se, programFiles);

@@ -12,7 +12,7 @@ class System;
 // The folder that holds programs: the system's Program Files folder, or "C:\Program Files" on
 // Windows 98 SE (whose shell does not know it yet) and when the system cannot name it. The base
 // of the default installation folder, and where the folder dialogs start when nothing else says.
-void ProgramFilesFolder(System& shell, bool win98se, char (&out)[kMaxPath]);
+void ProgramFilesFolder(System& sys, bool win98se, char (&out)[kMaxPath]);
 
 // On success every payload is loaded (non-empty) and installFolder holds the default folder.
 // On failure message 1024 (package cannot be opened) or 1025 (package damaged) has been shown;

@@ -34,7 +34,10 @@ enum InstalledFile {
     kFileInstaller,  // Install.exe, which the uninstall entry starts
     kInstalledFileCount
 };
-constexpr int kInstalledPayloads = kFileInstaller;  // payload 7, the licence, is only shown
+constexpr int kInstalledPayloads = kFileInstaller;
+// Payloads 1 to 6 are indexed by their installed file (kFileApp to kFileLibrary); payload 7, the
+// licence text (RTF), is only shown.
+constexpr int kPayloadLicence = kInstalledPayloads;
 extern const char* const kInstalledFiles[kInstalledFileCount];
 
 }  // namespace ql

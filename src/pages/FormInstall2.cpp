@@ -6,7 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/logic/NewFolderName.h"
 #include "pages/CreateFolder.h"
-#include "platform/win32/Scoped.h"
+#include "winbase/Scoped.h"
 #include "resource.h"
 
 namespace {

@@ -67,7 +67,7 @@ void CInstallView::UpdateNextButton() {
 
 void CInstallView::LoadLicenceText() {
     if (!m_pFrame) return;
-    const ql::PackagePayload& licence = m_pFrame->m_payloads[6];
+    const ql::PackagePayload& licence = m_pFrame->m_payloads[ql::kPayloadLicence];
     ql::LicenceStream stream;
     stream.Begin(licence.pData, licence.nSize);
     EDITSTREAM es;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/CodePage.h"
+#include "base/Path.h"
 
 namespace ql {
 
@@ -30,7 +31,6 @@ constexpr int kIdNo = 7;
 constexpr int kCsidlPrograms = 2;
 constexpr int kCsidlStartup = 7;
 constexpr int kCsidlDesktopDirectory = 16;
-constexpr int kCsidlDrives = 17;
 constexpr int kCsidlProgramFiles = 38;
 
 // Error codes the logic produces or expects.
@@ -217,6 +217,11 @@ public:
     virtual bool FlushProfile(const char* file) = 0;
 
     // ---- the shell
+    // Two ways to a special folder's path, both kept since they differ where it matters: the
+    // path function is looked up (a shell older than 4.71 lacks it) and falls back on the
+    // registry for Program Files, which the shell of Windows 98 SE does not know; the item list
+    // is in every shell and serves the shortcuts' folders, with the confirmation page as owner.
+    // A test can make either fail alone.
     // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
     virtual bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
     // SHGetSpecialFolderLocation(owner, csidl) and SHGetPathFromIDListA.
@@ -247,16 +252,31 @@ public:
     virtual void EndWaitCursor() = 0;
 };
 
+// True when path names an existing folder.
+inline bool IsFolder(System& sys, const char* path) {
+    const uint32_t attributes = sys.GetFileAttributes(path);
+    return attributes != kInvalidFileAttributes && (attributes & kAttrDirectory) != 0;
+}
+
+// Makes a new empty file of the installer's own ("QLT" and a number) in the temporary folder and
+// puts its name in out. False, out empty, when there is no temporary folder or no file was made.
+inline bool MakeTempFile(System& sys, Path& out) {
+    char dir[kMaxPath];
+    out.Assign("");
+    return sys.GetTempPath(dir, sizeof dir) && dir[0] != '\0' &&
+           sys.GetTempFileName(dir, "QLT", out.buffer(), out.capacity()) && !out.empty();
+}
+
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
 public:
-    explicit WaitCursor(System& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
-    ~WaitCursor() { m_ui.EndWaitCursor(); }
+    explicit WaitCursor(System& sys) : m_sys(sys) { m_sys.BeginWaitCursor(); }
+    ~WaitCursor() { m_sys.EndWaitCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    System& m_ui;
+    System& m_sys;
 };
 
 }  // namespace ql

@@ -2,6 +2,7 @@
 #include "uninstall/Relocation.h"
 
 #include "base/MbText.h"
+#include "base/Path.h"
 #include "base/Str.h"
 #include "resource.h"
 
@@ -15,13 +16,13 @@ constexpr size_t kCommandLineCap = 2 * (kMaxPath + 2) + 8;
 
 // The drive and directory of a full file path, that is everything up to and including its last
 // separator (the C runtime's _splitpath joined again). False when there is no separator.
-bool FolderOf(System& sys, const char* path, char* folder, size_t cap) {
+bool FolderOf(System& sys, const char* path, Path& folder) {
     const char* last = FindLastOf(sys, path, "\\/");
     if (!last) return false;
     const size_t n = static_cast<size_t>(last - path) + 1;
-    if (n >= cap) return false;
-    std::memcpy(folder, path, n);
-    folder[n] = '\0';
+    if (n >= folder.capacity()) return false;
+    std::memcpy(folder.buffer(), path, n);
+    folder.buffer()[n] = '\0';
     return true;
 }
 
@@ -52,71 +53,68 @@ bool HandOverForDeletion(System& sys, const char* path) {
 }
 
 void Relaunch(System& sys) {
-    char tempDir[kMaxPath] = "";
-    char tempFile[kMaxPath] = "";
-    char ownPath[kMaxPath] = "";
-
+    Path tempFile;
+    Path ownPath;
     // The own path first: a program whose path the system cannot give (its folder was moved
     // to a path past the limit) stops before it has made anything.
-    if (!sys.GetModuleFileName(ownPath, sizeof ownPath)) {
+    if (!sys.GetModuleFileName(ownPath.buffer(), ownPath.capacity())) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
         return;
     }
-    // A temporary folder or file that cannot be made shows up as a failed copy.
-    if (!sys.GetTempPath(tempDir, sizeof tempDir)) tempDir[0] = '\0';
-    if (tempDir[0] == '\0' || !sys.GetTempFileName(tempDir, "QLT", tempFile, sizeof tempFile))
-        tempFile[0] = '\0';
-    if (tempFile[0] == '\0' || !sys.CopyFile(ownPath, tempFile) ||
-        !sys.SetFileAttributes(tempFile, kAttrHidden)) {
-        if (tempFile[0]) sys.DeleteFile(tempFile);
+    // A temporary folder or file that cannot be made shows up as a failed copy; a copy that will
+    // never run does not stay.
+    const bool made = MakeTempFile(sys, tempFile);
+    if (!made || !sys.CopyFile(ownPath.c_str(), tempFile.c_str()) ||
+        !sys.SetFileAttributes(tempFile.c_str(), kAttrHidden)) {
+        if (made) sys.DeleteFile(tempFile.c_str());
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbOk);
         return;
     }
     // Handed over for deletion before it runs, so that a copy ended by force does not stay for
     // ever; the copy hands itself over again at its end.
-    HandOverForDeletion(sys, tempFile);
+    HandOverForDeletion(sys, tempFile.c_str());
 
     // The copy uninstalls the folder where this executable lies, whatever the registry says.
-    char folder[kMaxPath];
+    Path folder;
     char commandLine[kCommandLineCap] = "";
-    if (!FolderOf(sys, ownPath, folder, sizeof folder) ||
-        !AppendQuotedIfBlank(commandLine, sizeof commandLine, tempFile) ||
+    if (!FolderOf(sys, ownPath.c_str(), folder) ||
+        !AppendQuotedIfBlank(commandLine, sizeof commandLine, tempFile.c_str()) ||
         !AppendStr(commandLine, sizeof commandLine, " -u") ||
-        !AppendQuotedIfBlank(commandLine, sizeof commandLine, folder)) {
-        sys.DeleteFile(tempFile);
+        !AppendQuotedIfBlank(commandLine, sizeof commandLine, folder.c_str())) {
+        sys.DeleteFile(tempFile.c_str());
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return;
     }
 
     // The application name is the plain path: the system does not unquote it.
     sys.ReleaseInstanceMutex();
-    if (!sys.CreateProcess(tempFile, commandLine, false,
+    if (!sys.CreateProcess(tempFile.c_str(), commandLine, false,
                            kCreateDefaultErrorMode | kCreateNewProcessGroup | kNormalPriorityClass,
                            kSwShowNormal)) {
-        sys.DeleteFile(tempFile);  // nothing runs from it
+        sys.DeleteFile(tempFile.c_str());  // nothing runs from it
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
     }
 }
 
 void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
     if (uninstallDir == nullptr || uninstallDir[0] == '\0') return;
-    char ownPath[kMaxPath];
-    if (!sys.GetModuleFileName(ownPath, sizeof ownPath)) return;
+    Path ownPath;
+    if (!sys.GetModuleFileName(ownPath.buffer(), ownPath.capacity())) return;
     // Deleted at the next system start, should nothing delete it sooner.
-    HandOverForDeletion(sys, ownPath);
+    HandOverForDeletion(sys, ownPath.c_str());
     if (!win98se) return;
     // Windows 98 SE need not wait so long: a hidden interpreter deletes it as soon as this
     // process has ended. The copy was made hidden, and the interpreter's "del" leaves hidden
     // files alone.
-    sys.SetFileAttributes(ownPath, kAttrNormal);
+    sys.SetFileAttributes(ownPath.c_str(), kAttrNormal);
     // command.com splits its line at blanks and knows no quotes for "del", so the file is named
     // by its short form, and only when that form holds nothing the interpreter would act on.
-    char shortPath[kMaxPath];
+    Path shortPath;
     char command[kMaxPath] = "";
-    if (!sys.GetShortPathName(ownPath, shortPath, sizeof shortPath) || shortPath[0] == '\0' ||
-        !SafeForCommandCom(shortPath) ||
+    if (!sys.GetShortPathName(ownPath.c_str(), shortPath.buffer(), shortPath.capacity()) ||
+        shortPath.empty() || !SafeForCommandCom(shortPath.c_str()) ||
         !AppendStr(command, sizeof command, "command.com /c del ") ||
-        !AppendStr(command, sizeof command, shortPath)) {
+        !AppendStr(command, sizeof command, shortPath.c_str())) {
         return;
     }
     sys.CreateProcess(nullptr, command, true, 0, kSwHide);

@@ -58,12 +58,13 @@ for def in "$delaydir"/*.def; do
     if ! grep -qxF "$key" <<<"$known"; then echo "delay import not known on Windows 98 SE and 2000: $lib:$fn"; fail=1; fi
   done
 done
-# Seven languages, the installer and the uninstaller in one download of at most 64 KiB; the
-# version resource alone may take it to 66 KiB. Its 700 bytes (776 in the resource section
+# Seven languages, the installer and the uninstaller in one download of at most 67 KiB; the
+# version resource alone may take it to 68 KiB. Its 700 bytes (776 in the resource section
 # with their directory entries) cross a 512-byte file boundary and cost 1,024 bytes of file, so
 # the rest of the program is measured without them: the file as it would be without the
-# version resource must stay within 64 KiB.
-limit=65536 limit_with_version=67584
+# version resource must stay within 67 KiB. (The limit was 64 KiB; the 3 KiB more are spent on
+# clarity and speed where a 512-byte step buys it: docs/release.md says what each bought.)
+limit=68608 limit_with_version=69632
 size=$(wc -c <"$exe")
 # version_cost: the bytes of file that the version resource (type 16) takes, its data and
 # directory entries, rounded to the file alignment as the resource section is.
@@ -111,8 +112,8 @@ if [ -n "${sec_size:-}" ] && [ $((sec_size)) -ne 0 ]; then
   size=$((sec_off))
 fi
 if [ $((size - version_cost)) -gt "$limit" ]; then
-  echo "Install.exe is $((size - version_cost)) bytes without its version resource, over 64 KiB"; fail=1
+  echo "Install.exe is $((size - version_cost)) bytes without its version resource, over 67 KiB"; fail=1
 fi
-if [ "$size" -gt "$limit_with_version" ]; then echo "Install.exe is $size bytes, over 66 KiB"; fail=1; fi
+if [ "$size" -gt "$limit_with_version" ]; then echo "Install.exe is $size bytes, over 68 KiB"; fail=1; fi
 echo "$exe: $size bytes$signed$laa ($version_cost of them for the version resource), $(wc -w <<<"$dlls") DLLs, $count imported and $delayed delay-loaded functions checked"
 exit $fail

@@ -6,6 +6,7 @@
 #include "framework/FrameWnd.h"
 #include "framework/WinApp.h"
 #include "platform/win32/Win32System.h"
+#include "resource.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ class WaitApp : public CWinApp {
 public:
     bool InitInstance() override { return true; }
     bool IsWaitCursorShown() const override { return sys.WaitCursorShown(); }
-    ql::Win32System sys;
+    ql::Win32System sys{AFX_IDS_APP_TITLE};
 };
 
 TEST(FrameWaitCursor, KeptOnMouseMoveWhilePlatformWaitCursorIsShown) {

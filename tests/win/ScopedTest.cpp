@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/win32/Scoped.h"
+#include "winbase/Scoped.h"
 
 namespace {
 

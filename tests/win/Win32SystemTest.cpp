@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/Win32System.h"
+#include "resource.h"
 // After the Win32 header, so that its names are renamed by the same macros.
 #include "SystemContract.h"
 
@@ -101,7 +102,7 @@ public:
     }
 
 private:
-    Win32System m_sys;
+    Win32System m_sys{AFX_IDS_APP_TITLE};
     std::string m_root;
 };
 }  // namespace
@@ -131,7 +132,7 @@ protected:
     }
     std::string P(const std::string& name) const { return dir + "\\" + name; }
 
-    Win32System sys;
+    Win32System sys{AFX_IDS_APP_TITLE};
     std::string dir;
 };
 
@@ -303,7 +304,7 @@ TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
     EXPECT_FALSE(sys.CreateProcess(P("none.exe").c_str(), "none.exe", false, 0, kSwHide));
 
     const char* name = "Talvenor Quillet wintest";
-    Win32System first, second, third;
+    Win32System first{AFX_IDS_APP_TITLE}, second{AFX_IDS_APP_TITLE}, third{AFX_IDS_APP_TITLE};
     EXPECT_EQ(first.CreateInstanceMutex(name), MutexResult::Created);
     EXPECT_EQ(second.CreateInstanceMutex(name), MutexResult::AlreadyExists);
     EXPECT_EQ(second.GetLastError(), kErrorAlreadyExists);
@@ -330,7 +331,7 @@ TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
     EXPECT_NE(sys.GetFileAttributes(a) & kAttrDirectory, 0u);
     EXPECT_FALSE(sys.GetSpecialFolderPath(kCsidlProgramFiles, a, 4));
     // My Computer has an item list but no file-system path.
-    EXPECT_FALSE(sys.GetSpecialFolderLocationPath(nullptr, kCsidlDrives, b, sizeof b));
+    EXPECT_FALSE(sys.GetSpecialFolderLocationPath(nullptr, CSIDL_DRIVES, b, sizeof b));
 
     sys.BeginWaitCursor();
     sys.BeginWaitCursor();
@@ -367,7 +368,7 @@ TEST(Win32Locale, MatchesTheSystemLocale) {
     const char* lcid = std::getenv("QL_EXPECT_LCID");
     const char* acp = std::getenv("QL_EXPECT_ACP");
     if (!lcid || !acp) GTEST_SKIP() << "QL_EXPECT_LCID / QL_EXPECT_ACP not set";
-    Win32System sys;
+    Win32System sys{AFX_IDS_APP_TITLE};
     EXPECT_EQ(sys.GetSystemDefaultLCID(), std::strtoul(lcid, nullptr, 0));
     EXPECT_EQ(sys.GetACP(), std::strtoul(acp, nullptr, 0));
     if (sys.GetACP() == 932) {

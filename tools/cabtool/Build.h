@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "package/PackageFormat.h"
+
 namespace cabtool {
 
 struct ManifestLanguage {
@@ -19,7 +21,7 @@ struct ManifestLanguage {
 struct Manifest {
     bool scrambleSet = false;
     uint32_t scrambleWord = 0;
-    std::string common[5];  // payloads 1 to 5, resolved paths
+    std::string common[ql::kCommonPayloadCount];  // payloads 1 to 5, resolved paths
     std::vector<ManifestLanguage> languages;
 };
 

@@ -13,6 +13,7 @@
 #include "package/FolderName.h"
 #include "package/Ini.h"
 #include "package/Payload.h"
+#include "package/SetupIni.h"
 #include "platform/System.h"
 
 namespace cabtool {
@@ -47,9 +48,9 @@ std::string Quoted(const char* s) { return std::string("\"") + s + "\""; }
 // Reads [OTHER] key as the installer does, into a buffer of its size; a warning when the value is
 // longer than the installer's buffer and so reaches it cut.
 void ReadOther(PackageSystem& sys, const char* key, char (&raw)[ql::kMaxPath], Findings& out) {
-    sys.ReadProfileString("OTHER", key, "", raw, sizeof raw, kIniPath);
+    sys.ReadProfileString(ql::kOtherSection, key, "", raw, sizeof raw, kIniPath);
     std::vector<char> whole(64 * 1024);
-    sys.ReadProfileString("OTHER", key, "", whole.data(), whole.size(), kIniPath);
+    sys.ReadProfileString(ql::kOtherSection, key, "", whole.data(), whole.size(), kIniPath);
     if (std::strlen(whole.data()) >= sizeof raw)
         out.warnings.push_back(std::string(key) + " is longer than " +
                                std::to_string(sizeof raw - 1) +
@@ -61,7 +62,7 @@ void ReadOther(PackageSystem& sys, const char* key, char (&raw)[ql::kMaxPath], F
 // FOLDERNAME as the loader reads it, then the loader's composition under the assumed folder.
 void DeriveFolder(PackageSystem& sys, Findings& out) {
     char raw[ql::kMaxPath] = {};
-    ReadOther(sys, "FOLDERNAME", raw, out);
+    ReadOther(sys, ql::kFolderNameKey, raw, out);
     char name[ql::kMaxPath];
     std::memcpy(name, raw, sizeof name);
     char folder[ql::kMaxPath] = {};
@@ -117,7 +118,7 @@ void DeriveSoftNames(PackageSystem& sys, Findings& out) {
         out.warnings.push_back("the link name does not fit a path: no shortcut is made");
 
     char raw[ql::kMaxPath] = {};
-    ReadOther(sys, "SOFTNAME", raw, out);
+    ReadOther(sys, ql::kSoftNameKey, raw, out);
     std::string link, software, defaultLink, defaultSoftware;
     Plain(sys, raw, link, software);
     Plain(sys, ql::kDefaultSoftName, defaultLink, defaultSoftware);
@@ -251,7 +252,7 @@ bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error
         };
     };
 
-    const ql::PayloadRef iniRef = pkg.header.payloads[1];
+    const ql::PayloadRef iniRef = pkg.header.payloads[ql::kFileSetupIni];
     std::string ini(iniRef.size, '\0');
     reader(iniRef)(0, reinterpret_cast<uint8_t*>(&ini[0]), ini.size());
     PackageSystem sys(acp, ini);
@@ -269,7 +270,7 @@ bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error
     out.names.push_back(line);
     for (const std::string& w : MemoryWarnings(held)) out.warnings.push_back(w);
 
-    std::string why = PeProblem(reader(pkg.header.payloads[0]), false);
+    std::string why = PeProblem(reader(pkg.header.payloads[ql::kFileApp]), false);
     if (!why.empty())
         out.warnings.push_back(std::string("payload 1 (") + PayloadName(1) +
                                ") is not a 32-bit Windows program: " + why);

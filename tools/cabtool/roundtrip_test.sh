@@ -2,16 +2,17 @@
 # Round trip of the package builder: build -> verify -> extract gives back the input bytes, and
 # damaged packages, bad inputs and bad usage are refused with the documented exit codes. Then
 # verify's report: the names the installer derives, and one warning per spoiled input.
-set -u
+set -euo pipefail
 tool=${1:?cabtool path}
 work=${2:?work folder}
 version=${3:-}   # the project version that --version must print
 rm -rf "$work"; mkdir -p "$work/in/sub dir" "$work/out"
-cd "$work" || exit 1
+cd "$work"
 fails=0
 check() {  # check <description> <expected exit> <command...>
   local what=$1 want=$2; shift 2
-  "$@" >cmd.out 2>cmd.err; local got=$?
+  local got=0
+  "$@" >cmd.out 2>cmd.err || got=$?
   if [ "$got" != "$want" ]; then
     echo "FAIL: $what: exit $got, expected $want"; cat cmd.out cmd.err; fails=$((fails+1))
   fi

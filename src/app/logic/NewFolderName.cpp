@@ -38,20 +38,16 @@ bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* na
     if (name == nullptr || name[0] == '\0') return false;
     Path path;
     if (!path.Join(sys, currentFolder ? currentFolder : "", name)) return false;
-    uint32_t attrs = sys.GetFileAttributes(path.c_str());
-    if (attrs == kInvalidFileAttributes || !(attrs & kAttrDirectory)) return false;
+    if (!IsFolder(sys, path.c_str())) return false;
     sys.MessageBoxById(IDS_FOLDER_EXISTS, kMbIconHand);
     return true;
 }
 
 void BrowseStartFolder(System& sys, const char* installFolder, bool win98se,
                        char (&out)[kMaxPath]) {
-    if (installFolder && installFolder[0]) {
-        uint32_t attrs = sys.GetFileAttributes(installFolder);
-        if (attrs != kInvalidFileAttributes && (attrs & kAttrDirectory) &&
-            CopyStr(out, sizeof out, installFolder))
-            return;
-    }
+    if (installFolder && installFolder[0] && IsFolder(sys, installFolder) &&
+        CopyStr(out, sizeof out, installFolder))
+        return;
     ProgramFilesFolder(sys, win98se, out);
 }
 

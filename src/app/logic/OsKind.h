@@ -10,6 +10,6 @@ constexpr int OS_UNSUPPORTED = 2;
 
 // Windows 98 Second Edition (0), the NT family from version 5 on (1), anything else or a
 // failed version query (2).
-int GetOSKind(System& process);
+int GetOSKind(System& sys);
 
 }  // namespace ql

@@ -1,7 +1,7 @@
 // What the files of Win32System share: results of the system copied out, lengths checked,
 // registry codes kept for GetLastError, functions of later systems looked up.
 #pragma once
-#include "platform/win32/WinApi.h"
+#include "winbase/WinApi.h"
 
 #include <cstddef>
 

@@ -2,6 +2,7 @@
 #include "platform/win32/Win32System.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/win32/Win32Common.h"
 
@@ -14,14 +15,10 @@ using win32::SystemFunction;
 
 namespace {
 
-// Files are opened the one way the installer needs: no sharing, normal attributes. The handle
-// goes straight into its owner. One function for both kinds of file, not copied into each: the
-// program is at its size limit.
-__attribute__((noinline)) bool OpenUnshared(ScopedHandle& file, const char* path, DWORD access,
-                                            DWORD disposition) {
-    *file.out() =
-        ::CreateFileA(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file.valid();
+// Files are opened the one way the installer needs: no sharing, normal attributes.
+ScopedHandle OpenUnshared(const char* path, DWORD access, DWORD disposition) {
+    return ScopedHandle(
+        ::CreateFileA(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // A write goes to the system in pieces of this size. Under Wine on Linux, one WriteFile of a
@@ -33,9 +30,7 @@ constexpr DWORD kWritePiece = 1u << 20;
 
 class Win32ReadableFile : public ReadableFile {
 public:
-    bool Open(const char* path, DWORD access, DWORD disposition) {
-        return OpenUnshared(m_file, path, access, disposition);
-    }
+    explicit Win32ReadableFile(ScopedHandle file) : m_file(std::move(file)) {}
     bool Length(uint64_t& length) override {
         DWORD high = 0;
         ::SetLastError(NO_ERROR);
@@ -64,9 +59,7 @@ private:
 
 class Win32WritableFile : public WritableFile {
 public:
-    bool Open(const char* path, DWORD access, DWORD disposition) {
-        return OpenUnshared(m_file, path, access, disposition);
-    }
+    explicit Win32WritableFile(ScopedHandle file) : m_file(std::move(file)) {}
     bool Write(const void* data, uint32_t n, uint32_t& written) override {
         const char* p = static_cast<const char*>(data);
         for (written = 0; written < n;) {
@@ -111,15 +104,22 @@ bool Win32System::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
 }
 
 std::unique_ptr<ReadableFile> Win32System::OpenForRead(const char* path) {
-    std::unique_ptr<Win32ReadableFile> file(new Win32ReadableFile);
-    if (!file->Open(path, GENERIC_READ, OPEN_EXISTING)) return nullptr;
-    return file;
+    ScopedHandle file = OpenUnshared(path, GENERIC_READ, OPEN_EXISTING);
+    if (!file.valid()) return nullptr;
+    return std::unique_ptr<ReadableFile>(new Win32ReadableFile(std::move(file)));
 }
 
 std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
-    std::unique_ptr<Win32WritableFile> file(new Win32WritableFile);
-    if (!file->Open(path, GENERIC_WRITE, CREATE_ALWAYS)) return nullptr;
-    return file;
+    // A missing file is made as a new one; only a file that is there is opened to be truncated.
+    // The result is CREATE_ALWAYS's, failures and their codes included (every failure of the
+    // first open leaves the second to decide). Wine truncates even a file it has just made, and
+    // Linux's ext4 takes a file truncated and then written for one being replaced: closing it
+    // starts writing its data to disk inside the close (about 40 ms for a payload of 120 MiB,
+    // a few ms as a new file).
+    ScopedHandle file = OpenUnshared(path, GENERIC_WRITE, CREATE_NEW);
+    if (!file.valid()) file = OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS);
+    if (!file.valid()) return nullptr;
+    return std::unique_ptr<WritableFile>(new Win32WritableFile(std::move(file)));
 }
 
 bool Win32System::CopyFile(const char* from, const char* to) {

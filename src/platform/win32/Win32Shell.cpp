@@ -56,18 +56,11 @@ bool Win32System::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
     if (get && get(nullptr, path, csidl, FALSE)) return CopyOut(path, buffer, cap);
     // The shell of Windows 98 SE (4.72) does not know the Program Files folder yet; the
     // system records it in the registry since Windows 95.
-    if (csidl == CSIDL_PROGRAM_FILES) {
-        ScopedRegKey key;
-        DWORD type = 0, size = sizeof path - 1;
-        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                            KEY_QUERY_VALUE, key.out()) == ERROR_SUCCESS &&
-            ::RegQueryValueExA(key.get(), "ProgramFilesDir", nullptr, &type,
-                               reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS &&
-            type == REG_SZ && size > 1) {
-            path[size] = '\0';
-            return CopyOut(path, buffer, cap);
-        }
-    }
+    if (csidl == CSIDL_PROGRAM_FILES &&
+        QueryStringLM("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", path,
+                      sizeof path) == RegRead::Ok &&
+        path[0])
+        return CopyOut(path, buffer, cap);
     ::SetLastError(get ? ERROR_FILE_NOT_FOUND : ERROR_CALL_NOT_IMPLEMENTED);
     return false;
 }

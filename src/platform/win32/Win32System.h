@@ -1,10 +1,10 @@
 // The real platform: ql::System over the Win32 API, for Windows 98 SE and Windows 2000 or later.
 // Functions that the oldest of these systems lacks are reached through GetProcAddress only.
 #pragma once
-#include "platform/win32/WinApi.h"
+#include "winbase/WinApi.h"
 
 #include "platform/System.h"
-#include "platform/win32/Scoped.h"
+#include "winbase/Scoped.h"
 
 namespace ql {
 
@@ -14,7 +14,9 @@ HMODULE LoadSystemLibrary(const char* name);
 
 class Win32System final : public System {
 public:
-    Win32System() = default;
+    // captionId: the string-table entry of the message boxes' caption, from the program's
+    // resources ("Install" when the entry is missing).
+    explicit Win32System(unsigned captionId) : m_captionId(captionId) {}
     // Out of line: the destructor's thunks for each interface base are then made in one object
     // file only, which the link-time optimiser needs on this target.
     ~Win32System() override;
@@ -89,6 +91,7 @@ private:
     // this thread that it owns (directly or through other dialogs).
     HWND BoxOwner() const;
 
+    unsigned m_captionId;
     HWND m_mainWindow = nullptr;
     ScopedHandle m_mutex;  // the single-instance mutex, held while the object lives
     bool m_mutexOwned = false;

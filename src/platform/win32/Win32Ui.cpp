@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "resource.h"
-
 namespace ql {
 
 namespace {
@@ -44,7 +42,7 @@ int Win32System::ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, i
 
 int Win32System::ShowBox(const WCHAR* text, unsigned type) {
     WCHAR caption[64];
-    if (!LoadWide(::GetModuleHandleA(nullptr), AFX_IDS_APP_TITLE, caption, 64)) {
+    if (!LoadWide(::GetModuleHandleA(nullptr), m_captionId, caption, 64)) {
         const WCHAR fallback[] = L"Install";
         std::memcpy(caption, fallback, sizeof fallback);
     }

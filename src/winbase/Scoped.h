@@ -1,7 +1,7 @@
 // Owners of the system's handles: one template, with a traits class per kind saying what the
 // empty value is and how one is given back. No handle leaks on an early return.
 #pragma once
-#include "platform/win32/WinApi.h"
+#include "winbase/WinApi.h"
 
 #include <shlobj.h>
 
