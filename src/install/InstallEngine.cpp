@@ -92,8 +92,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
     }
 
     // 1. One folder level; a missing parent makes this fail.
-    uint32_t attributes = sys.GetFileAttributes(folder);
-    if (attributes == kInvalidFileAttributes || !(attributes & kAttrDirectory)) {
+    if (!IsFolder(sys, folder)) {
         if (const Status made = sys.CreateDirectory(folder); !made) {
             ShowFolderError(sys, made.error());
             return 0;
@@ -123,7 +122,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
 
     // 5. Names from the Setup.ini just written.
     SoftNames names;
-    ReadSoftNames(sys, sys, paths.iniPath.c_str(), names);
+    ReadSoftNames(sys, paths.iniPath.c_str(), names);
 
     // 6. Shortcuts never stop the run.
     MakeShortcuts(sys, choices.startup, choices.programsMenu, choices.desktop,

@@ -6,6 +6,7 @@
 
 #include "base/MbText.h"
 #include "base/Str.h"
+#include "package/SetupIni.h"
 #include "platform/System.h"
 
 namespace ql {
@@ -65,7 +66,8 @@ bool DeriveSoftNames(CodePage& cp, char* configured, SoftNames& out) {
 
 void ReadSoftNames(Profile& profile, CodePage& cp, const char* iniPath, SoftNames& out) {
     char configured[kMaxPath] = {};
-    profile.ReadProfileString("OTHER", kSoftNameKey, "", configured, sizeof configured, iniPath);
+    profile.ReadProfileString(kOtherSection, kSoftNameKey, "", configured, sizeof configured,
+                              iniPath);
     configured[sizeof configured - 1] = '\0';
     if (!DeriveSoftNames(cp, configured, out)) {
         CopyStr(configured, sizeof configured, kDefaultSoftName);

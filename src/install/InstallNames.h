@@ -40,7 +40,12 @@ struct SoftNames {
 // Reads OTHER SOFTNAME from iniPath and derives both names; an empty or unusable configured name,
 // or one whose software name would be empty or longer than a registry key name may be, is
 // replaced by "Quillet". The software name is in its profile read-back form (see below).
+// (Profile and code page apart: the package builder reads a package's Setup.ini without a
+// whole System.)
 void ReadSoftNames(Profile& profile, CodePage& cp, const char* iniPath, SoftNames& out);
+inline void ReadSoftNames(System& sys, const char* iniPath, SoftNames& out) {
+    ReadSoftNames(sys, sys, iniPath, out);
+}
 
 // The longest name of one registry key.
 constexpr size_t kMaxKeyNameLength = 255;

@@ -41,7 +41,8 @@ constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorFilenameExcedRange = 206;  // "The filename or extension is too long."
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorCallNotImplemented = 120;
-constexpr uint32_t kErrorGenFailure = 31;  // a failure the system gave no code for  // what Windows 9x's MoveFileExA answers
+constexpr uint32_t kErrorGenFailure =
+    31;  // a failure the system gave no code for  // what Windows 9x's MoveFileExA answers
 
 // Process creation.
 constexpr uint32_t kCreateDefaultErrorMode = 0x04000000;

@@ -23,14 +23,11 @@ void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
 // Whether what the record names under key i exists now: the link file, or an uninstall entry
 // that is this installation's.
 bool Made(System& sys, int i, const char* value, const char* folder) {
-    if (i < 3) {
-        const uint32_t attributes = sys.GetFileAttributes(value);
-        return attributes != kInvalidFileAttributes && !(attributes & kAttrDirectory);
-    }
+    if (i < 3)
+        return sys.GetFileAttributes(value) != kInvalidFileAttributes && !IsFolder(sys, value);
     char key[sizeof kUninstallKeyParent + kMaxPath];
-    return !HasSingleByteChar(sys, value, '\\') &&
-           CopyStr(key, sizeof key, kUninstallKeyParent) && AppendStr(key, sizeof key, value) &&
-           IsOwnUninstallEntry(sys, key, folder, value);
+    return !HasSingleByteChar(sys, value, '\\') && CopyStr(key, sizeof key, kUninstallKeyParent) &&
+           AppendStr(key, sizeof key, value) && IsOwnUninstallEntry(sys, key, folder, value);
 }
 
 bool Remove(System& sys, int i, const char* value, const char* folder) {
@@ -56,8 +53,8 @@ bool IsOwnJournal(System& sys, const char* path) {
     return std::strcmp(marker, kJournalMarkerValue) == 0;
 }
 
-unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni,
-                      const char* intoIni, const char* folder) {
+unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
+                      const char* folder) {
     unsigned failure = 0;
     for (int i = 0; i < kRecordKeys; ++i) {
         char newer[kMaxPath], older[kMaxPath], into[kMaxPath];

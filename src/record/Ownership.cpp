@@ -112,8 +112,7 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const
 }
 
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl) {
-    return path[0] == '\0' || !IsOwnShortcut(sys, path, csidl) ||
-           Gone(sys.DeleteFile(path));
+    return path[0] == '\0' || !IsOwnShortcut(sys, path, csidl) || Gone(sys.DeleteFile(path));
 }
 
 // A name with a backslash would reach another key, and an empty one the list of every program's

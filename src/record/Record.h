@@ -31,8 +31,8 @@ enum EntryValue {
     kEntryValueCount
 };
 inline constexpr const char* kEntryValues[kEntryValueCount] = {
-    "DisplayName", "UninstallString", "DisplayIcon", "InstallLocation",
-    "EstimatedSize", "NoModify", "NoRepair"};
+    "DisplayName",   "UninstallString", "DisplayIcon", "InstallLocation",
+    "EstimatedSize", "NoModify",        "NoRepair"};
 
 enum class ShortcutKind { Startup, Programs, Desktop };
 
@@ -76,8 +76,8 @@ int CloseJournal(System& sys, const char* iniPath, const char* journalPath, cons
 // for what failed: 520 when an older link or entry could not be removed (it then stays recorded
 // in intoIni as it was), 1028 when a write failed. Either way the two records together still
 // name everything.
-unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni,
-                      const char* intoIni, const char* folder);
+unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
+                      const char* folder);
 
 // Makes one shortcut to target (also its icon) named linkName in the kind's special folder of the
 // current user. The path is recorded under the kind's key of iniPath before the link is saved;

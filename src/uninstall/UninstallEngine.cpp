@@ -19,8 +19,8 @@ void RunUninstall(System& sys, const char* uninstallDir) {
     bool ownJournal = false;
     if (haveFolder) {
         setupIni.Join(sys, uninstallDir, kInstalledFiles[kFileSetupIni]);
-        ownJournal = journal.Join(sys, uninstallDir, kJournalName) &&
-                     IsOwnJournal(sys, journal.c_str());
+        ownJournal =
+            journal.Join(sys, uninstallDir, kJournalName) && IsOwnJournal(sys, journal.c_str());
     }
     if (!setupIni.empty()) RemoveRecorded(sys, setupIni.c_str(), uninstallDir);
     if (ownJournal) RemoveRecorded(sys, journal.c_str(), uninstallDir);

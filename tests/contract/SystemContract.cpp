@@ -318,8 +318,8 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
         EXPECT_TRUE(k->SetString("DISPLAYNAME", "Other"));
     }
     char v[16];
-    EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QUILLETCONTRACT\\uninstall\\QUILLET", "displayname",
-                                  v, sizeof v),
+    EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QUILLETCONTRACT\\uninstall\\QUILLET", "displayname", v,
+                                  sizeof v),
               RegRead::Ok);
     EXPECT_STREQ(v, "Other");
     // A key with a subkey is not deleted; a separator at the end is ignored, one at the start
@@ -328,8 +328,8 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     EXPECT_EQ(Error(), kErrorAccessDenied);
     EXPECT_EQ(Sys().CreateKeyLM("\\SOFTWARE\\QuilletContract\\Other"), nullptr);
     EXPECT_EQ(Error(), 161u);  // ERROR_BAD_PATHNAME
-    EXPECT_EQ(Sys().QueryStringLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet",
-                                  "DisplayName", v, sizeof v),
+    EXPECT_EQ(Sys().QueryStringLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet", "DisplayName",
+                                  v, sizeof v),
               RegRead::Failed);
     EXPECT_EQ(Error(), 161u);
     EXPECT_FALSE(Sys().DeleteKeyLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet"));
@@ -339,8 +339,8 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     EXPECT_FALSE(Sys().DeleteKeyLM(key));
     EXPECT_EQ(Error(), kErrorFileNotFound);
     // A blank that ends a key name is part of it.
-    EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet ",
-                                  "DisplayName", v, sizeof v),
+    EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet ", "DisplayName",
+                                  v, sizeof v),
               RegRead::NotFound);
     EXPECT_NE(Sys().CreateKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "), nullptr);
     EXPECT_FALSE(Sys().DeleteKeyLM(key));
@@ -886,9 +886,9 @@ TEST_F(SystemContract, RegistryValuesAreReadWholeAndByType) {
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(Sys().QueryStringLM(key, "ExpandLong", buf, sizeof buf), RegRead::OtherType);
     EXPECT_EQ(Sys().QueryStringLM(key, "Missing", buf, sizeof buf), RegRead::NotFound);
-    EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\None", "DisplayName", buf,
-                                  sizeof buf),
-              RegRead::NotFound);
+    EXPECT_EQ(
+        Sys().QueryStringLM("SOFTWARE\\QuilletContract\\None", "DisplayName", buf, sizeof buf),
+        RegRead::NotFound);
 
     std::set<std::string> names;
     uint32_t index = 0;

@@ -1144,8 +1144,7 @@ bool FakeSystem::DeleteKeyLMNow(const char* subkey) {
     return true;
 }
 
-RegRead FakeSystem::QueryStringLM(const char* subkey, const char* name, char* buffer,
-                                  size_t cap) {
+RegRead FakeSystem::QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) {
     if (cap) buffer[0] = '\0';
     if (Failing(Op::QueryStringLM)) return RegRead::Failed;
     if (RootedKey(subkey)) {
@@ -1169,8 +1168,7 @@ RegRead FakeSystem::QueryStringLM(const char* subkey, const char* name, char* bu
     return RegRead::Ok;
 }
 
-RegRead FakeSystem::EnumValueNameLM(const char* subkey, uint32_t index, char* buffer,
-                                    size_t cap) {
+RegRead FakeSystem::EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) {
     if (cap) buffer[0] = '\0';
     if (Failing(Op::QueryStringLM)) return RegRead::Failed;
     if (RootedKey(subkey)) return RegRead::Failed;

@@ -386,7 +386,7 @@ private:
     std::map<std::string, Node> m_nodes;  // by upper-case full path
     std::string m_cwd = "C:\\";
     uint32_t m_lastError = 0;
-    int m_callsLeft = -1;  // mutating calls before the process ends; -1: never
+    int m_callsLeft = -1;   // mutating calls before the process ends; -1: never
     int m_failCallIn = -1;  // mutating calls before one fails (FailCallAt); -1: none
     uint32_t m_failCallError = 0;
     bool m_limitSpace = false;

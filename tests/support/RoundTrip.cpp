@@ -224,8 +224,7 @@ const ForeignEntry kForeignEntries[] = {
     {"BystanderElsewhere", 1, "\"C:\\Elsewhere\\Install.exe\" -z", "BystanderElsewhere"},
     {"BystanderRenamed", 1, "\"C:\\Gone Away\\Install.exe\" -z", "Another name"},
     {"BystanderSwitch", 1, "\"C:\\Old Place\\Install.exe\" /x", "BystanderSwitch"},
-    {"BystanderHelper", 1, "C:\\Program Files\\Helper\\Install.exe -z",
-     "BystanderHelper"},
+    {"BystanderHelper", 1, "C:\\Program Files\\Helper\\Install.exe -z", "BystanderHelper"},
     {"BystanderQuotes", 1, "\"C:\\Tools\\run.exe\" \"C:\\Old\\Install.exe\" -z", "BystanderQuotes"},
     {"BystanderSetup", 1, "\"C:\\Gone\\setup.exe\" -z", "BystanderSetup"},
     {"BystanderHalf", 0, "", "BystanderHalf", "Publisher"},
@@ -489,8 +488,7 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         // uninstaller in that folder cannot remove.
         const bool told = sys.messages.size() > messagesBefore &&
                           !(sys.messages.back().byId && sys.messages.back().id == IDS_OVERWRITE);
-        if (!ended && result != 1 && !told)
-            return Escape(describe) + ": stopped without a message";
+        if (!ended && result != 1 && !told) return Escape(describe) + ": stopped without a message";
         if (result == 1 && told)
             return Escape(describe) + ": completed after message " +
                    std::to_string(sys.messages.back().id);
@@ -506,9 +504,8 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
     if (result == 1) {
         // The system starts the registered command: the relaunch, then the copy with "-u".
         char command[kMaxPath + 8] = {};
-        if (keysMade.empty() ||
-            sys.QueryStringLM(keysMade.back().c_str(), "UninstallString", command,
-                              sizeof command) != RegRead::Ok)
+        if (keysMade.empty() || sys.QueryStringLM(keysMade.back().c_str(), "UninstallString",
+                                                  command, sizeof command) != RegRead::Ok)
             return Escape(describe) + ": completed without an uninstall command";
         std::vector<std::string> argv = SplitCommandLine(sys, command);
         if (argv.size() != 2) return Escape(describe) + ": uninstall command " + Escape(command);

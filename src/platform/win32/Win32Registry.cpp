@@ -61,18 +61,17 @@ RegRead ReadResult(LONG rc) {
 
 }  // namespace
 
-RegRead Win32System::QueryStringLM(const char* subkey, const char* name, char* buffer,
-                                   size_t cap) {
+RegRead Win32System::QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) {
     if (cap == 0) return RegRead::TooLong;
     buffer[0] = '\0';
     ScopedRegKey key;
-    RegRead r = ReadResult(
-        ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
+    RegRead r =
+        ReadResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
     if (r != RegRead::Ok) return r;
     DWORD type = 0;
     DWORD size = CapDword(cap);
-    r = ReadResult(
-        ::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size));
+    r = ReadResult(::RegQueryValueExA(key.get(), name, nullptr, &type,
+                                      reinterpret_cast<BYTE*>(buffer), &size));
     // A value of another type is told as such even when it would not have fitted.
     if ((r == RegRead::Ok || r == RegRead::TooLong) && type != REG_SZ) r = RegRead::OtherType;
     // The stored bytes need not end in a NUL: add one, or refuse when there is no room.
@@ -86,13 +85,12 @@ RegRead Win32System::QueryStringLM(const char* subkey, const char* name, char* b
     return r;
 }
 
-RegRead Win32System::EnumValueNameLM(const char* subkey, uint32_t index, char* buffer,
-                                     size_t cap) {
+RegRead Win32System::EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) {
     if (cap == 0) return RegRead::TooLong;
     buffer[0] = '\0';
     ScopedRegKey key;
-    RegRead r = ReadResult(
-        ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
+    RegRead r =
+        ReadResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
     if (r != RegRead::Ok) return r;
     DWORD size = CapDword(cap);
     r = ReadResult(
