@@ -11,9 +11,9 @@
 
 namespace ql {
 
-// Values of the platform that the logic compares against.
+// Values of the platform that the logic compares against (tests/support/WindowsValues.h holds
+// those only the tests need).
 constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
-constexpr uint32_t kAttrReadOnly = 0x01;
 constexpr uint32_t kAttrHidden = 0x02;
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrNormal = 0x80;
@@ -23,9 +23,7 @@ constexpr unsigned kMbOk = 0x00;
 constexpr unsigned kMbIconHand = 0x10;
 constexpr unsigned kMbYesNoQuestion = 0x24;  // MB_YESNO | MB_ICONQUESTION
 constexpr unsigned kMbIconExclamation = 0x30;
-constexpr int kIdOk = 1;
 constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
 
 // Special folders (CSIDL values).
 constexpr int kCsidlPrograms = 2;
@@ -36,10 +34,7 @@ constexpr int kCsidlProgramFiles = 38;
 // Error codes the logic produces or expects.
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorPathNotFound = 3;
-constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorFilenameExcedRange = 206;  // "The filename or extension is too long."
-constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorCallNotImplemented = 120;
 constexpr uint32_t kErrorGenFailure =
     31;  // a failure the system gave no code for  // what Windows 9x's MoveFileExA answers

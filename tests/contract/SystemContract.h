@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "WindowsValues.h"
 #include "platform/System.h"
 
 namespace ql {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowsValues.h"
 #include "platform/System.h"
 
 namespace ql {
