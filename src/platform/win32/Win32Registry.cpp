@@ -59,14 +59,18 @@ RegRead ReadResult(LONG rc) {
     }
 }
 
+// Opens the key for reading its values, the buffer emptied for what follows.
+RegRead OpenForQuery(const char* subkey, ScopedRegKey& key, char* buffer, size_t cap) {
+    if (cap == 0) return RegRead::TooLong;
+    buffer[0] = '\0';
+    return ReadResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
+}
+
 }  // namespace
 
 RegRead Win32System::QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) {
-    if (cap == 0) return RegRead::TooLong;
-    buffer[0] = '\0';
     ScopedRegKey key;
-    RegRead r =
-        ReadResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
+    RegRead r = OpenForQuery(subkey, key, buffer, cap);
     if (r != RegRead::Ok) return r;
     DWORD type = 0;
     DWORD size = CapDword(cap);
@@ -86,11 +90,8 @@ RegRead Win32System::QueryStringLM(const char* subkey, const char* name, char* b
 }
 
 RegRead Win32System::EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) {
-    if (cap == 0) return RegRead::TooLong;
-    buffer[0] = '\0';
     ScopedRegKey key;
-    RegRead r =
-        ReadResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
+    RegRead r = OpenForQuery(subkey, key, buffer, cap);
     if (r != RegRead::Ok) return r;
     DWORD size = CapDword(cap);
     r = ReadResult(
