@@ -324,20 +324,18 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     EXPECT_STREQ(v, "Other");
     // A key with a subkey is not deleted; a separator at the end is ignored, one at the start
     // is a bad path.
-    EXPECT_FALSE(Sys().DeleteKeyLM("software\\QuilletContract\\Uninstall"));
-    EXPECT_EQ(Error(), kErrorAccessDenied);
+    EXPECT_EQ(Sys().DeleteKeyLM("software\\QuilletContract\\Uninstall").error(),
+              kErrorAccessDenied);
     EXPECT_EQ(Sys().CreateKeyLM("\\SOFTWARE\\QuilletContract\\Other"), nullptr);
     EXPECT_EQ(Error(), 161u);  // ERROR_BAD_PATHNAME
     EXPECT_EQ(Sys().QueryStringLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet", "DisplayName",
                                   v, sizeof v),
               RegRead::Failed);
     EXPECT_EQ(Error(), 161u);
-    EXPECT_FALSE(Sys().DeleteKeyLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet"));
-    EXPECT_EQ(Error(), 161u);
+    EXPECT_EQ(Sys().DeleteKeyLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet").error(), 161u);
     EXPECT_TRUE(Sys().DeleteKeyLM("software\\quilletcontract\\uninstall\\QUILLET\\"));
     EXPECT_EQ(Sys().QueryStringLM(key, "DisplayName", v, sizeof v), RegRead::NotFound);
-    EXPECT_FALSE(Sys().DeleteKeyLM(key));
-    EXPECT_EQ(Error(), kErrorFileNotFound);
+    EXPECT_EQ(Sys().DeleteKeyLM(key).error(), kErrorFileNotFound);
     // A blank that ends a key name is part of it.
     EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet ", "DisplayName",
                                   v, sizeof v),

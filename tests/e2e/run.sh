@@ -670,7 +670,7 @@ install_fail_disk_full() {
     elif ! cmp -s "$ex/paxlibnt.dll" "$d/paxlibnt.dll"; then why="paxlibnt.dll is not complete after the second run"
     elif ! road_uninstall "$1"; then :
     elif ! QL_FOLDER="E:\\$folder_name" road_nothing_left "$1"; then :
-    elif [ -n "$(ls -A "$d")" ]; then why="left on E: $(ls -A "$d" | tr '\n' ' ')"
+    elif [ -n "$(find "$d" -mindepth 1 -printf '%f ')" ]; then why="left on E: $(find "$d" -mindepth 1 -printf '%f ')"
     elif [ "$(cat "$mnt/keep.txt")" != "the user's own" ]; then why="the user's file on E: changed"
     else rc=0
     fi
