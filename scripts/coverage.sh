@@ -9,7 +9,8 @@
 #   Windows  the Win32 test programs with the contract cases against the real layer
 #            (scripts/run-wintests.sh), the end-to-end scenarios (tests/e2e/run.sh) and the
 #            hardening scenarios (tests/hardening/run.sh), all three given <build>/cov as their
-#            build folder, so that they start the instrumented Install.exe, cabtool and tests.
+#            build folder, so that they start the instrumented Install.exe, cabtool and tests;
+#            and the package builder's round trip once more with cabtool.exe under Wine.
 # A Windows program writes its counts when it ends by itself (at exit, through the static
 # destructors); one ended by TerminateProcess, or by wineserver -k, writes none. Its counts then
 # go to Z:<the Linux path of its object files> (GCOV_PREFIX=Z:), beside the compiler's notes.
@@ -95,6 +96,22 @@ replay_fuzzers() {  # every fuzz target over its seed corpus, once
   echo "$n targets replayed their corpora"
 }
 
+# The package builder's Windows build through the native one's round trip, under Wine; its output
+# comes with Windows line ends, which the test's comparisons do not expect.
+cabtool_exe_roundtrip() {
+  # shellcheck source=scripts/wine-env.sh
+  source "$root/scripts/wine-env.sh" "$cov" wineprefix-cabtool >/dev/null 2>&1
+  local wrap=$cov/cabtool-exe.sh version rc=0
+  printf '#!/usr/bin/env bash\nset -o pipefail\nwine %q "$@" | tr -d "\\r"\n' \
+    "$cov/win/tools/cabtool/cabtool.exe" >"$wrap"
+  chmod +x "$wrap"
+  version=$(sed -n 's/^project(Quillet VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  ql_wine_start
+  bash "$root/tools/cabtool/roundtrip_test.sh" "$wrap" "$cov/cabtool-exe-roundtrip" "$version" || rc=$?
+  ql_wine_stop
+  return "$rc"
+}
+
 # Where a Windows program writes its counts: Z: (Wine's drive for the Linux root) before the
 # Linux path of its object files. Given to Windows programs alone, through the user environment of
 # the template prefix that every prefix of the suites is copied from: a Linux program (the native
@@ -113,14 +130,18 @@ say "running the suites"
 # server (gcov's runtime locks a counts file while it merges into it); the native suites at the
 # lowest priority beside them, in the time the Wine suites spend waiting for windows.
 export QL_HEAP=${QL_HEAP:-0}
-suites=("win32 tests" "end-to-end" "hardening" "unit, contract, cabtool" "fuzz corpora (replay)")
+suites=("win32 tests" "end-to-end" "hardening" "cabtool.exe round trip" "unit, contract, cabtool"
+        "fuzz corpora (replay)")
 suite "${suites[0]}" bash "$root/scripts/run-wintests.sh" "$cov" &
 suite "${suites[1]}" bash "$root/tests/e2e/run.sh" "$cov" &
-suite "${suites[2]}" bash "$root/tests/hardening/run.sh" "$cov" &
+(
+  suite "${suites[2]}" bash "$root/tests/hardening/run.sh" "$cov"
+  suite "${suites[3]}" cabtool_exe_roundtrip
+) &
 (
   renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
-  suite "${suites[3]}" bash "$root/scripts/ctest.sh" --test-dir "$cov/native" -j "$jobs"
-  suite "${suites[4]}" replay_fuzzers
+  suite "${suites[4]}" bash "$root/scripts/ctest.sh" --test-dir "$cov/native" -j "$jobs"
+  suite "${suites[5]}" replay_fuzzers
 ) &
 wait
 
