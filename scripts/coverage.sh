@@ -152,6 +152,43 @@ done
 # ---- the report ------------------------------------------------------------------------------
 
 say "merging with gcovr"
+# A source compiled into several programs (the logic into the tests and the package builder, the
+# framework into Install.exe and the Win32 tests) has notes from each; gcov reads those of a copy
+# that never ran without telling branches that only an exception takes from the others, and they
+# would count as missed. So within each part, a copy that wrote no counts is set aside when
+# another copy of the same source did; a source that never ran at all keeps its notes, and
+# shows as not reached. They are put back when the report is written.
+unrun_notes() {  # unrun_notes hide|restore <build dir>...
+  python3 - "$@" <<'PY'
+import json, os, shlex, sys
+mode, builds = sys.argv[1], sys.argv[2:]
+if mode == "restore":
+    for b in builds:
+        for folder, _, files in os.walk(b):
+            for f in files:
+                if f.endswith(".gcno.unrun"):
+                    os.replace(os.path.join(folder, f), os.path.join(folder, f[: -len(".unrun")]))
+    sys.exit(0)
+copies = {}
+for b in builds:
+    for entry in json.load(open(os.path.join(b, "compile_commands.json"))):
+        args = shlex.split(entry["command"])
+        if "-o" not in args:
+            continue
+        obj = os.path.join(entry["directory"], args[args.index("-o") + 1])
+        copies.setdefault(os.path.realpath(entry["file"]), []).append(os.path.splitext(obj)[0])
+for objs in copies.values():
+    ran = [o for o in objs if os.path.exists(o + ".gcda")]
+    if ran:
+        for o in objs:
+            if o not in ran and os.path.exists(o + ".gcno"):
+                os.replace(o + ".gcno", o + ".gcno.unrun")
+PY
+}
+unrun_notes restore "$cov/native" "$cov/win" "$cov/wintest"
+trap 'unrun_notes restore "$cov/native" "$cov/win" "$cov/wintest"' EXIT
+unrun_notes hide "$cov/native"
+unrun_notes hide "$cov/win" "$cov/wintest"
 # Only the product: src/ and tools/. Branches that only an exception thrown by the library could
 # take, and those the compiler proves never taken, are not branches of this code.
 common=(--root "$root" --filter 'src/' --filter 'tools/' --exclude-throw-branches
