@@ -22,7 +22,8 @@
 #   QL_COVERAGE_SKIP_BUILD=1 report on the builds as they are (after a change to a script only)
 #   QL_HEAP=1                the Wine suites with Wine's heap checking (off here: it only slows
 #                            the run, make test keeps it)
-# Ends non-zero when a suite failed (its counts are reported all the same) or nothing was counted.
+# Ends non-zero when a build or a suite failed (a failed suite's counts are reported all the same)
+# or no report was written.
 set -euo pipefail
 build=${1:-build}
 mkdir -p "$build"
@@ -175,14 +176,24 @@ for b in builds:
         args = shlex.split(entry["command"])
         if "-o" not in args:
             continue
-        obj = os.path.join(entry["directory"], args[args.index("-o") + 1])
-        copies.setdefault(os.path.realpath(entry["file"]), []).append(os.path.splitext(obj)[0])
+        obj = os.path.splitext(os.path.join(entry["directory"], args[args.index("-o") + 1]))[0]
+        if "--coverage" in args:
+            copies.setdefault(os.path.realpath(entry["file"]), []).append(obj)
 for objs in copies.values():
     ran = [o for o in objs if os.path.exists(o + ".gcda")]
     if ran:
         for o in objs:
             if o not in ran and os.path.exists(o + ".gcno"):
                 os.replace(o + ".gcno", o + ".gcno.unrun")
+# Notes of objects that the build no longer makes with gcov (a source since removed, or one no
+# longer instrumented) are left over from earlier builds: set aside too.
+current = {os.path.realpath(o) for objs in copies.values() for o in objs}
+for b in builds:
+    for folder, _, files in os.walk(b):
+        for f in files:
+            stem = os.path.join(folder, f[: -len(".gcno")])
+            if f.endswith(".gcno") and os.path.realpath(stem) not in current:
+                os.replace(stem + ".gcno", stem + ".gcno.unrun")
 PY
 }
 unrun_notes restore "$cov/native" "$cov/win" "$cov/wintest"
