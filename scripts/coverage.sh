@@ -228,10 +228,11 @@ for f in sorted(s["files"], key=lambda f: f["filename"]):
           pct(f["branch_covered"], f["branch_total"])))
 print("-" * 76)
 PY
-cat "$report/summary.txt"
-echo "report: $report/index.html ($(($(date +%s) - started)) s in all)"
 [ -s "$report/index.html" ] || { echo "coverage: no HTML report written"; exit 1; }
+echo "report: $report/index.html ($(($(date +%s) - started)) s in all)"
 if [ ${#failed_suites[@]} -gt 0 ]; then
   echo "coverage: suites that failed (their counts are in the report): ${failed_suites[*]}"
-  exit 1
 fi
+# gcovr's totals last.
+cat "$report/summary.txt"
+[ ${#failed_suites[@]} = 0 ]
