@@ -61,7 +61,8 @@ if [ -z "${QL_COVERAGE_SKIP_BUILD:-}" ]; then
   build_kind win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-win32.cmake"
   build_kind wintest -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-posix.cmake"
   # The demo package, made by the instrumented cabtool, for the hardening scenarios.
-  bash "$root/scripts/make-demo-package.sh" "$cov/native" "$cov/win" "$cov/out" >"$logs/package.log" 2>&1 ||
+  bash "$root/scripts/make-demo-package.sh" "$cov/native" "$cov/win" "$cov/out" \
+    >"$logs/package.log" 2>&1 ||
     { cat "$logs/package.log"; echo "coverage: the demo package was not made"; exit 1; }
 fi
 # Counts of an earlier run would add to this one.
@@ -108,7 +109,8 @@ cabtool_exe_roundtrip() {
   chmod +x "$wrap"
   version=$(sed -n 's/^project(Quillet VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
   ql_wine_start
-  bash "$root/tools/cabtool/roundtrip_test.sh" "$wrap" "$cov/cabtool-exe-roundtrip" "$version" || rc=$?
+  bash "$root/tools/cabtool/roundtrip_test.sh" "$wrap" "$cov/cabtool-exe-roundtrip" "$version" ||
+    rc=$?
   ql_wine_stop
   return "$rc"
 }
