@@ -8,7 +8,7 @@ WINTEST := $(BUILD)/wintest
 OUT     := $(BUILD)/out
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps native win wintest cabtool package demo release test test-unit test-win test-e2e fuzz bench bench-wall clean
+.PHONY: all deps native win wintest cabtool package demo release test test-unit test-win test-e2e fuzz bench bench-wall coverage clean
 
 all: native win
 
@@ -54,6 +54,13 @@ test: win package
 
 fuzz: native
 	@bash scripts/fuzz.sh $(NATIVE) $(FUZZ_SECONDS)
+
+# Which lines and branches of src/ and tools/ the tests reach, the Windows code included: every
+# suite again against builds instrumented for gcov (in $(BUILD)/cov), one table per file on the
+# terminal and the HTML report in $(BUILD)/coverage/index.html (scripts/coverage.sh). Not part of
+# make test: it builds three kinds again and runs every Wine suite.
+coverage: deps
+	@JOBS=$(JOBS) bash scripts/coverage.sh $(BUILD)
 
 bench: native win package
 	@bash bench/run.sh $(BUILD)

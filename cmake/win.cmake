@@ -3,8 +3,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/win-flags.cmake)
 # Link-time optimisation: the product's code is optimised for size as one whole (about 2.5 KB
 # less than file by file). No time stamp in the PE header: two builds of one commit are byte for
 # byte the same.
-add_compile_options(-Wall -Wextra ${QL_SIZE_FLAGS} -flto)
-add_link_options(-static -s -Wl,--gc-sections -flto -Wl,--no-insert-timestamp)
+if(QL_COVERAGE)
+  # make coverage: the same code unoptimised for gcov, so no link-time optimisation and no
+  # stripping; this variant has no size limit to keep.
+  add_compile_options(-Wall -Wextra ${QL_SIZE_FLAGS})
+  add_link_options(-static)
+else()
+  add_compile_options(-Wall -Wextra ${QL_SIZE_FLAGS} -flto)
+  add_link_options(-static -s -Wl,--gc-sections -flto -Wl,--no-insert-timestamp)
+endif()
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} --codepage=65001")
 
 add_library(qlcore STATIC ${QL_CORE_SOURCES})
@@ -14,3 +21,5 @@ add_subdirectory(${QL_ROOT}/src/app app)           # Install.exe: framework, fra
 add_subdirectory(${QL_ROOT}/tools/cabtool tools/cabtool)
 add_subdirectory(${QL_ROOT}/demo demo)
 add_subdirectory(${QL_ROOT}/tests/e2e tests/e2e)
+# The product and its package builder count under make coverage; the demo and the driver do not.
+ql_coverage(qlcore qlwin32 Install cabtool)

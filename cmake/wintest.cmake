@@ -14,3 +14,6 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 add_subdirectory(${QL_ROOT}/tests/win tests/win)
 add_subdirectory(${QL_ROOT}/tests/win-resources tests/win-resources)
+# Under make coverage, the product code that these programs carry: the platform layer, the logic,
+# and the framework, delay-load resolver, entry and allocation compiled into the test programs.
+ql_coverage(qlcore qlwin32 win_tests delayload_tests oom_probe)

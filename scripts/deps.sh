@@ -5,11 +5,12 @@ set -euo pipefail
 
 # osslsigncode, openssl: Authenticode signing of Install.exe (scripts/sign.sh).
 # fonts-ipafont-gothic: the stand-in for the pages' "MS UI Gothic" (scripts/wine-env.sh).
+# gcovr: the report of make coverage (scripts/coverage.sh).
 need_pkgs=(
   cmake make ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev nsis
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   xvfb xauth imagemagick x11-utils python3 locales osslsigncode openssl shellcheck clang-format
-  fonts-wqy-microhei fonts-wine fonts-ipafont-gothic
+  fonts-wqy-microhei fonts-wine fonts-ipafont-gothic gcovr
 )
 need_i386=(wine32:i386)
 need_any=(wine wine64)
