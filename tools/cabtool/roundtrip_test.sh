@@ -114,6 +114,31 @@ sed 's#^Backup.ini = Backup.ini#Backup.ini = nothere.ini#' in/pkg.manifest > in/
 check "build with missing input" 1 "$tool" build in/missing.manifest out/e.cab --set "EXTRA=$work/in"
 expect_err "build with missing input" "nothere.ini"
 
+# Spoiled manifests, one fault each (a sed script over the good one | the exit expected): each
+# refusal exits 1, names the manifest's line or input on stderr and leaves no output. A manifest
+# without a scramble word takes the default one.
+spoils=(
+  's/^scramble = .*/&\nflavour = mint/|1'        's/^# test package/[colour blue]/|1'
+  's/^Setup.ini = Setup.ini/&\n&/|1'              's/^Backup.ini = Backup.ini/Backup.ini =/|1'
+  's/^scramble = .*/scramble = 0xZZ/|1'           's/^langid = 9/&\ncodepage = 1252/|1'
+  '/^licence = cn.rtf/d|1'                        '/^\[language/,$d|1'
+  '/^Backup.ini = /d|1'                           's/^langid = 9/langid = abc/|1'
+  's/^# test package/just words/|1'               '/^scramble = /d|0'
+  's/^library = cn.dll/library = /|1'
+)
+for c in "${spoils[@]}"; do
+  IFS='|' read -r script want <<< "$c"
+  sed "$script" in/pkg.manifest > in/spoilt.manifest
+  rm -f out/s.cab
+  check "build, manifest spoilt by '$script'" "$want" "$tool" build in/spoilt.manifest out/s.cab --set "EXTRA=$work/in"
+  if [ "$want" = 1 ] && { [ ! -s cmd.err ] || [ -e out/s.cab ]; }; then
+    echo "FAIL: '$script': no reason given, or an output left"; cat cmd.err; fails=$((fails+1)); fi
+  if [ "$want" = 0 ]; then check "verify, manifest spoilt by '$script'" 0 "$tool" verify out/s.cab; fi
+done
+check "bad --lcid" 2 "$tool" list out/a.cab --lcid 0xZZ --acp 1252
+check "bad --acp" 2 "$tool" list out/a.cab --lcid 9 --acp many
+check "--set without a value" 2 "$tool" build in/pkg.manifest out/e.cab --set EXTRA
+
 # Verify's report. The clean package: the names, no warning, also with --strict.
 check "verify --strict, clean" 0 "$tool" verify out/a.cab --strict
 for want in 'default folder: C:\Program Files\Quillet ' 'link name: Quillet.lnk' \
