@@ -117,6 +117,7 @@ expect_err "build with missing input" "nothere.ini"
 # Spoiled manifests, one fault each (a sed script over the good one | the exit expected): each
 # refusal exits 1, names the manifest's line or input on stderr and leaves no output. A manifest
 # without a scramble word takes the default one.
+# shellcheck disable=SC2016  # sed scripts, not shell
 spoils=(
   's/^scramble = .*/&\nflavour = mint/|1'        's/^# test package/[colour blue]/|1'
   's/^Setup.ini = Setup.ini/&\n&/|1'              's/^Backup.ini = Backup.ini/Backup.ini =/|1'
