@@ -38,6 +38,16 @@ protected:
                written == bytes.size() && w->Close();
     }
     uint32_t Error() { return Sys().GetLastError(); }
+    // The bytes of a file, read through the System; "(unreadable)" when it cannot be read.
+    std::string Contents(const std::string& path) {
+        auto r = Sys().OpenForRead(path.c_str());
+        std::string bytes(1 << 16, '\0');
+        uint32_t got = 0;
+        if (!r || !r->Read(&bytes[0], static_cast<uint32_t>(bytes.size()), got))
+            return "(unreadable)";
+        bytes.resize(got);
+        return bytes;
+    }
     bool SetRawValue(const char* key, const char* name, uint32_t type, const std::string& bytes) {
         return fx->SetRawValue(key, name, type, bytes);
     }
@@ -288,20 +298,10 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     ASSERT_TRUE(Make(P("MiXed.TXT"), "old"));
     EXPECT_NE(Sys().GetFileAttributes(P("mixed.txt").c_str()), kInvalidFileAttributes);
     ASSERT_TRUE(Make(P("MIXED.txt"), "new"));  // the same file, rewritten
-    auto r = Sys().OpenForRead(P("mixed.TXT").c_str());
-    ASSERT_NE(r, nullptr);
-    char buf[8];
-    uint32_t got = 0;
-    EXPECT_TRUE(r->Read(buf, sizeof buf, got));
-    EXPECT_EQ(std::string(buf, got), "new");
-    r.reset();
+    EXPECT_EQ(Contents(P("mixed.TXT")), "new");
     ASSERT_TRUE(Make(P("Copy.txt"), "older"));
     EXPECT_TRUE(Sys().CopyFile(P("mixed.txt").c_str(), P("COPY.txt").c_str()));  // overwrites
-    r = Sys().OpenForRead(P("copy.TXT").c_str());
-    ASSERT_NE(r, nullptr);
-    EXPECT_TRUE(r->Read(buf, sizeof buf, got));
-    EXPECT_EQ(std::string(buf, got), "new");
-    r.reset();
+    EXPECT_EQ(Contents(P("copy.TXT")), "new");
     EXPECT_FALSE(Sys().CopyFile(P("MIXED.TXT").c_str(), P("mixed.txt").c_str()));  // onto itself
     EXPECT_TRUE(Sys().DeleteFile(P("mIxEd.TxT").c_str()));
     EXPECT_EQ(Sys().GetFileAttributes(P("MiXed.TXT").c_str()), kInvalidFileAttributes);
@@ -547,13 +547,7 @@ TEST_F(SystemContract, DoubleByteCharactersAreWhole) {
     ASSERT_TRUE(Make(a, "a"));
     ASSERT_TRUE(Make(dzi, "dzi"));
     EXPECT_FALSE(Sys().SameFile(a.c_str(), dzi.c_str()));
-    auto r = Sys().OpenForRead(a.c_str());
-    ASSERT_NE(r, nullptr);
-    char buf[8];
-    uint32_t got = 0;
-    EXPECT_TRUE(r->Read(buf, sizeof buf, got));
-    EXPECT_EQ(std::string(buf, got), "a");
-    r.reset();
+    EXPECT_EQ(Contents(a), "a");
 
     // Two folders of 80 characters each: a path of 160 bytes more than its characters.
     ASSERT_LT(root.size(), 80u);
@@ -739,15 +733,8 @@ TEST_F(SystemContract, ProfileLinesAddedBesideOthersOfTheirKey) {
     // Flushing the profile cache (what the answer says differs between systems) loses nothing.
     Sys().FlushProfile(ini.c_str());
     std::string text;
-    {
-        auto r = Sys().OpenForRead(ini.c_str());
-        ASSERT_NE(r, nullptr);
-        char buf[512];
-        uint32_t got = 0;
-        ASSERT_TRUE(r->Read(buf, sizeof buf, got));
-        for (uint32_t i = 0; i < got; ++i)
-            if (buf[i] != '\r') text += buf[i];
-    }
+    for (char c : Contents(ini))
+        if (c != '\r') text += c;
     const size_t rename = text.find("[rename]\n"), a = text.find("NUL=C:\\A.TMP\n"),
                  b = text.find("NUL=C:\\B.TMP\n"), fresh = text.find("[fresh]\nNUL=C:\\C.TMP\n");
     EXPECT_NE(rename, std::string::npos) << text;
@@ -758,6 +745,15 @@ TEST_F(SystemContract, ProfileLinesAddedBesideOthersOfTheirKey) {
     EXPECT_STREQ(v, "v");
     // A folder that does not exist takes no line.
     EXPECT_FALSE(Sys().AddProfileLine("rename", "NUL", "x", P("none\\wininit.ini").c_str()));
+    // A section too long to be read whole (2,000 lines of 17 bytes) is never written back cut.
+    std::string full = "[rename]\r\n";
+    for (int i = 0; i < 2000; ++i) full += "NUL=C:\\X" + std::to_string(10000 + i) + ".TMP\r\n";
+    full += "[other]\r\nK=v\r\n";
+    ASSERT_TRUE(Make(ini, full));
+    EXPECT_FALSE(Sys().AddProfileLine("rename", "NUL", "C:\\D.TMP", ini.c_str()));
+    EXPECT_EQ(Error(), 122u);
+    Sys().FlushProfile(ini.c_str());
+    EXPECT_EQ(Contents(ini), full);
 }
 
 // A file being written admits nobody else; what was written reads back from any offset, a read

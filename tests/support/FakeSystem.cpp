@@ -1049,6 +1049,16 @@ bool FakeSystem::AddProfileLine(const char* section, const char* key, const char
     if (n && (n->locked || n->openCount)) return FailWith(kErrorSharingViolation);
     if (!n && !Find(ParentKey(k))) return FailWith(kErrorPathNotFound);
     std::string old = n ? n->bytes : std::string();
+    // The section is read whole into 32 KB and written back with the line added; one that does
+    // not fit is left as it is. Each line counts as the system hands it over, ending in a NUL.
+    size_t sectionBytes = std::strlen(key) + std::strlen(value) + 4;
+    ini::SectionPos s = ini::FindSection(old.data(), old.size(), section);
+    for (size_t pos = s.header.next; s.found && pos < s.bodyEnd;) {
+        ini::Line l = ini::ReadLine(old.data(), old.size(), pos);
+        if (l.kind != ini::LineKind::Blank) sectionBytes += l.end - l.begin + 1;
+        pos = l.next;
+    }
+    if (sectionBytes >= 32767) return FailWith(122);  // ERROR_INSUFFICIENT_BUFFER
     Str edited;
     if (!IniSetString(old.data(), old.size(), section, key, value, edited, true))
         return FailWith(kErrorInvalidParameter);

@@ -169,13 +169,21 @@ TEST_F(PackageLoaderTest, PackageIsNamedAfterTheRunningExecutable) {
 }
 
 TEST_F(PackageLoaderTest, MissingPackageShowsOnlyMessage1024) {
-    sys.SetModuleFileName("C:\\Setup\\setup.exe");
-    EXPECT_FALSE(Run());
-    EXPECT_EQ(MessageIds(), std::vector<unsigned>{IDS_NO_CAB});
-    for (const PackagePayload& p : payloads) EXPECT_EQ(p.pData, nullptr);
-    EXPECT_TRUE(folder.empty());
-    for (const std::string& l : sys.log) EXPECT_EQ(l.find("GetTempFileName"), std::string::npos);
-    ExpectCleanExit();
+    // A program whose name leaves no room for ".cab" (no extension, 257 characters) has none.
+    for (const std::string& module :
+         {std::string("C:\\Setup\\setup.exe"), "C:\\" + std::string(254, 'x')}) {
+        SCOPED_TRACE(module);
+        sys.messages.clear();
+        sys.waitCursorBegins = sys.waitCursorEnds = 0;
+        sys.SetModuleFileName(module.c_str());
+        EXPECT_FALSE(Run());
+        EXPECT_EQ(MessageIds(), std::vector<unsigned>{IDS_NO_CAB});
+        for (const PackagePayload& p : payloads) EXPECT_EQ(p.pData, nullptr);
+        EXPECT_TRUE(folder.empty());
+        for (const std::string& l : sys.log)
+            EXPECT_EQ(l.find("GetTempFileName"), std::string::npos);
+        ExpectCleanExit();
+    }
 }
 
 TEST_F(PackageLoaderTest, FirstMatchingEntryWinsWhetherByCodePageOrLanguageId) {
