@@ -78,10 +78,17 @@ BOOL CCreateFolder::OnInitDialog() {
 int CCreateFolder::IsExistingFolder() {
     HWND dlg = FileDialogWindow();
     char szCurrent[ql::kMaxPath] = {};
-    if (SendMessageA(dlg, CDM_GETFOLDERPATH, sizeof szCurrent,
-                     reinterpret_cast<LPARAM>(szCurrent)) < 0)
-        szCurrent[0] = '\0';
+    // A folder of the shell that is none of the disk (My Computer, Network Neighborhood) has no
+    // path, or one such as "::{20D04FE0-...}" from Wine, and the dialog would hand back a name
+    // under it that no folder can have: Create is refused there, and the list of places opens
+    // for a drive to be chosen.
+    LRESULT shown = SendMessageA(dlg, CDM_GETFOLDERPATH, sizeof szCurrent,
+                                 reinterpret_cast<LPARAM>(szCurrent));
     szCurrent[sizeof szCurrent - 1] = '\0';
+    if (shown <= 0 || !ql::IsFolder(m_sys, szCurrent)) {
+        SendMessageA(::GetDlgItem(dlg, cmb2), CB_SHOWDROPDOWN, TRUE, 0);
+        return 1;
+    }
 
     // The name field is an edit box in the older dialog and a combo box in the newer one; if the
     // expected one is missing, the other is read, so that the check is never skipped silently.
