@@ -26,7 +26,10 @@ bool File::Open(const std::string& path, const char* mode) {
 
 bool File::Close() {
     if (!m_file) return true;
-    bool ok = std::fclose(m_file) == 0;
+    // What the buffer still holds is written here, and on a full disk fails here; Wine's msvcrt
+    // fclose does not report that failure, so the flush and the error flag are asked first.
+    bool ok = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     return ok;
 }
