@@ -124,14 +124,14 @@ damages=(
 for c in "${damages[@]}"; do
   IFS='|' read -r patch want text cmd <<< "$c"
   [ -d full ] || [[ $cmd != *full/* ]] || continue
-  # shellcheck disable=SC2086  # the length and the patches are words
-  python3 - $patch <<'P'
-import struct, sys
-data = bytearray(open("out/a.cab", "rb").read())
-if sys.argv[1] != "all": del data[int(sys.argv[1]):]
-for a in sys.argv[2:]: struct.pack_into("<I", data, *(int(x, 0) for x in a.split("=")))
-open("out/d.cab", "wb").write(data)
-P
+  read -r keep pokes <<< "$patch"
+  if [ "$keep" = all ]; then cp out/a.cab out/d.cab; else head -c "$keep" out/a.cab > out/d.cab; fi
+  for p in $pokes; do
+    v=${p#*=}
+    # shellcheck disable=SC2059  # the format is the four bytes as octal escapes
+    printf "$(printf '\\%03o' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))" |
+      dd of=out/d.cab bs=1 seek="${p%=*}" conv=notrunc status=none
+  done
   eval "check \"\$cmd (\$patch)\" \"\$want\" \"\$tool\" $cmd"  # eval: <(...) in a command
   grep -aqF -- "$text" cmd.out cmd.err || { echo "FAIL: $cmd ($patch): lacks '$text'"; cat cmd.out cmd.err; fails=$((fails+1)); }
 done
