@@ -3,6 +3,10 @@
 
 #include <cinttypes>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "package/Payload.h"
 
 namespace cabtool {
@@ -10,12 +14,22 @@ namespace cabtool {
 bool File::Open(const std::string& path, const char* mode) {
     Close();
     m_file = std::fopen(path.c_str(), mode);
+#ifndef _WIN32
+    // A folder opens for reading here, as it does not on Windows, and then seems a file of 0 or
+    // 2^63 - 1 bytes that cannot be read: a package "shorter than the header", an input "beyond
+    // 4 GiB". Refused as Windows refuses it, the message says what is wrong.
+    struct stat st;
+    if (m_file && fstat(fileno(m_file), &st) == 0 && S_ISDIR(st.st_mode)) Close();
+#endif
     return m_file != nullptr;
 }
 
 bool File::Close() {
     if (!m_file) return true;
-    bool ok = std::fclose(m_file) == 0;
+    // What the buffer still holds is written here, and on a full disk fails here; Wine's msvcrt
+    // fclose does not report that failure, so the flush and the error flag are asked first.
+    bool ok = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     return ok;
 }

@@ -6,8 +6,14 @@ set -euo pipefail
 tool=${1:?cabtool path}
 work=${2:?work folder}
 version=${3:-}   # the project version that --version must print
-rm -rf "$work"; mkdir -p "$work/in/sub dir" "$work/out"
+umount "$work/full" 2>/dev/null || true  # left by a run that was ended
+rm -rf "$work"; mkdir -p "$work/in/sub dir" "$work/out/blocked/quillet.exe" "$work/full"
 cd "$work"
+# A disk with no room left, for the write failures: a small tmpfs, filled (needs root; those
+# cases are skipped without it).
+if mount -t tmpfs -o size=64k tmpfs full 2>/dev/null; then
+  trap 'umount "$PWD/full"' EXIT; head -c 1M /dev/zero >full/fill 2>/dev/null || true
+else echo "skipped: the write failures on a full disk (cannot mount a tmpfs)"; rmdir full; fi
 fails=0
 check() {  # check <description> <expected exit> <command...>
   local what=$1 want=$2; shift 2
@@ -92,15 +98,43 @@ grep -q 'entry 0 by fallback' cmd.out || { echo "FAIL: ja should fall back to en
 check "list de" 0 "$tool" list out/a.cab --lcid 0x0410 --acp 1252
 grep -q 'entry 2 by first' cmd.out || { echo "FAIL: langid 16 should pick entry 2"; cat cmd.out; fails=$((fails+1)); }
 
-# Damaged packages: one byte short puts the last payload beyond the end.
-head -c $((want - 1)) out/a.cab > out/short.cab
-check "verify short" 1 "$tool" verify out/short.cab
-expect_err "verify short" "beyond the file end"
-head -c 47 out/a.cab > out/47.cab
-check "verify 47 bytes" 1 "$tool" verify out/47.cab
-expect_err "verify 47 bytes" "shorter than the 48-byte header"
-check "extract damaged" 1 "$tool" extract out/short.cab out/bad
-check "verify missing" 1 "$tool" verify out/none.cab
+# Damaged packages, and packages that cannot be read or written out: a copy of the good one cut
+# to a length (all: not cut) and patched (OFFSET=VALUE, 32 bits little-endian) | exit | a text
+# printed | the command. The header has payloads 1-5 (offset, size) at 4-43, the language count
+# at 44; entry I (selector, value, library, licence) lies at 48 + 24 I.
+damages=(
+  "$((want - 1))|1|ends at $want, beyond the file end $((want - 1))|verify out/d.cab"
+  "$((want - 1))|1|beyond the file end|extract out/d.cab out/bad"
+  '47|1|file of 47 bytes is shorter than the 48-byte header|verify out/d.cab'
+  "all 40=0|1|payload 5 (Backup.ini) at offset $((120 + $(cat in/app.exe in/Setup.ini in/*/9x.dll in/nt.dll | wc -c))), 0 bytes is empty|verify out/d.cab"
+  '120 44=4|1|language table of 4 entries ends at 144, beyond the file end 120|verify out/d.cab'
+  '120 44=4|0|(only 3 entries lie inside the file)|list out/d.cab --lcid 9 --acp 1252'
+  '120 44=4|0|code page 1252: the table cannot be read|list out/d.cab --lcid 9 --acp 1252'
+  'all 44=0|1|language count is 0: no language payloads|verify out/d.cab'
+  'all 44=0|0|: no entry; none (no entry in the table)|list out/d.cab --lcid 9 --acp 1252'
+  'all 52=7 100=7|0|: entry 2 by last entry (nothing matched)|list out/d.cab --lcid 0x411 --acp 932'
+  'all 52=7 100=7|0|note: no English (langid 9) or code page 1200 entry|verify out/d.cab'
+  'all|1|out/none.cab: cannot open|verify out/none.cab'  'all|1|cabtool: out: cannot open|verify out'
+  'all|1|cannot get the file length|verify <(cat out/a.cab)'
+  'all|1|out/blocked/quillet.exe: cannot create|extract out/d.cab out/blocked'
+  'all|0|entry 0 by first pass|extract --lcid 9 --acp 1252 out/d.cab out/x'  # a folder that is there
+  'all|1|full/x/quillet.exe: write failed|extract out/d.cab full/x'
+  'all 8=10|1|full/y/quillet.exe: write failed|extract out/d.cab full/y'  # a payload the buffer holds
+)
+for c in "${damages[@]}"; do
+  IFS='|' read -r patch want text cmd <<< "$c"
+  [ -d full ] || [[ $cmd != *full/* ]] || continue
+  read -r keep pokes <<< "$patch"
+  if [ "$keep" = all ]; then cp out/a.cab out/d.cab; else head -c "$keep" out/a.cab > out/d.cab; fi
+  for p in $pokes; do
+    v=${p#*=}
+    # shellcheck disable=SC2059  # the format is the four bytes as octal escapes
+    printf "$(printf '\\%03o' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))" |
+      dd of=out/d.cab bs=1 seek="${p%=*}" conv=notrunc status=none
+  done
+  eval "check \"\$cmd (\$patch)\" \"\$want\" \"\$tool\" $cmd"  # eval: <(...) in a command
+  grep -aqF -- "$text" cmd.out cmd.err || { echo "FAIL: $cmd ($patch): lacks '$text'"; cat cmd.out cmd.err; fails=$((fails+1)); }
+done
 
 # Bad inputs are named.
 : > in/empty.dll
@@ -114,31 +148,49 @@ sed 's#^Backup.ini = Backup.ini#Backup.ini = nothere.ini#' in/pkg.manifest > in/
 check "build with missing input" 1 "$tool" build in/missing.manifest out/e.cab --set "EXTRA=$work/in"
 expect_err "build with missing input" "nothere.ini"
 
-# Spoiled manifests, one fault each (a sed script over the good one | the exit expected): each
-# refusal exits 1, names the manifest's line or input on stderr and leaves no output. A manifest
-# without a scramble word takes the default one.
+# Spoiled manifests and failed builds, one fault each (a sed script over the good manifest | the
+# exit expected | a text printed | the arguments, by default in/spoilt.manifest out/s.cab). A
+# refusal names the manifest's line or the file; it leaves neither the package nor its .part. A
+# package built is verified and listed. No scramble word: the default one; --scramble wins.
 # shellcheck disable=SC2016  # sed scripts, not shell
 spoils=(
-  's/^scramble = .*/&\nflavour = mint/|1'        's/^# test package/[colour blue]/|1'
-  's/^Setup.ini = Setup.ini/&\n&/|1'              's/^Backup.ini = Backup.ini/Backup.ini =/|1'
-  's/^scramble = .*/scramble = 0xZZ/|1'           's/^langid = 9/&\ncodepage = 1252/|1'
-  '/^licence = cn.rtf/d|1'                        '/^\[language/,$d|1'
-  '/^Backup.ini = /d|1'                           's/^langid = 9/langid = abc/|1'
-  's/^# test package/just words/|1'               '/^scramble = /d|0'
-  's/^library = cn.dll/library = /|1'
+  's/^scramble = .*/&\nflavour = mint/|1|spoilt.manifest:3: unknown key flavour (expected scramble'
+  's/^langid = 9/&\nflavour = mint/|1|spoilt.manifest:10: unknown key flavour (expected langid'
+  's/^# test package/[colour blue]/|1|unknown section [colour blue]'
+  's/^Setup.ini = Setup.ini/&\n&/|1|Setup.ini given twice'   's/^Backup.ini = Backup.ini/Backup.ini =/|1|empty value for Backup.ini'
+  's/^scramble = .*/scramble = 0xZZ/|1|bad scramble value 0xZZ'  's/^langid = 9/&\ncodepage = 1252/|1|more than one langid'
+  '/^licence = cn.rtf/d|1|language Chinese needs'  '/^\[language/,$d|1|no [language] section'
+  '/^Backup.ini = /d|1|no Backup.ini given'       's/^langid = 9/langid = abc/|1|bad number abc'
+  's/^# test package/just words/|1|:1: expected KEY = VALUE'   's/^library = cn.dll/library = /|1|empty value for library'
+  's/{EXTRA}/{EXTRA/|1|undefined variable ${EXTRA/nt.dll'
+  '/^scramble = /d|0|scrambleWord 0x1F3C19E5 (scramble byte 0xA5)'
+  '|0|scrambleWord 0x00000009|in/spoilt.manifest out/s.cab --scramble 9'
+  '|2|bad --scramble 0xZZ|in/spoilt.manifest out/s.cab --scramble 0xZZ'
+  '|2|bad --set EXTRA (expected NAME=VALUE)|in/spoilt.manifest out/s.cab --set EXTRA'
+  '|1|in/none.manifest: cannot open manifest|in/none.manifest out/s.cab'
+  's/^Backup.ini = Backup.ini/Backup.ini = sub dir/|1|in/sub dir: cannot open input file'
+  's#^Backup.ini = Backup.ini#Backup.ini = ${P}#|1|: cannot get the length of the input file|in/spoilt.manifest out/s.cab --set P=<(cat in/Backup.ini)'
+  # The package's .part named as an input: it is emptied when the build starts.
+  's/^Backup.ini = Backup.ini/Backup.ini = x.part/;1w in/x.part|1|in/x.part: input file changed size|in/spoilt.manifest in/x'
+  '|1|nodir/s.cab.part: cannot create|in/spoilt.manifest nodir/s.cab'
+  '|1|out: cannot move the finished package into place|in/spoilt.manifest out'
+  '|1|full/s.cab.part: write failed|in/spoilt.manifest full/s.cab'
+  's/= app.exe/= nt.dll/|1|full/s.cab.part: write failed|in/spoilt.manifest full/s.cab'  # held by the buffer
 )
 for c in "${spoils[@]}"; do
-  IFS='|' read -r script want <<< "$c"
+  IFS='|' read -r script want text args <<< "$c"
+  [ -d full ] || [[ $args != *full/* ]] || continue
+  args=${args:-in/spoilt.manifest out/s.cab}; read -r _ dst _ <<< "$args"
   sed "$script" in/pkg.manifest > in/spoilt.manifest
   rm -f out/s.cab
-  check "build, manifest spoilt by '$script'" "$want" "$tool" build in/spoilt.manifest out/s.cab --set "EXTRA=$work/in"
-  if [ "$want" = 1 ] && { [ ! -s cmd.err ] || [ -e out/s.cab ]; }; then
-    echo "FAIL: '$script': no reason given, or an output left"; cat cmd.err; fails=$((fails+1)); fi
-  if [ "$want" = 0 ]; then check "verify, manifest spoilt by '$script'" 0 "$tool" verify out/s.cab; fi
+  eval "check \"build, '\$script' \$args\" \"\$want\" \"\$tool\" build $args --set \"EXTRA=\$work/in\""
+  if [ "$want" = 0 ]; then
+    check "verify, '$script' $args" 0 "$tool" verify --strict "$dst"; check "list, '$script'" 0 "$tool" list "$dst"; fi
+  if ! grep -aqF -- "$text" cmd.out cmd.err || [ -e "$dst.part" ] || { [ "$want" != 0 ] && [ -f "$dst" ]; }; then
+    echo "FAIL: '$script' $args: no '$text', or an output left"; cat cmd.out cmd.err; fails=$((fails+1)); fi
 done
 check "bad --lcid" 2 "$tool" list out/a.cab --lcid 0xZZ --acp 1252
 check "bad --acp" 2 "$tool" list out/a.cab --lcid 9 --acp many
-check "--set without a value" 2 "$tool" build in/pkg.manifest out/e.cab --set EXTRA
 
 # Verify's report. The clean package: the names, no warning, also with --strict.
 check "verify --strict, clean" 0 "$tool" verify out/a.cab --strict
@@ -210,7 +262,10 @@ cases=(
   '1252|Setup.ini|ini FOLDERNAME=Quillet "SOFTNAME=a\b.exe"|SOFTNAME "a\b.exe" cannot name a file'
   '932|Setup.ini|ini "$(printf "FOLDERNAME=Q\x95\x5c")" SOFTNAME=Quillet.exe|'
   '1252|Setup.ini|ini "$(printf "FOLDERNAME=Q\x95\x5c")" SOFTNAME=Quillet.exe|is cleaned to "Q'
+  '1252|Setup.ini|ini FOLDERNAME=Quillet "SOFTNAME=$(printf %0255d 0) .e"|the link name does not fit a path: no shortcut'
+  '1252|Setup.ini|ini FOLDERNAME=Quillet "SOFTNAME=Quillet .exe"|SOFTNAME "Quillet .exe" is changed: the installer uses "Quillet"'
   '1252|en.rtf|printf "plain text"|entry 0 (language id 9): the licence text is not RTF'
+  '1252|app.exe|printf "MZ%062d" 0|(quillet.exe) is not a 32-bit Windows program: no PE header'
   '1252|app.exe|head -c 5000 /dev/urandom|(quillet.exe) is not a 32-bit Windows program: no MZ header'
   '1252|app.exe|pe 0x8664 0x20B 0x0022 2|machine 0x8664, not i386'
   '1252|app.exe|pe 0x14C 0x20B 0x0102 2|not PE32'
