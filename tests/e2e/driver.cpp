@@ -1427,19 +1427,45 @@ bool CmdScroll(const std::vector<std::string>& a) {
     return Fail("scroll: unknown request %s", a[2].c_str());
 }
 
-// Whether the control lies wholly inside the frame's client area, where a user sees it.
-bool CmdExpectInView(const std::vector<std::string>& a) {
-    HWND f = Frame(), c = Control(atoi(a[1].c_str()));
-    if (!f || !c) return Fail("no frame or no control %s on the visible page", a[1].c_str());
-    RECT cr, r, both;
-    GetClientRect(f, &cr);
-    MapWindowPoints(f, nullptr, reinterpret_cast<POINT*>(&cr), 2);
+// Where a control moved on the screen since the scenario last looked at it: scrolling moves a
+// page's controls, and only within the page's range. "mark" only looks.
+std::map<int, POINT> g_seenAt;
+bool CmdExpectMoved(const std::vector<std::string>& a) {
+    int id = atoi(a[1].c_str());
+    HWND c = Control(id);
+    if (!c || (!g_seenAt.count(id) && a[2] != "mark"))
+        return Fail("no control %d on the visible page, or not marked", id);
+    POINT was = g_seenAt[id];
+    RECT r = {};
+    const std::string& want = a[2];
+    auto way = [&] {
+        GetWindowRect(c, &r);
+        long dx = r.left - was.x, dy = r.top - was.y;
+        return dy < 0 ? "up" : dy > 0 ? "down" : dx < 0 ? "left" : dx > 0 ? "right" : "none";
+    };
+    bool ok = want == "mark" || WaitFor([&] { return want == way(); }, g_timeoutMs);
     GetWindowRect(c, &r);
-    bool in = IntersectRect(&both, &r, &cr) && EqualRect(&both, &r);
-    Say("  control %s at %ld,%ld-%ld,%ld, client area %ld,%ld-%ld,%ld", a[1].c_str(), r.left, r.top,
-        r.right, r.bottom, cr.left, cr.top, cr.right, cr.bottom);
-    if (in != (a[2] == "1")) return Fail("control %s is%s in view", a[1].c_str(), in ? "" : " not");
-    return true;
+    Say("  control %d at %ld,%ld, before %ld,%ld", id, r.left, r.top, was.x, was.y);
+    g_seenAt[id] = POINT{r.left, r.top};
+    return ok || Fail("control %d moved %s, expected %s", id, way(), want.c_str());
+}
+
+// Whether a control lies wholly where a user sees it: inside the visible page's client area,
+// which its scroll bars and border leave, and inside the frame's.
+bool CmdExpectInView(const std::vector<std::string>& a) {
+    HWND f = Frame(), page = VisiblePage(), c = Control(atoi(a[1].c_str()));
+    if (!f || !c) return Fail("no frame or no control %s on the visible page", a[1].c_str());
+    RECT fr, pr, r, both;
+    GetClientRect(f, &fr);
+    MapWindowPoints(f, nullptr, reinterpret_cast<POINT*>(&fr), 2);
+    GetClientRect(page, &pr);
+    MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&pr), 2);
+    IntersectRect(&pr, &pr, &fr);
+    GetWindowRect(c, &r);
+    bool in = IntersectRect(&both, &r, &pr) && EqualRect(&both, &r);
+    Say("  control %s at %ld,%ld-%ld,%ld, seen %ld,%ld-%ld,%ld", a[1].c_str(), r.left, r.top,
+        r.right, r.bottom, pr.left, pr.top, pr.right, pr.bottom);
+    return in == (a[2] == "1") || Fail("control %s is%s in view", a[1].c_str(), in ? "" : " not");
 }
 
 bool CmdPressKey(const std::vector<std::string>& a) {
@@ -1760,8 +1786,12 @@ const Command kCommands[] = {
      "sends the visible page what its scroll bar would: lineup, linedown, pageup, pagedown, "
      "thumbtrack, top, bottom",
      CmdScroll},
-    {"expect-in-view", "<id> <0|1>", "whether a control lies wholly inside the frame's client area",
+    {"expect-in-view", "<id> <0|1>",
+     "whether a control lies wholly inside the visible page's client area (scroll bars aside)",
      CmdExpectInView},
+    {"expect-moved", "<id> <mark|none|up|down|left|right>",
+     "where a control of the visible page moved on the screen since it was last looked at",
+     CmdExpectMoved},
     {"wait-dialog", "<caption|*>",
      "another dialog of the installer (folder browser, new-folder dialog)", CmdWaitDialog},
     {"expect-dialog-text", "<text>", "a text of that dialog", CmdExpectDialogText},
