@@ -1302,15 +1302,13 @@ bool CmdExpectWindowEnabled(const std::vector<std::string>& a) {
     return true;
 }
 
-// press-key <escape|enter>: the key goes to the window that has the keyboard focus in the
-// installer (a page, a dialog or a box), as typed; the modal loop that runs there handles it.
 // "ctrl+shift+end": the modifiers' virtual keys in order, the key last; false for an unknown name.
 bool ParseChord(const std::string& spec, std::vector<WORD>* keys) {
     static const struct {
         const char* name;
         WORD vk;
-    } kNames[] = {{"ctrl", VK_CONTROL}, {"shift", VK_SHIFT},   {"alt", VK_MENU},
-                  {"escape", VK_ESCAPE}, {"enter", VK_RETURN}, {"tab", VK_TAB},
+    } kNames[] = {{"ctrl", VK_CONTROL},  {"shift", VK_SHIFT},   {"alt", VK_MENU},
+                  {"escape", VK_ESCAPE}, {"enter", VK_RETURN},  {"tab", VK_TAB},
                   {"back", VK_BACK},     {"insert", VK_INSERT}, {"delete", VK_DELETE},
                   {"home", VK_HOME},     {"end", VK_END},       {"up", VK_UP},
                   {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT}};
@@ -1403,28 +1401,24 @@ bool CmdExpectClipboard(const std::vector<std::string>& a) {
             return got == want;
         },
         g_timeoutMs);
-    return ok || Fail("the clipboard holds %s, expected %s", Visible(got).c_str(),
-                      Visible(want).c_str());
+    return ok ||
+           Fail("the clipboard holds %s, expected %s", Visible(got).c_str(), Visible(want).c_str());
 }
 
 // What the page's scroll bar sends: WM_VSCROLL or WM_HSCROLL with lParam 0 (the window's own bar).
 bool CmdScroll(const std::vector<std::string>& a) {
-    static const struct {
-        const char* name;
-        WORD code;
-    } kRequests[] = {{"lineup", SB_LINEUP},     {"linedown", SB_LINEDOWN},
-                     {"pageup", SB_PAGEUP},     {"pagedown", SB_PAGEDOWN},
-                     {"thumbtrack", SB_THUMBTRACK}, {"top", SB_TOP}, {"bottom", SB_BOTTOM}};
+    // by their SB_ codes, 0 to 7
+    static const char* const kRequests[] = {"lineup",        "linedown",   "pageup", "pagedown",
+                                            "thumbposition", "thumbtrack", "top",    "bottom"};
     HWND page = VisiblePage();
     if (!page) return Fail("no visible page");
-    if (a[1] != "vert" && a[1] != "horz") return Fail("scroll: vert or horz, not %s", a[1].c_str());
-    for (const auto& r : kRequests) {
-        if (a[2] != r.name) continue;
-        PostMessageW(page, a[1] == "vert" ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(r.code, 0), 0);
+    for (WORD code = 0; code < 8; ++code) {
+        if (a[2] != kRequests[code] || (a[1] != "vert" && a[1] != "horz")) continue;
+        PostMessageW(page, a[1] == "vert" ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), 0);
         Sleep(g_settleMs);
         return true;
     }
-    return Fail("scroll: unknown request %s", a[2].c_str());
+    return Fail("usage: scroll <vert|horz> <lineup|linedown|...|top|bottom>");
 }
 
 // Where a control moved on the screen since the scenario last looked at it: scrolling moves a
@@ -1451,16 +1445,13 @@ bool CmdExpectMoved(const std::vector<std::string>& a) {
 }
 
 // Whether a control lies wholly where a user sees it: inside the visible page's client area,
-// which its scroll bars and border leave, and inside the frame's.
+// which its border and scroll bars leave (the page fills the frame's client area).
 bool CmdExpectInView(const std::vector<std::string>& a) {
-    HWND f = Frame(), page = VisiblePage(), c = Control(atoi(a[1].c_str()));
-    if (!f || !c) return Fail("no frame or no control %s on the visible page", a[1].c_str());
-    RECT fr, pr, r, both;
-    GetClientRect(f, &fr);
-    MapWindowPoints(f, nullptr, reinterpret_cast<POINT*>(&fr), 2);
+    HWND page = VisiblePage(), c = Control(atoi(a[1].c_str()));
+    if (!c) return Fail("no control %s on the visible page", a[1].c_str());
+    RECT pr, r, both;
     GetClientRect(page, &pr);
     MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&pr), 2);
-    IntersectRect(&pr, &pr, &fr);
     GetWindowRect(c, &r);
     bool in = IntersectRect(&both, &r, &pr) && EqualRect(&both, &r);
     Say("  control %s at %ld,%ld-%ld,%ld, seen %ld,%ld-%ld,%ld", a[1].c_str(), r.left, r.top,
@@ -1468,6 +1459,9 @@ bool CmdExpectInView(const std::vector<std::string>& a) {
     return in == (a[2] == "1") || Fail("control %s is%s in view", a[1].c_str(), in ? "" : " not");
 }
 
+// press-key <escape|enter>: the key goes to the window that has the keyboard focus in the
+// installer (a page, a dialog or a box), as typed; the modal loop that runs there handles it.
+// Any other key is a chord, typed for real (PressChord).
 bool CmdPressKey(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "press-key <escape|enter>")) return false;
     UINT vk = a[1] == "escape" ? VK_ESCAPE : a[1] == "enter" ? VK_RETURN : 0;
