@@ -1307,11 +1307,11 @@ bool ParseChord(const std::string& spec, std::vector<WORD>* keys) {
     static const struct {
         const char* name;
         WORD vk;
-    } kNames[] = {{"ctrl", VK_CONTROL},  {"shift", VK_SHIFT},   {"alt", VK_MENU},
-                  {"escape", VK_ESCAPE}, {"enter", VK_RETURN},  {"tab", VK_TAB},
-                  {"back", VK_BACK},     {"insert", VK_INSERT}, {"delete", VK_DELETE},
-                  {"home", VK_HOME},     {"end", VK_END},       {"up", VK_UP},
-                  {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT}};
+    } kNames[] = {
+        {"ctrl", VK_CONTROL},  {"shift", VK_SHIFT}, {"alt", VK_MENU},    {"escape", VK_ESCAPE},
+        {"enter", VK_RETURN},  {"tab", VK_TAB},     {"back", VK_BACK},   {"insert", VK_INSERT},
+        {"delete", VK_DELETE}, {"home", VK_HOME},   {"end", VK_END},     {"up", VK_UP},
+        {"down", VK_DOWN},     {"left", VK_LEFT},   {"right", VK_RIGHT}, {"f6", VK_F6}};
     for (size_t at = 0; at <= spec.size();) {
         size_t plus = spec.find('+', at);
         std::string word = spec.substr(at, plus == std::string::npos ? plus : plus - at);
@@ -1407,12 +1407,13 @@ bool CmdExpectClipboard(const std::vector<std::string>& a) {
 
 // What the page's scroll bar sends: WM_VSCROLL or WM_HSCROLL with lParam 0 (the window's own bar).
 bool CmdScroll(const std::vector<std::string>& a) {
-    // by their SB_ codes, 0 to 7
-    static const char* const kRequests[] = {"lineup",        "linedown",   "pageup", "pagedown",
-                                            "thumbposition", "thumbtrack", "top",    "bottom"};
+    // by their SB_ codes, 0 to 8
+    static const char* const kRequests[] = {"lineup",   "linedown",      "pageup",
+                                            "pagedown", "thumbposition", "thumbtrack",
+                                            "top",      "bottom",        "endscroll"};
     HWND page = VisiblePage();
     if (!page) return Fail("no visible page");
-    for (WORD code = 0; code < 8; ++code) {
+    for (WORD code = 0; code < 9; ++code) {
         if (a[2] != kRequests[code] || (a[1] != "vert" && a[1] != "horz")) continue;
         PostMessageW(page, a[1] == "vert" ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), 0);
         Sleep(g_settleMs);
@@ -1771,14 +1772,14 @@ const Command kCommands[] = {
     {"press-key", "<key>",
      "escape or enter: posted to the window with the installer's keyboard focus; any other key "
      "or a chord (ctrl+v, shift+insert, alt+back, ctrl+shift+end; a-z, 0-9, tab, back, insert, "
-     "delete, home, end, up, down, left, right) is typed for real to the frame (SendInput)",
+     "delete, home, end, up, down, left, right, f6) is typed for real to the frame (SendInput)",
      CmdPressKey},
     {"expect-focus", "<id>", "the control has the installer's keyboard focus", CmdExpectFocus},
     {"set-clipboard", "<text>", "puts the text on the clipboard", CmdSetClipboard},
     {"expect-clipboard", "<text>", "the clipboard holds the text", CmdExpectClipboard},
     {"scroll", "<vert|horz> <request>",
      "sends the visible page what its scroll bar would: lineup, linedown, pageup, pagedown, "
-     "thumbtrack, top, bottom",
+     "thumbtrack, top, bottom, endscroll",
      CmdScroll},
     {"expect-in-view", "<id> <0|1>",
      "whether a control lies wholly inside the visible page's client area (scroll bars aside)",
