@@ -1415,8 +1415,9 @@ bool CmdScroll(const std::vector<std::string>& a) {
     if (!page) return Fail("no visible page");
     for (WORD code = 0; code < 9; ++code) {
         if (a[2] != kRequests[code] || (a[1] != "vert" && a[1] != "horz")) continue;
-        PostMessageW(page, a[1] == "vert" ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), 0);
-        Sleep(g_settleMs);
+        // sent, as the bar sends it: the controls have moved when the call returns
+        SendMessageTimeoutW(page, a[1] == "vert" ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), 0,
+                            SMTO_ABORTIFHUNG, g_timeoutMs, nullptr);
         return true;
     }
     return Fail("usage: scroll <vert|horz> <lineup|linedown|...|top|bottom>");
