@@ -1331,7 +1331,9 @@ bool ParseChord(const std::string& spec, std::vector<WORD>* keys) {
 // and the controls read (GetKeyState) untouched. SendInput goes through wineserver like a key of
 // the X keyboard, to the focus of the foreground window's thread, and updates that thread's key
 // state as it takes each key; so the installer's frame is made the foreground window first
-// (Wine lets another process do that; no window manager takes it back under Xvfb).
+// (Wine lets another process do that, and inside the prefix's Wine desktop under Xvfb nothing
+// takes it back). Setting the state by hand (AttachThreadInput, SetKeyboardState) would leave it
+// set for the next key, and the edit and rich-text controls read Shift as well.
 bool PressChord(const std::string& spec) {
     std::vector<WORD> keys;
     if (!ParseChord(spec, &keys)) return Fail("press-key: unknown key %s", spec.c_str());
