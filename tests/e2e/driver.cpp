@@ -760,8 +760,8 @@ bool CmdExpectText(const std::vector<std::string>& a) {
     return true;
 }
 
-// The rich-text box (or any control) contains the given text somewhere.
-bool CmdExpectTextContains(const std::vector<std::string>& a) {
+// The rich-text box (or any control) contains the given text somewhere (or nowhere).
+bool CmdExpectTextContains(const std::vector<std::string>& a, bool contains = true) {
     if (!NeedArgs(a, 2, "expect-text-contains <id> <text>")) return false;
     int id = atoi(a[1].c_str());
     std::wstring want = FromUtf8(a[2]), got;
@@ -770,13 +770,13 @@ bool CmdExpectTextContains(const std::vector<std::string>& a) {
             HWND c = Control(id);
             if (!c) return false;
             got = WindowText(c);
-            return got.find(want) != std::wstring::npos;
+            return (got.find(want) != std::wstring::npos) == contains;
         },
         g_timeoutMs);
     if (!ok) {
         std::wstring head = got.substr(0, 200);
-        return Fail("control %d (%u chars, starting %s) lacks %s", id, (unsigned)got.size(),
-                    Visible(head).c_str(), Visible(want).c_str());
+        return Fail("control %d (%u chars, starting %s) %s %s", id, (unsigned)got.size(),
+                    Visible(head).c_str(), contains ? "lacks" : "contains", Visible(want).c_str());
     }
     return true;
 }
@@ -1302,12 +1302,174 @@ bool CmdExpectWindowEnabled(const std::vector<std::string>& a) {
     return true;
 }
 
+// "ctrl+shift+end": the modifiers' virtual keys in order, the key last; false for an unknown name.
+bool ParseChord(const std::string& spec, std::vector<WORD>* keys) {
+    static const struct {
+        const char* name;
+        WORD vk;
+    } kNames[] = {
+        {"ctrl", VK_CONTROL},  {"shift", VK_SHIFT}, {"alt", VK_MENU},    {"escape", VK_ESCAPE},
+        {"enter", VK_RETURN},  {"tab", VK_TAB},     {"back", VK_BACK},   {"insert", VK_INSERT},
+        {"delete", VK_DELETE}, {"home", VK_HOME},   {"end", VK_END},     {"up", VK_UP},
+        {"down", VK_DOWN},     {"left", VK_LEFT},   {"right", VK_RIGHT}, {"f6", VK_F6}};
+    for (size_t at = 0; at <= spec.size();) {
+        size_t plus = spec.find('+', at);
+        std::string word = spec.substr(at, plus == std::string::npos ? plus : plus - at);
+        WORD vk = 0;
+        if (word.size() == 1 && isalnum((unsigned char)word[0])) vk = (WORD)toupper(word[0]);
+        for (const auto& n : kNames)
+            if (word == n.name) vk = n.vk;
+        if (!vk) return false;
+        keys->push_back(vk);
+        if (plus == std::string::npos) break;
+        at = plus + 1;
+    }
+    return !keys->empty();
+}
+
+// A chord is typed for real: a posted WM_KEYDOWN leaves the key state that TranslateAccelerator
+// and the controls read (GetKeyState) untouched. SendInput goes through wineserver like a key of
+// the X keyboard, to the focus of the foreground window's thread, and updates that thread's key
+// state as it takes each key; so the installer's frame is made the foreground window first
+// (Wine lets another process do that, and inside the prefix's Wine desktop under Xvfb nothing
+// takes it back). Setting the state by hand (AttachThreadInput, SetKeyboardState) would leave it
+// set for the next key, and the edit and rich-text controls read Shift as well.
+bool PressChord(const std::string& spec) {
+    std::vector<WORD> keys;
+    if (!ParseChord(spec, &keys)) return Fail("press-key: unknown key %s", spec.c_str());
+    HWND f = Frame();
+    if (!f || !IsWindowEnabled(f)) return Fail("no frame that takes input");
+    SetForegroundWindow(f);
+    if (!WaitFor([&] { return GetForegroundWindow() == f; }, g_timeoutMs))
+        return Fail("the frame does not become the foreground window");
+    std::vector<INPUT> in;
+    for (int up = 0; up < 2; ++up) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            WORD vk = keys[up ? keys.size() - 1 - i : i];
+            INPUT k = {};
+            k.type = INPUT_KEYBOARD;
+            k.ki.wVk = vk;
+            k.ki.wScan = (WORD)MapVirtualKeyW(vk, 0);
+            bool ext = (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE;
+            k.ki.dwFlags = (ext ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
+            in.push_back(k);
+        }
+    }
+    if (SendInput((UINT)in.size(), in.data(), sizeof(INPUT)) != in.size())
+        return Fail("SendInput failed, error %lu", GetLastError());
+    // No pause: the keys queue up in order, and a later check waits for what they do.
+    return true;
+}
+
+// The control of the visible page with the keyboard focus; as the keys typed before are handled in
+// order, the focus that a Tab moved also shows that every key before it has been handled.
+bool CmdExpectFocus(const std::vector<std::string>& a) {
+    HWND f = Frame(), want = Control(atoi(a[1].c_str())), got = nullptr;
+    if (!f || !want) return Fail("no frame or no control %s on the visible page", a[1].c_str());
+    DWORD thread = GetWindowThreadProcessId(f, nullptr);
+    bool ok = WaitFor(
+        [&] {
+            GUITHREADINFO gti = {};
+            gti.cbSize = sizeof gti;
+            got = GetGUIThreadInfo(thread, &gti) ? gti.hwndFocus : nullptr;
+            return got == want;
+        },
+        g_timeoutMs);
+    return ok || Fail("the focus is on %s %d, expected control %s", ToUtf8(ClassOf(got)).c_str(),
+                      got ? IdOf(got) : 0, a[1].c_str());
+}
+
+bool CmdSetClipboard(const std::vector<std::string>& a) {
+    std::wstring w = FromUtf8(a[1]);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
+    if (!h || !OpenClipboard(nullptr)) return Fail("cannot open the clipboard");
+    memcpy(GlobalLock(h), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(h);
+    bool ok = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+    return ok || Fail("cannot set the clipboard, error %lu", GetLastError());
+}
+
+bool CmdExpectClipboard(const std::vector<std::string>& a) {
+    std::wstring want = FromUtf8(a[1]), got;
+    bool ok = WaitFor(
+        [&] {
+            if (!OpenClipboard(nullptr)) return false;
+            HANDLE h = GetClipboardData(CF_UNICODETEXT);
+            const wchar_t* p = h ? (const wchar_t*)GlobalLock(h) : nullptr;
+            got = p ? p : L"";
+            if (p) GlobalUnlock(h);
+            CloseClipboard();
+            return got == want;
+        },
+        g_timeoutMs);
+    return ok ||
+           Fail("the clipboard holds %s, expected %s", Visible(got).c_str(), Visible(want).c_str());
+}
+
+// What the page's scroll bar sends: WM_VSCROLL or WM_HSCROLL with lParam 0 (the window's own bar).
+bool CmdScroll(const std::vector<std::string>& a) {
+    // by their SB_ codes, 0 to 8
+    static const char* const kRequests[] = {"lineup",   "linedown",      "pageup",
+                                            "pagedown", "thumbposition", "thumbtrack",
+                                            "top",      "bottom",        "endscroll"};
+    HWND page = VisiblePage();
+    if (!page) return Fail("no visible page");
+    for (WORD code = 0; code < 9; ++code) {
+        if (a[2] != kRequests[code] || (a[1] != "vert" && a[1] != "horz")) continue;
+        // sent, as the bar sends it: the controls have moved when the call returns
+        SendMessageTimeoutW(page, a[1] == "vert" ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), 0,
+                            SMTO_ABORTIFHUNG, g_timeoutMs, nullptr);
+        return true;
+    }
+    return Fail("usage: scroll <vert|horz> <lineup|linedown|...|top|bottom>");
+}
+
+// Where a control moved on the screen since the scenario last looked at it: scrolling moves a
+// page's controls, and only within the page's range. "mark" only looks.
+std::map<int, POINT> g_seenAt;
+bool CmdExpectMoved(const std::vector<std::string>& a) {
+    int id = atoi(a[1].c_str());
+    HWND c = Control(id);
+    if (!c || (!g_seenAt.count(id) && a[2] != "mark"))
+        return Fail("no control %d on the visible page, or not marked", id);
+    POINT was = g_seenAt[id];
+    RECT r = {};
+    const std::string& want = a[2];
+    auto way = [&] {
+        GetWindowRect(c, &r);
+        long dx = r.left - was.x, dy = r.top - was.y;
+        return dy < 0 ? "up" : dy > 0 ? "down" : dx < 0 ? "left" : dx > 0 ? "right" : "none";
+    };
+    bool ok = want == "mark" || WaitFor([&] { return want == way(); }, g_timeoutMs);
+    GetWindowRect(c, &r);
+    Say("  control %d at %ld,%ld, before %ld,%ld", id, r.left, r.top, was.x, was.y);
+    g_seenAt[id] = POINT{r.left, r.top};
+    return ok || Fail("control %d moved %s, expected %s", id, way(), want.c_str());
+}
+
+// Whether a control lies wholly where a user sees it: inside the visible page's client area,
+// which its border and scroll bars leave (the page fills the frame's client area).
+bool CmdExpectInView(const std::vector<std::string>& a) {
+    HWND page = VisiblePage(), c = Control(atoi(a[1].c_str()));
+    if (!c) return Fail("no control %s on the visible page", a[1].c_str());
+    RECT pr, r, both;
+    GetClientRect(page, &pr);
+    MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&pr), 2);
+    GetWindowRect(c, &r);
+    bool in = IntersectRect(&both, &r, &pr) && EqualRect(&both, &r);
+    Say("  control %s at %ld,%ld-%ld,%ld, seen %ld,%ld-%ld,%ld", a[1].c_str(), r.left, r.top,
+        r.right, r.bottom, pr.left, pr.top, pr.right, pr.bottom);
+    return in == (a[2] == "1") || Fail("control %s is%s in view", a[1].c_str(), in ? "" : " not");
+}
+
 // press-key <escape|enter>: the key goes to the window that has the keyboard focus in the
 // installer (a page, a dialog or a box), as typed; the modal loop that runs there handles it.
+// Any other key is a chord, typed for real (PressChord).
 bool CmdPressKey(const std::vector<std::string>& a) {
     if (!NeedArgs(a, 1, "press-key <escape|enter>")) return false;
     UINT vk = a[1] == "escape" ? VK_ESCAPE : a[1] == "enter" ? VK_RETURN : 0;
-    if (!vk) return Fail("press-key: unknown key %s", a[1].c_str());
+    if (!vk) return PressChord(a[1]);
     HWND any = (g_dialog && IsWindow(g_dialog)) ? g_dialog : Frame();
     HWND box = MessageBoxWindow();
     if (box) any = box;
@@ -1575,7 +1737,9 @@ const Command kCommands[] = {
      [](const Args& a) { return CmdExpectBool(a, "checked"); }},
     {"expect-text", "<id> <text>", "a control's text", CmdExpectText},
     {"expect-text-contains", "<id> <text>", "a control's text contains the text",
-     CmdExpectTextContains},
+     [](const Args& a) { return CmdExpectTextContains(a); }},
+    {"expect-text-lacks", "<id> <text>", "a control's text does not contain the text",
+     [](const Args& a) { return CmdExpectTextContains(a, false); }},
     {"expect-class", "<id> <class>", "a control's window class", CmdExpectClass},
     {"expect-static", "<text>", "an id-less static of the visible page reads the text",
      CmdExpectStatic},
@@ -1608,8 +1772,24 @@ const Command kCommands[] = {
      "the image path of the current process (and its hidden attribute)", CmdImageName},
     {"expect-window-enabled", "<frame|dialog> <0|1>", "whether the frame or the dialog takes input",
      CmdExpectWindowEnabled},
-    {"press-key", "<escape|enter>",
-     "the key, posted to the window with the installer's keyboard focus", CmdPressKey},
+    {"press-key", "<key>",
+     "escape or enter: posted to the window with the installer's keyboard focus; any other key "
+     "or a chord (ctrl+v, shift+insert, alt+back, ctrl+shift+end; a-z, 0-9, tab, back, insert, "
+     "delete, home, end, up, down, left, right, f6) is typed for real to the frame (SendInput)",
+     CmdPressKey},
+    {"expect-focus", "<id>", "the control has the installer's keyboard focus", CmdExpectFocus},
+    {"set-clipboard", "<text>", "puts the text on the clipboard", CmdSetClipboard},
+    {"expect-clipboard", "<text>", "the clipboard holds the text", CmdExpectClipboard},
+    {"scroll", "<vert|horz> <request>",
+     "sends the visible page what its scroll bar would: lineup, linedown, pageup, pagedown, "
+     "thumbtrack, top, bottom, endscroll",
+     CmdScroll},
+    {"expect-in-view", "<id> <0|1>",
+     "whether a control lies wholly inside the visible page's client area (scroll bars aside)",
+     CmdExpectInView},
+    {"expect-moved", "<id> <mark|none|up|down|left|right>",
+     "where a control of the visible page moved on the screen since it was last looked at",
+     CmdExpectMoved},
     {"wait-dialog", "<caption|*>",
      "another dialog of the installer (folder browser, new-folder dialog)", CmdWaitDialog},
     {"expect-dialog-text", "<text>", "a text of that dialog", CmdExpectDialogText},
