@@ -82,8 +82,8 @@ int CCreateFolder::IsExistingFolder() {
     // path, or one such as "::{20D04FE0-...}" from Wine, and the dialog would hand back a name
     // under it that no folder can have: Create is refused there, and the list of places opens
     // for a drive to be chosen.
-    LRESULT shown = SendMessageA(dlg, CDM_GETFOLDERPATH, sizeof szCurrent,
-                                 reinterpret_cast<LPARAM>(szCurrent));
+    LRESULT shown =
+        SendMessageA(dlg, CDM_GETFOLDERPATH, sizeof szCurrent, reinterpret_cast<LPARAM>(szCurrent));
     szCurrent[sizeof szCurrent - 1] = '\0';
     if (shown <= 0 || !ql::IsFolder(m_sys, szCurrent)) {
         SendMessageA(::GetDlgItem(dlg, cmb2), CB_SHOWDROPDOWN, TRUE, 0);
