@@ -229,6 +229,21 @@ for f in sorted(s["files"], key=lambda f: f["filename"]):
           pct(f["line_covered"], f["line_total"]), f["branch_covered"], f["branch_total"],
           pct(f["branch_covered"], f["branch_total"])))
 print("-" * 76)
+# The same by layer: what runs on the fake, what only runs on Windows, the package builder.
+def layer(name):
+    if name.startswith("tools/"): return "package builder (tools/)"
+    logic = ("base", "package", "record", "install", "uninstall", "app/logic")
+    if any(name.startswith("src/%s/" % d) for d in logic): return "platform-free logic"
+    return "Windows code"
+sums = {}
+for f in s["files"]:
+    t = sums.setdefault(layer(f["filename"]), [0, 0, 0, 0])
+    for i, k in enumerate(("line_covered", "line_total", "branch_covered", "branch_total")):
+        t[i] += f[k]
+for name, t in sorted(sums.items()):
+    print("%-44s %6d/%-5d%s %5d/%-5d%s" % (name, t[0], t[1], pct(t[0], t[1]), t[2], t[3],
+          pct(t[2], t[3])))
+print("-" * 76)
 PY
 [ -s "$report/index.html" ] || { echo "coverage: no HTML report written"; exit 1; }
 echo "report: $report/index.html ($(($(date +%s) - started)) s in all)"
