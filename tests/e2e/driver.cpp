@@ -1303,7 +1303,7 @@ bool CmdExpectWindowEnabled(const std::vector<std::string>& a) {
 }
 
 // "ctrl+shift+end": the modifiers' virtual keys in order, the key last; false for an unknown name.
-bool ParseChord(const std::string& spec, std::vector<WORD>* keys) {
+bool ParseChord(const std::string& chord, std::vector<WORD>* keys) {
     static const struct {
         const char* name;
         WORD vk;
@@ -1312,9 +1312,9 @@ bool ParseChord(const std::string& spec, std::vector<WORD>* keys) {
         {"enter", VK_RETURN},  {"tab", VK_TAB},     {"back", VK_BACK},   {"insert", VK_INSERT},
         {"delete", VK_DELETE}, {"home", VK_HOME},   {"end", VK_END},     {"up", VK_UP},
         {"down", VK_DOWN},     {"left", VK_LEFT},   {"right", VK_RIGHT}, {"f6", VK_F6}};
-    for (size_t at = 0; at <= spec.size();) {
-        size_t plus = spec.find('+', at);
-        std::string word = spec.substr(at, plus == std::string::npos ? plus : plus - at);
+    for (size_t at = 0; at <= chord.size();) {
+        size_t plus = chord.find('+', at);
+        std::string word = chord.substr(at, plus == std::string::npos ? plus : plus - at);
         WORD vk = 0;
         if (word.size() == 1 && isalnum((unsigned char)word[0])) vk = (WORD)toupper(word[0]);
         for (const auto& n : kNames)
@@ -1334,9 +1334,9 @@ bool ParseChord(const std::string& spec, std::vector<WORD>* keys) {
 // (Wine lets another process do that, and inside the prefix's Wine desktop under Xvfb nothing
 // takes it back). Setting the state by hand (AttachThreadInput, SetKeyboardState) would leave it
 // set for the next key, and the edit and rich-text controls read Shift as well.
-bool PressChord(const std::string& spec) {
+bool PressChord(const std::string& chord) {
     std::vector<WORD> keys;
-    if (!ParseChord(spec, &keys)) return Fail("press-key: unknown key %s", spec.c_str());
+    if (!ParseChord(chord, &keys)) return Fail("press-key: unknown key %s", chord.c_str());
     HWND f = Frame();
     if (!f || !IsWindowEnabled(f)) return Fail("no frame that takes input");
     SetForegroundWindow(f);
