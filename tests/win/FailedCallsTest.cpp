@@ -86,6 +86,16 @@ QL_FAILABLE(HRESULT, CoInitialize, (LPVOID a), (a), return HRESULT_FROM_WIN32(kI
 QL_FAILABLE(HRESULT, CoCreateInstance, (REFCLSID a, LPUNKNOWN b, DWORD c, REFIID d, LPVOID* e),
             (a, b, c, d, e), return HRESULT_FROM_WIN32(kInjected))
 
+// MoveFileExA is looked up by name, so its stand-in is handed out by GetProcAddress's.
+QL_FAILABLE(BOOL, MoveFileExA, (LPCSTR a, LPCSTR b, DWORD c), (a, b, c), QL_LAST_ERROR(FALSE))
+FARPROC(WINAPI* RealGetProcAddress)(HMODULE, LPCSTR) = nullptr;
+FARPROC WINAPI FailGetProcAddress(HMODULE module, LPCSTR name) {
+    FARPROC real = RealGetProcAddress(module, name);
+    if (HIWORD(name) == 0 || std::strcmp(name, "MoveFileExA") != 0 || !real) return real;
+    RealMoveFileExA = reinterpret_cast<decltype(RealMoveFileExA)>(reinterpret_cast<void*>(real));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FailMoveFileExA));
+}
+
 // Points this program's import of dll!name at the stand-in; false when it imports no such
 // function (the list above would then name a call the layer does not make).
 template <typename Fn>
@@ -144,6 +154,7 @@ protected:
         QL_REDIRECT("advapi32.dll", RegDeleteKeyA);
         QL_REDIRECT("ole32.dll", CoInitialize);
         QL_REDIRECT("ole32.dll", CoCreateInstance);
+        QL_REDIRECT("kernel32.dll", GetProcAddress);
 #undef QL_REDIRECT
     }
 
@@ -153,6 +164,18 @@ protected:
         dir = std::string(tmp) + "ql-failed-calls-" + std::to_string(GetCurrentProcessId());
         CreateDirectoryA(dir.c_str(), nullptr);
     }
+    void TearDown() override {
+        WIN32_FIND_DATAA found;
+        HANDLE each = FindFirstFileA((dir + "\\*").c_str(), &found);
+        for (bool more = each != INVALID_HANDLE_VALUE; more; more = FindNextFileA(each, &found))
+            DeleteFileA((dir + "\\" + found.cFileName).c_str());
+        if (each != INVALID_HANDLE_VALUE) FindClose(each);
+        RemoveDirectoryA(dir.c_str());
+        for (int n = 0; n < 64; ++n)
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kKeys + std::to_string(n)).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\QuilletFailedCalls");
+    }
+    static constexpr const char* kKeys = "Software\\QuilletFailedCalls\\Entry";
 
     // Runs op with its n-th system call failing, for n = 1, 2, ... until it runs whole, and
     // checks each outcome against the untroubled run's. op returns "" on a failure it reports,
@@ -190,6 +213,21 @@ protected:
         std::string s(n, '\0');
         for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + i / 1000);
         return s;
+    }
+    // Whether the system will delete a file of this name at its next start: read past the
+    // stand-ins, so that looking is no call of the operation's.
+    static bool PendingDeletion(const std::string& name) {
+        HKEY key;
+        if (RealRegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                              "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                              KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return false;
+        std::string bytes(1 << 16, '\0');
+        DWORD size = static_cast<DWORD>(bytes.size());
+        LONG rc = RealRegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(&bytes[0]), &size);
+        RegCloseKey(key);
+        return rc == ERROR_SUCCESS && bytes.find("\\" + name + '\0') != std::string::npos;
     }
     // What an untroubled CreateAlways, Write and Close leave there.
     bool Make(const std::string& path, const std::string& bytes) {
@@ -237,6 +275,12 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
         if (!sys.GetModuleFileName(module, sizeof module) || !sys.GetVersionEx(true, v)) return "";
         return std::string(module) + " " + std::to_string(v.major);
     });
+    EachCallFails("a deletion at the next start", [&](int n) -> std::string {
+        if (!Make(P("pending", n), "x")) return "";
+        const uint32_t error = sys.MoveFileDelayUntilReboot(P("pending", n).c_str());
+        ::SetLastError(error);  // the code is the answer
+        return error ? "" : PendingDeletion("pending" + std::to_string(n)) ? "pending" : "lost";
+    });
     EachCallFails("the instance mutex", [&](int) -> std::string {
         MutexResult r = sys.CreateInstanceMutex("QuilletFailedCallsTest");
         sys.ReleaseInstanceMutex();
@@ -252,7 +296,7 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
         return v;
     });
     EachCallFails("a registry entry", [&](int n) -> std::string {
-        const std::string key = "Software\\QuilletFailedCalls\\Entry" + std::to_string(n);
+        const std::string key = kKeys + std::to_string(n);
         auto k = sys.CreateKeyLM(key.c_str());
         if (!k || !k->SetString("DisplayName", "Quillet") || !k->SetDword("NoModify", 1)) {
             k.reset();
