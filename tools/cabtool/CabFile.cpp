@@ -185,29 +185,25 @@ bool ExtractPayload(File& in, ql::PayloadRef ref, uint8_t k, const std::string& 
         error = path + ": cannot create";
         return false;
     }
-    if (!in.Seek(ref.offset)) {
-        error = "cannot seek to offset " + std::to_string(ref.offset);
+    // A file cut short is worse than none: whoever takes it later cannot tell.
+    auto fail = [&](const std::string& why) {
+        out.Close();
+        std::remove(path.c_str());
+        error = why;
         return false;
-    }
+    };
+    if (!in.Seek(ref.offset)) return fail("cannot seek to offset " + std::to_string(ref.offset));
     std::vector<uint8_t> chunk(64 * 1024);
     uint32_t left = ref.size;
     while (left > 0) {
         size_t n = left < chunk.size() ? left : chunk.size();
-        if (in.Read(chunk.data(), n) != n) {
-            error = "short read of the package while extracting " + path;
-            return false;
-        }
+        if (in.Read(chunk.data(), n) != n)
+            return fail("short read of the package while extracting " + path);
         ql::Unscramble(chunk.data(), n, k);
-        if (!out.Write(chunk.data(), n)) {
-            error = path + ": write failed";
-            return false;
-        }
+        if (!out.Write(chunk.data(), n)) return fail(path + ": write failed");
         left -= static_cast<uint32_t>(n);
     }
-    if (!out.Close()) {
-        error = path + ": write failed";
-        return false;
-    }
+    if (!out.Close()) return fail(path + ": write failed");
     return true;
 }
 
