@@ -136,8 +136,9 @@ for c in "${damages[@]}"; do
   grep -aqF -- "$text" cmd.out cmd.err || { echo "FAIL: $cmd ($patch): lacks '$text'"; cat cmd.out cmd.err; fails=$((fails+1)); }
 done
 # A file that could not be written whole is not left cut short.
-[ ! -e full/x/quillet.exe ] && [ ! -e full/y/quillet.exe ] ||
-  { echo "FAIL: a failed extraction left its file"; fails=$((fails+1)); }
+if [ -e full/x/quillet.exe ] || [ -e full/y/quillet.exe ]; then
+  echo "FAIL: a failed extraction left its file"; fails=$((fails+1))
+fi
 
 # Bad inputs are named.
 : > in/empty.dll
