@@ -19,8 +19,8 @@ public:
     // been replaced when the dialog gave a path); false when cancelled or failed, nothing changed.
     bool Run(HWND owner);
 
-    // Refuses OK when the typed name is an existing folder in the folder shown (message 1030);
-    // returns non-zero then.
+    // Refuses OK when the typed name is an existing folder in the folder shown (message 1030),
+    // or when the folder shown is none of the disk (My Computer); returns non-zero then.
     int IsExistingFolder();
 
     CMainFrame* m_pFrame;
