@@ -28,13 +28,26 @@ int g_calls = 0;
 bool Failing() { return g_failAt != 0 && ++g_calls == g_failAt; }
 
 // One stand-in per system function: the real one, unless it is the call that fails. A failing
-// close still closes, as a close that reports an error does on Windows.
-#define QL_FAILABLE(R, NAME, PARAMS, ARGS, ON_FAIL) \
-    R(WINAPI* Real##NAME) PARAMS = nullptr;         \
-    R WINAPI Fail##NAME PARAMS {                    \
-        if (!Failing()) return Real##NAME ARGS;     \
-        ON_FAIL;                                    \
-    }
+// close still closes, as a close that reports an error does on Windows. Each is listed for
+// SetUpTestSuite to put in place.
+struct Hook {
+    const char* name;
+    void* stand;
+    void** real;
+};
+std::vector<Hook>& Hooks() {
+    static std::vector<Hook> hooks;
+    return hooks;
+}
+#define QL_FAILABLE(R, NAME, PARAMS, ARGS, ON_FAIL)                                            \
+    R(WINAPI* Real##NAME) PARAMS = nullptr;                                                    \
+    R WINAPI Fail##NAME PARAMS {                                                               \
+        if (!Failing()) return Real##NAME ARGS;                                                \
+        ON_FAIL;                                                                               \
+    }                                                                                          \
+    const bool kListed##NAME = (Hooks().push_back({#NAME, reinterpret_cast<void*>(Fail##NAME), \
+                                                   reinterpret_cast<void**>(&Real##NAME)}),    \
+                                true);
 #define QL_LAST_ERROR(value)   \
     ::SetLastError(kInjected); \
     return value
@@ -87,21 +100,27 @@ QL_FAILABLE(HRESULT, CoCreateInstance, (REFCLSID a, LPUNKNOWN b, DWORD c, REFIID
             (a, b, c, d, e), return HRESULT_FROM_WIN32(kInjected))
 
 // MoveFileExA is looked up by name, so its stand-in is handed out by GetProcAddress's.
-QL_FAILABLE(BOOL, MoveFileExA, (LPCSTR a, LPCSTR b, DWORD c), (a, b, c), QL_LAST_ERROR(FALSE))
+BOOL(WINAPI* RealMoveFileExA)(LPCSTR, LPCSTR, DWORD) = nullptr;
+BOOL WINAPI FailMoveFileExA(LPCSTR a, LPCSTR b, DWORD c) {
+    if (!Failing()) return RealMoveFileExA(a, b, c);
+    QL_LAST_ERROR(FALSE);
+}
 FARPROC(WINAPI* RealGetProcAddress)(HMODULE, LPCSTR) = nullptr;
-FARPROC WINAPI FailGetProcAddress(HMODULE module, LPCSTR name) {
+FARPROC WINAPI StandInGetProcAddress(HMODULE module, LPCSTR name) {
     FARPROC real = RealGetProcAddress(module, name);
     if (HIWORD(name) == 0 || std::strcmp(name, "MoveFileExA") != 0 || !real) return real;
     RealMoveFileExA = reinterpret_cast<decltype(RealMoveFileExA)>(reinterpret_cast<void*>(real));
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FailMoveFileExA));
 }
 
-// Points this program's import of dll!name at the stand-in; false when it imports no such
-// function (the list above would then name a call the layer does not make).
-template <typename Fn>
-bool Redirect(const char* dll, const char* name, Fn stand, Fn* real) {
-    HMODULE system = GetModuleHandleA(dll);
-    FARPROC target = system ? GetProcAddress(system, name) : nullptr;
+// Points this program's imports of the hook's function at its stand-in; false when it imports no
+// such function (the list above would then name a call the layer does not make).
+bool Redirect(const Hook& hook) {
+    // The registry's functions are asked of advapi32 first: kernel32 has others of that name.
+    FARPROC target = nullptr;
+    for (const char* dll : {"advapi32.dll", "ole32.dll", "kernel32.dll"})
+        if (!target && GetModuleHandleA(dll))
+            target = GetProcAddress(GetModuleHandleA(dll), hook.name);
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
         base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
@@ -109,18 +128,17 @@ bool Redirect(const char* dll, const char* name, Fn stand, Fn* real) {
         base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress);
     bool found = false;
     for (; target && imports->Name; ++imports) {
-        if (lstrcmpiA(reinterpret_cast<char*>(base + imports->Name), dll) != 0) continue;
         for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imports->FirstThunk);
              slot->u1.Function; ++slot) {
             if (slot->u1.Function != reinterpret_cast<ULONG_PTR>(target)) continue;
             DWORD was;
             VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &was);
-            slot->u1.Function = reinterpret_cast<ULONG_PTR>(stand);
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(hook.stand);
             VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, was, &was);
             found = true;
         }
     }
-    *real = reinterpret_cast<Fn>(reinterpret_cast<void*>(target));
+    *hook.real = reinterpret_cast<void*>(target);
     return found;
 }
 
@@ -128,40 +146,17 @@ class FailedCallsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         LoadLibraryA("ole32.dll");
-#define QL_REDIRECT(DLL, NAME) EXPECT_TRUE(Redirect(DLL, #NAME, Fail##NAME, &Real##NAME)) << #NAME
-        QL_REDIRECT("kernel32.dll", CreateFileA);
-        QL_REDIRECT("kernel32.dll", GetFileSize);
-        QL_REDIRECT("kernel32.dll", SetFilePointer);
-        QL_REDIRECT("kernel32.dll", ReadFile);
-        QL_REDIRECT("kernel32.dll", WriteFile);
-        QL_REDIRECT("kernel32.dll", CloseHandle);
-        QL_REDIRECT("kernel32.dll", GetFileInformationByHandle);
-        QL_REDIRECT("kernel32.dll", GetTempPathA);
-        QL_REDIRECT("kernel32.dll", GetTempFileNameA);
-        QL_REDIRECT("kernel32.dll", GetShortPathNameA);
-        QL_REDIRECT("kernel32.dll", GetModuleFileNameA);
-        QL_REDIRECT("kernel32.dll", CreateMutexA);
-        QL_REDIRECT("kernel32.dll", GetVersionExA);
-        QL_REDIRECT("kernel32.dll", GetPrivateProfileSectionA);
-        QL_REDIRECT("kernel32.dll", WritePrivateProfileSectionA);
-        QL_REDIRECT("kernel32.dll", WritePrivateProfileStringA);
-        QL_REDIRECT("kernel32.dll", MultiByteToWideChar);
-        QL_REDIRECT("advapi32.dll", RegCreateKeyExA);
-        QL_REDIRECT("advapi32.dll", RegSetValueExA);
-        QL_REDIRECT("advapi32.dll", RegOpenKeyExA);
-        QL_REDIRECT("advapi32.dll", RegQueryValueExA);
-        QL_REDIRECT("advapi32.dll", RegEnumValueA);
-        QL_REDIRECT("advapi32.dll", RegDeleteKeyA);
-        QL_REDIRECT("ole32.dll", CoInitialize);
-        QL_REDIRECT("ole32.dll", CoCreateInstance);
-        QL_REDIRECT("kernel32.dll", GetProcAddress);
-#undef QL_REDIRECT
+        for (const Hook& hook : Hooks()) EXPECT_TRUE(Redirect(hook)) << hook.name;
+        EXPECT_TRUE(Redirect({"GetProcAddress", reinterpret_cast<void*>(StandInGetProcAddress),
+                              reinterpret_cast<void**>(&RealGetProcAddress)}));
     }
 
     void SetUp() override {
         char tmp[MAX_PATH];
         ASSERT_TRUE(sys.GetTempPath(tmp, sizeof tmp));
-        dir = std::string(tmp) + "ql-failed-calls-" + std::to_string(GetCurrentProcessId());
+        // A name no earlier run had: the deletions it recorded stay pending in the prefix.
+        dir = std::string(tmp) + "ql-failed-calls-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(GetTickCount());
         CreateDirectoryA(dir.c_str(), nullptr);
     }
     void TearDown() override {
@@ -216,18 +211,21 @@ protected:
     }
     // Whether the system will delete a file of this name at its next start: read past the
     // stand-ins, so that looking is no call of the operation's.
-    static bool PendingDeletion(const std::string& name) {
+    static bool PendingDeletion(const std::string& path) {
         HKEY key;
         if (RealRegOpenKeyExA(HKEY_LOCAL_MACHINE,
                               "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
                               KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
             return false;
         std::string bytes(1 << 16, '\0');
-        DWORD size = static_cast<DWORD>(bytes.size());
-        LONG rc = RealRegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+        DWORD size = static_cast<DWORD>(bytes.size()), type = 0;
+        LONG rc = RealRegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
                                        reinterpret_cast<BYTE*>(&bytes[0]), &size);
         RegCloseKey(key);
-        return rc == ERROR_SUCCESS && bytes.find("\\" + name + '\0') != std::string::npos;
+        std::string want = path + '\0';
+        for (std::string* s : {&bytes, &want})
+            for (char& c : *s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        return rc == ERROR_SUCCESS && type == REG_MULTI_SZ && bytes.find(want) != std::string::npos;
     }
     // What an untroubled CreateAlways, Write and Close leave there.
     bool Make(const std::string& path, const std::string& bytes) {
@@ -279,7 +277,11 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
         if (!Make(P("pending", n), "x")) return "";
         const uint32_t error = sys.MoveFileDelayUntilReboot(P("pending", n).c_str());
         ::SetLastError(error);  // the code is the answer
-        return error ? "" : PendingDeletion("pending" + std::to_string(n)) ? "pending" : "lost";
+        // Recorded for the next start by its whole path, the file still there: anything else
+        // is a failure, and one without the call's code unless it was reported.
+        const bool pending = PendingDeletion(P("pending", n)) &&
+                             GetFileAttributesA(P("pending", n).c_str()) != INVALID_FILE_ATTRIBUTES;
+        return !error && pending ? "pending" : "";
     });
     EachCallFails("the instance mutex", [&](int) -> std::string {
         MutexResult r = sys.CreateInstanceMutex("QuilletFailedCallsTest");

@@ -269,30 +269,6 @@ TEST_F(Win32SystemTest, ShellLinksAreWrittenAndReadBack) {
     EXPECT_TRUE(sys.DeleteFile(P("With Args.lnk").c_str()));
 }
 
-TEST_F(Win32SystemTest, DelayedDeletionIsRecordedForTheNextStart) {
-    std::string victim = P("QLT1.tmp");
-    WriteAll(victim, "x");
-    ASSERT_EQ(sys.MoveFileDelayUntilReboot(victim.c_str()), 0u);
-    HKEY h = nullptr;
-    ASSERT_EQ(
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                      KEY_QUERY_VALUE, &h),
-        ERROR_SUCCESS);
-    DWORD type = 0, size = 0;
-    ASSERT_EQ(RegQueryValueExA(h, "PendingFileRenameOperations", nullptr, &type, nullptr, &size),
-              ERROR_SUCCESS);
-    std::string data(size, '\0');
-    RegQueryValueExA(h, "PendingFileRenameOperations", nullptr, &type,
-                     reinterpret_cast<BYTE*>(&data[0]), &size);
-    RegCloseKey(h);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
-    std::string upper = data, want = victim;
-    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    for (char& c : want) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    EXPECT_NE(upper.find(want), std::string::npos);
-    EXPECT_NE(sys.GetFileAttributes(victim.c_str()), kInvalidFileAttributes);  // still there
-}
-
 TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
     // A started process runs: cmd writes a file that we wait for.
     std::string marker = P("started.txt");
