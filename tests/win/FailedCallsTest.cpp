@@ -227,6 +227,18 @@ protected:
             for (char& c : *s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
         return rc == ERROR_SUCCESS && type == REG_MULTI_SZ && bytes.find(want) != std::string::npos;
     }
+    // A value's type and bytes under HKEY_LOCAL_MACHINE, also read past the stand-ins.
+    static std::string Stored(const std::string& subkey, const char* name) {
+        HKEY key;
+        if (RealRegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_QUERY_VALUE, &key))
+            return "(no key)";
+        char bytes[64];
+        DWORD type = 0, size = sizeof bytes;
+        LONG rc =
+            RealRegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(bytes), &size);
+        RegCloseKey(key);
+        return rc ? "(no value)" : std::to_string(type) + ":" + std::string(bytes, size);
+    }
     // What an untroubled CreateAlways, Write and Close leave there.
     bool Make(const std::string& path, const std::string& bytes) {
         auto w = sys.CreateAlways(path.c_str());
@@ -300,12 +312,20 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
     EachCallFails("a registry entry", [&](int n) -> std::string {
         const std::string key = kKeys + std::to_string(n);
         auto k = sys.CreateKeyLM(key.c_str());
-        if (!k || !k->SetString("DisplayName", "Quillet") || !k->SetDword("NoModify", 1)) {
+        if (!k || !k->SetString("DisplayName", "Quillet") || !k->SetString("Empty", "") ||
+            !k->SetDword("NoModify", 1)) {
             k.reset();
             sys.DeleteKeyLM(key.c_str());
             return "";
         }
         k.reset();
+        // Stored as other programs read them: strings with their NUL, the number in 4 bytes.
+        if (Stored(key, "DisplayName") != std::string("1:Quillet\0", 10) ||
+            Stored(key, "Empty") != std::string("1:\0", 3) ||
+            Stored(key, "NoModify") != std::string("4:\1\0\0\0", 6)) {
+            ::SetLastError(NO_ERROR);
+            return "";
+        }
         char name[64] = "", value[64] = "";
         if (sys.EnumValueNameLM(key.c_str(), 0, name, sizeof name) != RegRead::Ok ||
             sys.QueryStringLM(key.c_str(), name, value, sizeof value) != RegRead::Ok)

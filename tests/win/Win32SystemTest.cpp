@@ -170,36 +170,6 @@ TEST_F(Win32SystemTest, ProfileWritesKeepTheRestOfTheFile) {
 }
 
 // What is read back is in the contract cases; here, the bytes and types the system stores.
-TEST_F(Win32SystemTest, RegistryStoresTypesAndTerminators) {
-    const char* key = "SOFTWARE\\QuilletWinTest";
-    {
-        auto k = sys.CreateKeyLM(key);
-        ASSERT_NE(k, nullptr);
-        EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
-        EXPECT_TRUE(k->SetString("Empty", ""));
-        EXPECT_TRUE(k->SetDword("NoModify", 1));
-    }
-    HKEY h = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, &h), ERROR_SUCCESS);
-    DWORD type = 0, size = 0;
-    BYTE data[64];
-    size = sizeof data;
-    ASSERT_EQ(RegQueryValueExA(h, "DisplayName", nullptr, &type, data, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(size, 8u);  // with its NUL
-    size = sizeof data;
-    ASSERT_EQ(RegQueryValueExA(h, "Empty", nullptr, &type, data, &size), ERROR_SUCCESS);
-    EXPECT_EQ(size, 1u);
-    size = sizeof data;
-    ASSERT_EQ(RegQueryValueExA(h, "NoModify", nullptr, &type, data, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
-    EXPECT_EQ(size, 4u);
-    EXPECT_EQ(data[0], 1);
-    // (A string stored without its NUL is read in the contract cases, on the fake too.)
-    RegCloseKey(h);
-    EXPECT_TRUE(sys.DeleteKeyLM(key));
-}
-
 struct LinkRead {
     bool ok = false;
     std::string path, arguments, icon, workingDirectory;
