@@ -76,7 +76,7 @@ bool StartsWithNoCase(CodePage& sys, const char* s, const char* prefix) {
         size_t len = CharLen(sys, s + i);
         if (len == 2) {
             if (prefix[i] != s[i] || prefix[i + 1] != s[i + 1]) return false;
-        } else if (FoldAscii(s[i]) != FoldAscii(prefix[i])) {
+        } else if (FoldLetter(s[i]) != FoldLetter(prefix[i])) {
             return false;
         }
         i += len;

@@ -46,11 +46,11 @@ void DropCutLeadByte(CodePage& sys, char* s);
 // True when the single-byte character c occurs in s (trail bytes never match).
 bool HasSingleByteChar(CodePage& sys, const char* s, char c);
 
-// True when s ends in suffix starting on a character boundary of s, ASCII letters compared
-// without regard to case.
+// True when s ends in suffix starting on a character boundary of s, letters compared without
+// regard to case (FoldLetter).
 bool EndsWithNoCase(CodePage& sys, const char* s, const char* suffix);
 
-// True when s begins with prefix, ASCII letters compared without regard to case and the two
+// True when s begins with prefix, letters compared without regard to case and the two
 // bytes of a double-byte character exactly; the prefix must end on a character boundary of s.
 bool StartsWithNoCase(CodePage& sys, const char* s, const char* prefix);
 // Equality under the same rules.

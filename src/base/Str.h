@@ -21,10 +21,20 @@ bool AppendQuotedIfBlank(char* dst, size_t cap, const char* src);
 // Byte for byte equal, letter case included.
 bool StrEq(const char* a, const char* b);
 
-// The letters A-Z as a-z and every other byte as it is: the platform's folding of names, which
-// leaves trail bytes and the letters of other scripts alone. The one case folding of the program.
+// The letters A-Z as a-z and every other byte as it is: for switches and keywords.
 constexpr char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A single-byte character as the file system and the registry fold names: a-z, and the letters
+// 0xE0-0xFE of the Western code page (the division sign 0xF7 aside), as their capitals. In the
+// double-byte code pages the installer meets, those bytes start a double-byte character and
+// never come here.
+constexpr char FoldLetter(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (u >= 0xE0 && u != 0xF7 && u != 0xFF)
+               ? static_cast<char>(u - 0x20)
+               : c;
 }
 
 // A growable, always NUL-terminated byte string (the frame's folder string, registry key names).

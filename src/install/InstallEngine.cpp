@@ -105,9 +105,15 @@ int RunInstall(System& sys, const InstallChoices& choices,
         return 0;
     }
 
-    // 3. Any of the six names, file or folder, asks before anything is replaced. Install.exe is
-    // the installer's own copy and is replaced without asking.
-    bool anyExists = false;
+    // 3. Any of the six names, file or folder, asks before anything is replaced, and so does an
+    // Install.exe that is not ours: ours is the running installer itself (started from the folder
+    // it installs into), or the one our entry that the folder's record names starts.
+    Path self;
+    const bool haveSelf = sys.GetModuleFileName(self.buffer(), Path::capacity());
+    const bool runningThere = haveSelf && sys.SameFile(self.c_str(), paths.installerPath.c_str());
+    bool anyExists = !runningThere &&
+                     sys.GetFileAttributes(paths.installerPath.c_str()) != kInvalidFileAttributes &&
+                     !RecordNamesOwnEntry(sys, paths.iniPath.c_str(), folder);
     for (int i = 0; i < kInstalledPayloads; ++i)
         if (sys.GetFileAttributes(kInstalledFiles[i]) != kInvalidFileAttributes) anyExists = true;
     if (anyExists && sys.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion) != kIdYes) return 0;
@@ -119,6 +125,11 @@ int RunInstall(System& sys, const InstallChoices& choices,
     if (!OpenJournal(sys, paths.iniPath.c_str(), paths.journalPath.c_str(), folder)) return 0;
     for (int i = 0; i < kInstalledPayloads; ++i)
         if (!WritePayloadFile(sys, kInstalledFiles[i], payloads[i])) return 0;
+    // Keys of the record that the package's own Setup.ini carries are no evidence of ours.
+    if (!sys.WriteProfileString(kInstallSection, nullptr, nullptr, paths.iniPath.c_str())) {
+        sys.MessageBoxById(IDS_FILE_WRITE_FAILED, kMbIconHand);
+        return 0;
+    }
 
     // 5. Names from the Setup.ini just written.
     SoftNames names;
@@ -128,10 +139,9 @@ int RunInstall(System& sys, const InstallChoices& choices,
     MakeShortcuts(sys, choices.startup, choices.programsMenu, choices.desktop,
                   paths.appPath.c_str(), names.linkName, paths.iniPath.c_str(), ownerWindow);
 
-    // 7. The installer's own copy, which the uninstall entry starts.
-    Path self;
-    if (!sys.GetModuleFileName(self.buffer(), Path::capacity()) ||
-        !sys.CopyFile(self.c_str(), paths.installerPath.c_str()) ||
+    // 7. The installer's own copy, which the uninstall entry starts: already in place when the
+    // installer runs from there.
+    if (!haveSelf || (!runningThere && !sys.CopyFile(self.c_str(), paths.installerPath.c_str())) ||
         !sys.SetFileAttributes(paths.installerPath.c_str(), kAttrNormal)) {
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
         return 0;

@@ -118,6 +118,9 @@ public:
     // the link path converted from the ANSI code page. Returns the save's success.
     virtual bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
                       const char* arguments, const char* workingDirectory) = 0;
+    // IPersistFile::Load(linkPath, STGM_READ), then IShellLinkA::GetPath: the target of an
+    // existing link file. Fails for a file that is no link, or a target that does not fit.
+    virtual Status ReadTarget(const char* linkPath, char* target, size_t cap) = 0;
 };
 
 // An open registry key. Destruction closes it.
@@ -238,6 +241,9 @@ public:
     // last one.
     virtual RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer,
                                     size_t cap) = 0;
+    // Whether the key exists (Ok, NotFound) and, when it does, has any subkey (RegEnumKeyA at
+    // index 0).
+    virtual RegRead HasSubkeysLM(const char* subkey, bool& any) = 0;
 
     // ---- the user interface
     // Modal message box with the text of string id, caption "Install" (string 57344), owned by

@@ -11,13 +11,15 @@ namespace ql {
 
 namespace {
 
-constexpr int kRecordKeys = 4;  // the three shortcut kinds, then the software name
+constexpr int kRecordKeys = 4;  // the three shortcut kinds, then the entry's key name
 
-const char* RecordKey(int i) { return i < 3 ? kShortcutPlaces[i].iniKey : kSoftNameKey; }
+const char* RecordKey(int i) { return i < 3 ? kShortcutPlaces[i].iniKey : kEntryKey; }
 
 void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
     value[0] = '\0';
-    if (ini) sys.ReadProfileString(kInstallSection, RecordKey(i), "", value, sizeof value, ini);
+    if (!ini) return;
+    if (i == 3) return ReadEntryName(sys, ini, value);
+    sys.ReadProfileString(kInstallSection, RecordKey(i), "", value, sizeof value, ini);
 }
 
 // Whether what the record names under key i exists now: the link file, or an uninstall entry
@@ -25,23 +27,12 @@ void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
 bool Made(System& sys, int i, const char* value, const char* folder) {
     if (i < 3)
         return sys.GetFileAttributes(value) != kInvalidFileAttributes && !IsFolder(sys, value);
-    char key[sizeof kUninstallKeyParent + kMaxPath];
-    return !HasSingleByteChar(sys, value, '\\') && CopyStr(key, sizeof key, kUninstallKeyParent) &&
-           AppendStr(key, sizeof key, value) && IsOwnUninstallEntry(sys, key, folder, value);
+    return IsOwnUninstallEntry(sys, value, folder);
 }
 
 bool Remove(System& sys, int i, const char* value, const char* folder) {
-    return i < 3 ? RemoveOwnShortcut(sys, value, kShortcutPlaces[i].csidl)
+    return i < 3 ? RemoveOwnShortcut(sys, value, kShortcutPlaces[i].csidl, folder)
                  : RemoveOwnEntry(sys, value, folder);
-}
-
-bool RecordsAnything(System& sys, const char* ini) {
-    for (int i = 0; i < kRecordKeys; ++i) {
-        char value[kMaxPath];
-        ReadRecord(sys, ini, i, value);
-        if (value[0]) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -82,6 +73,7 @@ unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, c
 
 int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder) {
     const uint32_t attributes = sys.GetFileAttributes(journalPath);
+    bool vouched = true;  // Setup.ini was written beside a journal of ours
     if (attributes != kInvalidFileAttributes) {
         // Someone else's file under our journal's name is left as it is, and so is the run.
         if ((attributes & kAttrDirectory) || !IsOwnJournal(sys, journalPath)) {
@@ -89,13 +81,16 @@ int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const
             return 0;
         }
     } else {
-        if (!RecordsAnything(sys, iniPath)) return 1;  // nothing to keep aside
+        // Made at every run, even with nothing to keep aside yet: a run ended before its entry
+        // exists then leaves the evidence that the links Setup.ini records are ours.
+        vouched = RecordNamesOwnEntry(sys, iniPath, folder);
         if (!sys.WriteProfileString(kJournalMarkerSection, kJournalMarkerKey, kJournalMarkerValue,
                                     journalPath)) {
             sys.MessageBoxById(IDS_FILE_CREATE_FAILED, kMbIconHand);
             return 0;
         }
     }
+    if (!vouched) return 1;  // another product's Setup.ini, or one we cannot vouch for
     // Setup.ini is the newer record: a journal left behind names what it replaced.
     if (const unsigned failure = SettleRecord(sys, iniPath, journalPath, journalPath, folder)) {
         sys.MessageBoxById(failure, kMbIconHand);
@@ -107,8 +102,11 @@ int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const
 int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder) {
     if (!IsOwnJournal(sys, journalPath)) return 1;
     if (const unsigned failure = SettleRecord(sys, iniPath, journalPath, iniPath, folder)) {
-        sys.MessageBoxById(failure, kMbIconHand);
-        return 0;
+        // Everything new is made: the run completes and says what is left, which the journal
+        // keeps naming for the next run and the uninstaller.
+        const bool left = failure == IDS_CANNOT_DELETE;
+        sys.MessageBoxById(failure, left ? kMbIconExclamation : kMbIconHand);
+        return left;
     }
     // Setup.ini now holds all of it; a journal that cannot go names nothing more, and the
     // uninstaller removes it.

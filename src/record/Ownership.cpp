@@ -12,19 +12,57 @@ namespace ql {
 
 namespace {
 
-// A recorded shortcut is ours only when it is a ".lnk" file directly in the current user's
-// special folder of its kind; anything else (another folder, another kind of file) may be a file
-// the user who edited Setup.ini wants gone. A name without a separator cannot leave the folder,
-// so dots inside it ("Quillet... Pro.lnk") are harmless.
-bool IsOwnShortcut(System& sys, const char* path, int csidl) {
-    char folder[kMaxPath] = "";
-    if (!sys.GetSpecialFolderPath(csidl, folder, sizeof folder) || folder[0] == '\0') return false;
-    if (!AddBackslashMb(sys, folder, sizeof folder)) return false;
-    if (!StartsWithNoCase(sys, path, folder)) return false;
-    const char* name = path + std::strlen(folder);
-    if (name[0] == '\0') return false;
+enum class Owner { No, Yes, Unknown };
+
+// The same file by any path form: letter case, the short form, a subst or mapped drive.
+// The file still exists when this is asked, so the two short forms can be compared, and where
+// the system gives none, the two files.
+bool SameFileByAnyName(System& sys, const char* path, const char* expected) {
+    if (EqualNoCase(sys, path, expected)) return true;
+    char shortPath[kMaxPath], shortExpected[kMaxPath];
+    if (sys.GetShortPathName(path, shortPath, sizeof shortPath) &&
+        sys.GetShortPathName(expected, shortExpected, sizeof shortExpected) &&
+        EqualNoCase(sys, shortPath, shortExpected))
+        return true;
+    return sys.SameFile(path, expected);
+}
+
+// path is this installation's file of that name in folder.
+bool InFolder(System& sys, const char* path, const char* folder, const char* name) {
+    Path expected;
+    return expected.Join(sys, folder, name) && SameFileByAnyName(sys, path, expected.c_str());
+}
+
+// path is a file of that name that is gone for sure: this installation's before its folder was
+// moved, when the rest of the evidence agrees.
+bool MovedAway(System& sys, const char* path, const char* name) {
+    const char* last = FindLastOf(sys, path, "\\");
+    return last && EqualNoCase(sys, last + 1, name) && AbsentForSure(sys, path);
+}
+
+// A recorded shortcut is ours only on evidence: a ".lnk" file directly in the current user's
+// special folder of its kind (anything else may be a file the user who edited Setup.ini wants
+// gone) whose target is this installation's application (a user's link of the same name, or
+// another installation's, points elsewhere; a file that is no link has no target). A name without
+// a separator cannot leave the folder, so dots inside it ("Quillet... Pro.lnk") are harmless.
+Owner ShortcutOwner(System& sys, const char* path, int csidl, const char* folder) {
+    char place[kMaxPath] = "";
+    if (!sys.GetSpecialFolderPath(csidl, place, sizeof place) || place[0] == '\0')
+        return Owner::Unknown;
+    if (!AddBackslashMb(sys, place, sizeof place) || !StartsWithNoCase(sys, path, place))
+        return Owner::No;
+    const char* name = path + std::strlen(place);
     // ".lnk" must be four characters of their own, not the end of a double-byte character.
-    return !FindLastOf(sys, name, "\\/:") && EndsWithNoCase(sys, name, ".lnk");
+    if (name[0] == '\0' || FindLastOf(sys, name, "\\/:") || !EndsWithNoCase(sys, name, ".lnk"))
+        return Owner::No;
+    std::unique_ptr<ShellLink> link = sys.CreateShellLink();
+    if (!link) return Owner::Unknown;
+    char target[kMaxPath];
+    const char* app = kInstalledFiles[kFileApp];
+    return link->ReadTarget(path, target, sizeof target) &&
+                   (InFolder(sys, target, folder, app) || MovedAway(sys, target, app))
+               ? Owner::Yes
+               : Owner::No;
 }
 
 // The path of our command shape, BuildUninstallCommand's: a path in double quotes, or one with
@@ -42,27 +80,24 @@ bool OwnCommandPath(System& sys, const char* command, char* path, size_t cap) {
     return !HasSingleByteChar(sys, path, '"') && (quoted || !HasSingleByteChar(sys, path, ' '));
 }
 
-// The same file by any path form: letter case, the short form, a subst or mapped drive.
-// Install.exe still exists when this is asked, so the two short forms can be compared, and where
-// the system gives none, the two files.
-bool SameInstaller(System& sys, const char* path, const char* expected) {
-    if (EqualNoCase(sys, path, expected)) return true;
-    char shortPath[kMaxPath], shortExpected[kMaxPath];
-    if (sys.GetShortPathName(path, shortPath, sizeof shortPath) &&
-        sys.GetShortPathName(expected, shortExpected, sizeof shortExpected) &&
-        EqualNoCase(sys, shortPath, shortExpected))
-        return true;
-    return sys.SameFile(path, expected);
-}
-
 // Deleted, or there was nothing to delete.
 bool Gone(const Status& deleted) { return deleted || deleted.NotFound(); }
 
-// Whether the entry's DisplayName is the recorded name (NotFound when there is none).
-RegRead DisplayNameIs(System& sys, const char* key, const char* softName, bool& same) {
+// The full key of an entry's key name; false for an empty name or one that would reach another
+// key (with a backslash), and for an empty one, the list of every program's entries itself.
+bool EntryKeyOf(System& sys, const char* keyName, Str& key) {
+    return keyName[0] != '\0' && !HasSingleByteChar(sys, keyName, '\\') &&
+           key.Assign(kUninstallKeyParent) && key.Append(keyName);
+}
+
+// Whether the entry's DisplayName fits its key name (NotFound when there is none).
+RegRead DisplayNameFits(System& sys, const char* key, const char* keyName, bool& fits) {
     char name[kMaxPath];
     const RegRead r = sys.QueryStringLM(key, kEntryValues[kValueDisplayName], name, sizeof name);
-    same = r == RegRead::Ok && std::strcmp(name, softName) == 0;
+    const size_t n = std::strlen(name);
+    const char* rest = keyName + n;
+    fits = r == RegRead::Ok && std::strncmp(keyName, name, n) == 0 &&
+           (!rest[0] || (rest[0] == ' ' && rest[1] >= '2' && rest[1] <= '9' && !rest[2]));
     return r;
 }
 
@@ -82,60 +117,78 @@ bool HoldsOnlyOurValues(System& sys, const char* key) {
 
 }  // namespace
 
-bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const char* softName) {
-    const char* const installer = kInstalledFiles[kFileInstaller];
-    Path expected;
-    if (!expected.Join(sys, folder, installer)) return false;
+bool AbsentForSure(System& sys, const char* path) {
+    if (sys.GetFileAttributes(path) != kInvalidFileAttributes) return false;
+    const uint32_t why = sys.GetLastError();
+    const char root[4] = {path[0], ':', '\\', '\0'};
+    return (why == kErrorFileNotFound || why == kErrorPathNotFound) && path[0] && path[1] == ':' &&
+           path[2] == '\\' && IsFolder(sys, root);
+}
+
+bool IsOwnUninstallEntry(System& sys, const char* keyName, const char* folder, bool strict) {
+    Str key;
+    bool subkeys = true;
+    if (!EntryKeyOf(sys, keyName, key) || sys.HasSubkeysLM(key.c_str(), subkeys) != RegRead::Ok ||
+        subkeys)
+        return false;
     char command[kMaxPath + 8];  // a quoted path of 259 characters and " -z"
-    const RegRead r =
-        sys.QueryStringLM(key, kEntryValues[kValueUninstallString], command, sizeof command);
-    bool sameName = false;
+    const RegRead r = sys.QueryStringLM(key.c_str(), kEntryValues[kValueUninstallString], command,
+                                        sizeof command);
+    bool fits = false;
     if (r == RegRead::Ok) {
+        const char* installer = kInstalledFiles[kFileInstaller];
         char path[kMaxPath];
         if (!OwnCommandPath(sys, command, path, sizeof path)) return false;
-        if (SameInstaller(sys, path, expected.c_str())) return true;
-        // Moved or renamed since: our Install.exe at a path where nothing is any more, under the
-        // name this installation recorded.
-        const char* name = FindLastOf(sys, path, "\\");
-        if (!name || !EqualNoCase(sys, name + 1, installer)) return false;
-        if (sys.GetFileAttributes(path) != kInvalidFileAttributes) return false;
-        const uint32_t why = sys.GetLastError();
-        if (why != kErrorFileNotFound && why != kErrorPathNotFound) return false;
-        DisplayNameIs(sys, key, softName, sameName);
-        return sameName;
+        if (InFolder(sys, path, folder, installer)) return true;
+        // Moved or renamed since: our Install.exe at a path where nothing is any more, under a
+        // name that fits.
+        if (strict || !MovedAway(sys, path, installer)) return false;
+        DisplayNameFits(sys, key.c_str(), keyName, fits);
+        return fits;
     }
     // Half made by a run ended before it set the command: the value is truly absent, and
     // nothing in the key is anyone else's.
-    if (r != RegRead::NotFound || !HoldsOnlyOurValues(sys, key)) return false;
-    const RegRead name = DisplayNameIs(sys, key, softName, sameName);
-    return sameName || name == RegRead::NotFound;
+    if (strict || r != RegRead::NotFound || !HoldsOnlyOurValues(sys, key.c_str())) return false;
+    const RegRead name = DisplayNameFits(sys, key.c_str(), keyName, fits);
+    return fits || name == RegRead::NotFound;
 }
 
-bool RemoveOwnShortcut(System& sys, const char* path, int csidl) {
-    return path[0] == '\0' || !IsOwnShortcut(sys, path, csidl) || Gone(sys.DeleteFile(path));
+bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder) {
+    if (path[0] == '\0') return true;
+    switch (ShortcutOwner(sys, path, csidl, folder)) {
+    case Owner::Yes: return Gone(sys.DeleteFile(path));
+    case Owner::Unknown: return AbsentForSure(sys, path);
+    default: return true;
+    }
 }
 
-// A name with a backslash would reach another key, and an empty one the list of every program's
-// entries itself.
-bool RemoveOwnEntry(System& sys, const char* softName, const char* folder) {
-    char key[sizeof kUninstallKeyParent + kMaxPath];
-    if (softName[0] == '\0' || HasSingleByteChar(sys, softName, '\\') ||
-        !CopyStr(key, sizeof key, kUninstallKeyParent) || !AppendStr(key, sizeof key, softName) ||
-        !IsOwnUninstallEntry(sys, key, folder, softName))
-        return true;
-    return Gone(sys.DeleteKeyLM(key));
+bool RemoveOwnEntry(System& sys, const char* keyName, const char* folder) {
+    Str key;
+    if (!IsOwnUninstallEntry(sys, keyName, folder) || !EntryKeyOf(sys, keyName, key)) return true;
+    return Gone(sys.DeleteKeyLM(key.c_str()));
+}
+
+void ReadEntryName(System& sys, const char* ini, char (&name)[kMaxPath]) {
+    sys.ReadProfileString(kInstallSection, kEntryKey, "", name, sizeof name, ini);
+    if (!name[0]) sys.ReadProfileString(kInstallSection, kSoftNameKey, "", name, sizeof name, ini);
+}
+
+bool RecordNamesOwnEntry(System& sys, const char* ini, const char* folder) {
+    char name[kMaxPath];
+    ReadEntryName(sys, ini, name);
+    return IsOwnUninstallEntry(sys, name, folder, true);
 }
 
 void RemoveRecorded(System& sys, const char* iniPath, const char* folder) {
-    // Shortcuts, silently: a missing or undeletable one is nobody's concern now.
+    // Silently: what cannot go is nobody's concern now.
     for (const ShortcutPlace& place : kShortcutPlaces) {
         char link[kMaxPath] = "";
         sys.ReadProfileString(kInstallSection, place.iniKey, "", link, sizeof link, iniPath);
-        RemoveOwnShortcut(sys, link, place.csidl);
+        RemoveOwnShortcut(sys, link, place.csidl, folder);
     }
-    char softName[kMaxPath] = "";
-    sys.ReadProfileString(kInstallSection, kSoftNameKey, "", softName, sizeof softName, iniPath);
-    RemoveOwnEntry(sys, softName, folder);
+    char name[kMaxPath];
+    ReadEntryName(sys, iniPath, name);
+    RemoveOwnEntry(sys, name, folder);
 }
 
 }  // namespace ql

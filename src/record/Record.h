@@ -14,6 +14,10 @@ namespace ql {
 inline constexpr char kInstallSection[] = "INSTALL";
 // The key of the software name: configured under [OTHER], recorded under [INSTALL].
 inline constexpr char kSoftNameKey[] = "SOFTNAME";
+// The key name of the uninstall entry below kUninstallKeyParent, recorded under [INSTALL]: the
+// software name, or that name and a number where a key of that name is not ours. A record of an
+// installer that did not keep it names the key by SOFTNAME alone.
+inline constexpr char kEntryKey[] = "ENTRY";
 
 // Parent of every program's uninstall entry, under HKEY_LOCAL_MACHINE.
 inline constexpr char kUninstallKeyParent[] =
@@ -56,17 +60,20 @@ inline constexpr char kJournalMarkerValue[] = "Quillet installer, installation r
 // True when path is a file that holds the journal's marker.
 bool IsOwnJournal(System& sys, const char* path);
 
-// Before Setup.ini (iniPath) is replaced: what it records goes into the journal (journalPath),
-// which is made with its marker when Setup.ini records anything and no journal of ours is there
-// yet. A journal left by a run that was ended or stopped is settled against Setup.ini (see
-// SettleRecord). Returns 1, or 0 after message 1027 (the journal cannot be made, or a file that
-// is not ours holds its name), 1028 (it cannot be written) or 520 (a link or entry it replaced
-// cannot be removed): then nothing has been replaced.
+// Before Setup.ini (iniPath) is replaced: the journal (journalPath) is made with its marker when
+// no journal of ours is there, and what Setup.ini records is settled into it (SettleRecord) where
+// our evidence vouches for that record: a journal of ours was there already (a run that was ended
+// or stopped), or the entry Setup.ini names is this folder's by its command. Another product's
+// Setup.ini is passed over. Returns 1, or 0 after message 1027 (the journal cannot be made, or a
+// file that is not ours holds its name), 1028 (it cannot be written) or 520 (a link or entry it
+// replaced cannot be removed): then nothing has been replaced.
 int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
 
 // After the run made its links and entry: the journal's record is settled into Setup.ini, and
-// the journal goes once Setup.ini holds all of it. Returns 1 (also when there is no journal), or
-// 0 after SettleRecord's message, the journal then kept for the next run and the uninstaller.
+// the journal goes once Setup.ini holds all of it. Returns 1 (also when there is no journal, and
+// after message 520 with the exclamation icon when an older link or entry could not be removed:
+// everything new is made), or 0 after message 1028; the journal is then kept for the next run
+// and the uninstaller.
 int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
 
 // The record key by key: where the newer record (newerIni) names something and the older one
@@ -97,43 +104,62 @@ void MakeShortcuts(System& sys, int startup, int programsMenu, int desktop, cons
 bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap);
 
 struct Registration {
-    const char* softwareName;      // key name below kUninstallKeyParent and DisplayName
+    const char* softwareName;      // DisplayName, and the key name where that key is free or ours
     const char* installFolder;     // InstallLocation
     const char* uninstallCommand;  // BuildUninstallCommand of the copied installer
     const char* appPath;           // the installed application, DisplayIcon
     uint32_t estimatedSizeKb;      // EstimatedSize
 };
 
-// Writes INSTALL SOFTNAME into iniPath, then creates or opens the uninstall key and sets its
-// values. Shows message 1032 and returns 0 when the record or the key cannot be made (a key the
-// uninstaller is not told about could never be removed), or when the key lacks its name or its
-// command (an entry in the list that cannot uninstall); the other values are not examined.
-// Returns 1 otherwise.
+// Chooses the key: the software name where no key of that name exists or its command names this
+// folder's Install.exe (IsOwnUninstallEntry, strict), else the first of the name and " 2" to " 9"
+// that is so. Writes INSTALL SOFTNAME and ENTRY (the key name) into iniPath, then creates or opens
+// the key and sets its values. Shows message 1032 and returns 0 when no name is free, when the
+// record or the key cannot be made (a key the uninstaller is not told about could never be
+// removed), or when the key lacks its name or its command (an entry in the list that cannot
+// uninstall); the other values are not examined. Returns 1 otherwise.
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath);
 
-// Removes what the record in iniPath names and is ours: each shortcut that is a ".lnk" file
-// directly in the current user's folder of its kind, and the uninstall entry when it is this
-// folder's installation's (IsOwnUninstallEntry). Nothing for a file that records nothing.
+// The entry's key name that the record in ini names (ENTRY, or SOFTNAME in an older record).
+void ReadEntryName(System& sys, const char* ini, char (&name)[kMaxPath]);
+
+// Whether the record in ini names an entry that is this folder's by its command (the first form
+// of IsOwnUninstallEntry): the evidence that the record and the folder's Install.exe are ours.
+bool RecordNamesOwnEntry(System& sys, const char* ini, const char* folder);
+
+// Removes what the record in iniPath names and is ours: each shortcut of ours (RemoveOwnShortcut)
+// and the uninstall entry when it is this folder's installation's (IsOwnUninstallEntry). Nothing
+// for a file that records nothing.
 void RemoveRecorded(System& sys, const char* iniPath, const char* folder);
 
-// Deletes the recorded shortcut path when it is ours. Nothing for an empty path. False only when
-// an existing link of ours could not be deleted.
-bool RemoveOwnShortcut(System& sys, const char* path, int csidl);
+// Deletes the recorded shortcut path when it is ours: a file whose name ends in ".lnk", directly
+// in the current user's folder of its kind, whose target is the application in folder (or an
+// application of that name that is gone, on a drive that answers: the folder was moved). Nothing
+// for an empty path or a link that is not ours. False when a link of ours could not be deleted,
+// or when an existing link cannot be judged (the special folder cannot be resolved, no link
+// object can be had): it stays recorded.
+bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder);
 
-// Deletes the uninstall entry recorded as softName when IsOwnUninstallEntry says it is the
-// installation's in folder. Nothing for an empty name or one that would reach another key.
-// False only when an entry of ours could not be deleted.
-bool RemoveOwnEntry(System& sys, const char* softName, const char* folder);
+// Deletes the uninstall entry of that key name when IsOwnUninstallEntry says it is the
+// installation's in folder. False only when an entry of ours could not be deleted.
+bool RemoveOwnEntry(System& sys, const char* keyName, const char* folder);
 
-// The entry (key below HKEY_LOCAL_MACHINE) is this installation's only on evidence we wrote:
+// Nothing is at path, and its drive answers: a removable disk or network drive that is not there
+// now may still hold it. False for a path without a drive letter.
+bool AbsentForSure(System& sys, const char* path);
+
+// The entry (key name below kUninstallKeyParent, HKEY_LOCAL_MACHINE) is this installation's only
+// on evidence we wrote; a key that does not exist, or has any subkey (another program's tree, which
+// Windows 98 SE would delete whole), never is. Its DisplayName "fits" the key name when the key
+// name is that name, or that name and " 2" to " 9" (RegisterUninstall). The evidence:
 // - its UninstallString is our command shape (a path, quoted or without blanks, then exactly
 //   " -z") and the path is this folder's Install.exe by any path form (short form, another drive
-//   letter for the same file); or
-// - the same shape, ending in "\Install.exe", whose file is gone, with the recorded name as its
-//   DisplayName: this installation before its folder was moved; or
+//   letter for the same file); or, unless strict,
+// - the same shape, ending in "\Install.exe", whose file is gone (AbsentForSure), with a
+//   DisplayName that fits: this installation before its folder was moved; or
 // - UninstallString truly does not exist (not merely of another type, too long or unreadable),
-//   the key holds none but the values the installer writes, and its DisplayName is the recorded
-//   name or missing: made by a run that was ended before it set the command.
-bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const char* softName);
+//   the key holds none but the values the installer writes, and its DisplayName fits or is
+//   missing: made by a run that was ended before it set the command.
+bool IsOwnUninstallEntry(System& sys, const char* keyName, const char* folder, bool strict = false);
 
 }  // namespace ql

@@ -16,39 +16,51 @@ bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap) {
     return true;
 }
 
+namespace {
+
+int Failed(System& sys) {
+    sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+    return 0;
+}
+
+}  // namespace
+
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath) {
     // The entry an earlier run made under another name (a newer package renamed the software)
-    // is still named by the journal, and goes only once this one exists (CloseJournal). Under
-    // the same name it is opened and filled again below.
-    Str key(kUninstallKeyParent);
-    if (!key.Append(reg.softwareName) ||
-        !sys.WriteProfileString(kInstallSection, kSoftNameKey, reg.softwareName, iniPath)) {
-        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
-        return 0;
+    // is still named by the journal, and goes only once this one exists (CloseJournal). A key
+    // whose command names this folder's Install.exe is opened and filled again below; one that
+    // may be anyone else's (another program's of the same name, another installation of ours,
+    // one half made) is never opened: the entry goes under a name of its own instead, and a half
+    // made one of ours goes as an older entry does.
+    Str name, key;
+    for (char n = '1';; ++n) {
+        bool subkeys = false;
+        if (n > '9' || !name.Assign(reg.softwareName) ||
+            (n > '1' && !(name.Append(" ") && name.Append(&n, 1))) ||
+            !key.Assign(kUninstallKeyParent) || !key.Append(name.c_str()))
+            return Failed(sys);
+        if (sys.HasSubkeysLM(key.c_str(), subkeys) == RegRead::NotFound ||
+            IsOwnUninstallEntry(sys, name.c_str(), reg.installFolder, true))
+            break;
     }
 
     // The uninstaller finds the key by the name it reads back; a key it could not find would
     // stay in the list of installed programs for ever.
-    char readBack[kMaxPath] = {};
-    sys.ReadProfileString(kInstallSection, kSoftNameKey, "", readBack, sizeof readBack, iniPath);
-    if (std::strcmp(readBack, reg.softwareName) != 0) {
-        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
-        return 0;
-    }
+    if (!sys.WriteProfileString(kInstallSection, kSoftNameKey, reg.softwareName, iniPath) ||
+        !sys.WriteProfileString(kInstallSection, kEntryKey, name.c_str(), iniPath))
+        return Failed(sys);
+    char readBack[kMaxPath];
+    ReadEntryName(sys, iniPath, readBack);
+    if (std::strcmp(readBack, name.c_str()) != 0) return Failed(sys);
 
     std::unique_ptr<RegistryKey> hkey = sys.CreateKeyLM(key.c_str());
-    if (!hkey) {
-        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
-        return 0;
-    }
+    if (!hkey) return Failed(sys);
     // The list shows the entry by its name and uninstalls by its command: without either the
     // user could not act on it. The other values change nothing the user could act on. These
     // are the only values the installer writes (kEntryValues).
     if (!hkey->SetString(kEntryValues[kValueDisplayName], reg.softwareName) ||
-        !hkey->SetString(kEntryValues[kValueUninstallString], reg.uninstallCommand)) {
-        sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
-        return 0;
-    }
+        !hkey->SetString(kEntryValues[kValueUninstallString], reg.uninstallCommand))
+        return Failed(sys);
     hkey->SetString(kEntryValues[kValueDisplayIcon], reg.appPath);
     hkey->SetString(kEntryValues[kValueInstallLocation], reg.installFolder);
     hkey->SetDword(kEntryValues[kValueEstimatedSize], reg.estimatedSizeKb);

@@ -27,8 +27,7 @@ void RunUninstall(System& sys, const char* uninstallDir) {
 
     // The files, Setup.ini among them only now that every read is done. The journal goes before
     // Install.exe, without which the uninstallation could not be started again.
-    if (ownJournal) sys.DeleteFile(journal.c_str());
-    bool allDeleted = true;
+    bool allDeleted = !ownJournal || sys.DeleteFile(journal.c_str());
     for (const char* name : kInstalledFiles) {
         Path file;
         if (!haveFolder || !file.Join(sys, uninstallDir, name) || !sys.DeleteFile(file.c_str()))

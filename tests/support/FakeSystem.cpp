@@ -150,6 +150,21 @@ public:
         m_sys.links.back().saved = true;
         return true;
     }
+    Status ReadTarget(const char* linkPath, char* target, size_t cap) override {
+        if (cap) target[0] = '\0';
+        if (m_sys.Failing(FakeSystem::Op::ReadLinkTarget))
+            return Status::Failure(m_sys.m_lastError);
+        std::string key;
+        const FakeSystem::Node* n = m_sys.Existing(linkPath, key);
+        if (!n) return Status::Failure(m_sys.m_lastError);
+        if (n->folder) return Status::Failure(kErrorAccessDenied);
+        if (n->locked) return Status::Failure(kErrorSharingViolation);
+        // What Save writes; any other file is no link (E_FAIL, no code of the system).
+        if (n->bytes.compare(0, 4, "LNK ") != 0) return Status::Failure(0);
+        if (!FakeSystem::CopyOut(n->bytes.substr(4), target, cap))
+            return Status::Failure(kErrorInsufficientBuffer);
+        return Status();
+    }
 
 private:
     FakeSystem& m_sys;
@@ -247,7 +262,7 @@ size_t FakeSystem::CountChars(const std::string& s) const {
 std::string FakeSystem::Upper(const std::string& s) const {
     std::string r = s;
     for (size_t i = 0; i < r.size(); i = NextChar(r, i)) {
-        if (r[i] >= 'a' && r[i] <= 'z') r[i] = static_cast<char>(r[i] - 32);
+        if (!IsLead(static_cast<unsigned char>(r[i]))) r[i] = FoldLetter(r[i]);
     }
     return r;
 }
@@ -1187,6 +1202,18 @@ RegRead FakeSystem::EnumValueNameLM(const char* subkey, uint32_t index, char* bu
     auto v = k->second.values.begin();
     std::advance(v, index);
     if (!CopyOut(v->second.name, buffer, cap)) return RegRead::TooLong;
+    return RegRead::Ok;
+}
+
+RegRead FakeSystem::HasSubkeysLM(const char* subkey, bool& any) {
+    any = false;
+    if (Failing(Op::QueryStringLM)) return RegRead::Failed;
+    if (RootedKey(subkey)) return RegRead::Failed;
+    const std::string key = Upper(RegKeyName(subkey));
+    auto k = m_registry.find(key);
+    if (key.empty() || k == m_registry.end()) return RegRead::NotFound;
+    for (++k; k != m_registry.end() && k->first.compare(0, key.size(), key) == 0; ++k)
+        any = any || (k->first.size() > key.size() && k->first[key.size()] == '\\');
     return RegRead::Ok;
 }
 

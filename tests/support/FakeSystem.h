@@ -51,10 +51,11 @@ public:
         FormatSystemMessage,           // "no text for this code"
         CreateShellLink,
         ShellLinkSave,
+        ReadLinkTarget,
         CreateKeyLM,
         RegistrySetValue,  // SetString / SetDword of an open key
         DeleteKeyLM,
-        QueryStringLM,
+        QueryStringLM,  // also the listing of a key's values and subkeys
         WriteProfileString,
         WriteProfileStringLost,  // reports success, but the file keeps what it held
         CreateProcess,
@@ -288,6 +289,7 @@ public:
     Status DeleteKeyLM(const char* subkey) override;
     RegRead QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
     RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) override;
+    RegRead HasSubkeysLM(const char* subkey, bool& any) override;
 
     int MessageBoxById(unsigned id, unsigned type) override;
     int MessageBoxText(const char* text, unsigned type) override;
@@ -339,7 +341,7 @@ private:
     // Whether the last character of s is c.
     bool EndsWithChar(const std::string& s, char c) const;
     size_t CountChars(const std::string& s) const;
-    // Upper-case as the platform compares names: the letters a-z, never a trail byte.
+    // Upper-case as the platform compares names: every letter (FoldLetter), never a trail byte.
     std::string Upper(const std::string& s) const;
     static bool CopyOut(const std::string& s, char* buffer, size_t cap);
     // Full upper-case key of a path, or "" when the path is malformed or too long (error set).

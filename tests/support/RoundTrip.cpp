@@ -489,7 +489,8 @@ std::string RunRoundTripCase(const uint8_t* data, size_t size) {
         const bool told = sys.messages.size() > messagesBefore &&
                           !(sys.messages.back().byId && sys.messages.back().id == IDS_OVERWRITE);
         if (!ended && result != 1 && !told) return Escape(describe) + ": stopped without a message";
-        if (result == 1 && told)
+        // A run completes with one message only: what it could not remove (its record keeps it).
+        if (result == 1 && told && sys.messages.back().id != IDS_CANNOT_DELETE)
             return Escape(describe) + ": completed after message " +
                    std::to_string(sys.messages.back().id);
         // Whatever happened, a link the user had stays until one of ours replaces it.

@@ -2,6 +2,7 @@
 // what it leaves behind, the names taken from Setup.ini, shortcuts and the uninstall entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -101,7 +102,11 @@ TEST_F(InstallRun, CompleteRunRecordsBeforeMaking) {
     const int entry = at("CreateKeyLM " + std::string(kUninstallKeyParent) + "Quillet");
     EXPECT_LT(at("WriteProfileString " + ini + " [INSTALL] SOFTNAME=Quillet"), entry);
     EXPECT_LT(at("CopyFile C:\\Setup\\Install.exe -> " + In("Install.exe")), entry);
-    EXPECT_FALSE(Logged("DeleteFile"));
+    EXPECT_EQ(fs.log.back(), "DeleteFile " + In(kJournalName));  // the one thing deleted
+    EXPECT_EQ(
+        std::count_if(fs.log.begin(), fs.log.end(),
+                      [](const std::string& l) { return l.compare(0, 10, "DeleteFile") == 0; }),
+        1);
     EXPECT_TRUE(Shown().empty());
 
     for (int i = 0; i < 6; ++i)  // Setup.ini starts as payload 2 and then gains the record
@@ -155,10 +160,12 @@ TEST_F(InstallRun, FolderThatCannotBeMadeOrEnteredShowsTheSystemText) {
     EXPECT_TRUE(fs.FolderExists(folder));  // made before entering it failed, and kept
 }
 
-TEST_F(InstallRun, OverwriteQuestionGuardsTheSixFilesOnly) {
+TEST_F(InstallRun, OverwriteQuestionGuardsTheSixFilesAndAnotherInstaller) {
     fs.AddFile(In("Install.exe"), "older installer");
-    EXPECT_EQ(Run(), 1);  // Install.exe alone asks nothing and is replaced
-    EXPECT_TRUE(Shown().empty());
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run(), 1);  // Install.exe alone asks too: nothing shows that it is ours
+    EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
+    fs.messages.clear();
     EXPECT_EQ(fs.FileBytes(In("Install.exe")), "MZ installer image");
     EXPECT_EQ(fs.Attributes(In("Install.exe")), kAttrNormal);
 
@@ -198,7 +205,9 @@ TEST_F(InstallRun, NameThatCannotBeOpenedStopsWith1027AfterYes) {
 }
 
 TEST_F(InstallRun, FullDiskOnTheThirdFileLeavesItPartial) {
-    fs.SetFreeSpace(std::strlen(kContents[0]) + std::strlen(kContents[1]) + 3);
+    const std::string journal = std::string("[") + kJournalMarkerSection + "]\r\n" +
+                                kJournalMarkerKey + "=" + kJournalMarkerValue + "\r\n";
+    fs.SetFreeSpace(journal.size() + std::strlen(kContents[0]) + std::strlen(kContents[1]) + 3);
     EXPECT_EQ(Run(1, 1, 1), 0);
     EXPECT_EQ(Shown(), std::vector<std::string>{"1028/16"});
     EXPECT_EQ(fs.FileBytes(In("quillet.exe")), kContents[0]);
@@ -244,27 +253,17 @@ TEST_F(InstallRun, RegistrationFailureStopsWith1032) {
     EXPECT_TRUE(fs.FileExists(In("Install.exe")));
     EXPECT_EQ(Ini("SOFTNAME"), "Quillet");
 
-    // Without its record the uninstaller could never remove the key: none is made. (A folder
-    // without an earlier record, which would otherwise stop the run at its journal.)
+    // Without its record the uninstaller could never remove the key: none is made when the
+    // record reads back as another name than the key would get (the payload's own ENTRY stays
+    // when the writes report success but never reach the file).
+    SetPayload(2, "[INSTALL]\r\nENTRY=Other\r\n");
     folder = "C:\\Program Files\\Fresh";
     fs.messages.clear();
     fs.log.clear();
-    fs.Fail(FakeSystem::Op::WriteProfileString, FakeSystem::kAlways);
+    fs.Fail(FakeSystem::Op::WriteProfileStringLost, FakeSystem::kAlways);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"1032/16"}));
-    EXPECT_FALSE(Logged("CreateKeyLM"));
-    fs.ClearFailures();
-
-    // Nor when the record reads back as another name than the key would get: the payload's own
-    // SOFTNAME stays when the write reports success but never reaches the file.
-    SetPayload(2, "[INSTALL]\r\nSOFTNAME=Other\r\n");
-    fs.messages.clear();
-    fs.log.clear();
-    fs.Fail(FakeSystem::Op::WriteProfileStringLost);
-    fs.QueueAnswer(kIdYes);
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1032/16"}));
-    EXPECT_EQ(Ini("SOFTNAME"), "Other");
+    EXPECT_EQ(Ini("ENTRY"), "Other");
     EXPECT_FALSE(Logged("CreateKeyLM"));
 }
 
@@ -279,16 +278,21 @@ TEST_F(InstallRun, TrailingBackslashAndNoBlankNoShortcut) {
     EXPECT_EQ(Ini("SOFTNAME"), "Quillet");
 }
 
-TEST_F(InstallRun, InstallKeysOfThePayloadStayUnlessRewritten) {
+TEST_F(InstallRun, InstallKeysOfThePayloadNeverCount) {
     SetPayload(2, "[INSTALL]\r\nDESKTOP=C:\\old.lnk\r\nSTARTUP=C:\\older.lnk\r\n");
     EXPECT_EQ(Run(1), 1);
     EXPECT_EQ(Ini("STARTUP"), kStartup + "\\Quillet.lnk");
-    EXPECT_EQ(Ini("DESKTOP"), "C:\\old.lnk");
+    EXPECT_EQ(Ini("DESKTOP"), "<none>");
 
-    folder = "C:\\Program Files\\Second";  // the same name again replaces the entry's values
+    // Another installation of the same name keeps its entry; this one gets a key of its own.
+    const std::string first = Reg("UninstallString");
+    folder = "C:\\Program Files\\Second";
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(Reg("UninstallString"), Sz("\"" + In("Install.exe") + "\" -z"));
-    EXPECT_EQ(Reg("InstallLocation"), Sz(folder));
+    EXPECT_EQ(Reg("UninstallString"), first);
+    EXPECT_EQ(Reg("UninstallString", "Quillet 2"), Sz("\"" + In("Install.exe") + "\" -z"));
+    EXPECT_EQ(Reg("DisplayName", "Quillet 2"), Sz("Quillet"));
+    EXPECT_EQ(Ini("ENTRY"), "Quillet 2");
+    EXPECT_EQ(Ini("SOFTNAME"), "Quillet");
 }
 
 TEST_F(InstallRun, ShortcutsThatCannotBeMadeAreSkippedSilently) {

@@ -130,6 +130,16 @@ TEST(SelfDelete, NothingWithoutAnUninstallFolder) {
 
 TEST(SelfDelete, Nt5MarksTheRunningFileForDeletionAtRestart) {
     FakeSystem sys;
+    // Started with "-u" from any file but the relaunch's hidden copy, nothing is handed over.
+    for (const char* other : {"C:\\Apps\\Quillet\\Install.exe", "C:\\TEMP\\QLT1.tmp",
+                              "C:\\TEMP\\Sub\\QLT2.tmp", "C:\\TEMP\\Setup.exe"}) {
+        sys.AddFile(other, "",
+                    std::string(other) == "C:\\TEMP\\QLT1.tmp" ? kAttrNormal : kAttrHidden);
+        sys.SetModuleFileName(other);
+        SelfDelete(sys, "C:\\Apps\\Quillet\\", false);
+    }
+    ASSERT_EQ(sys.pendingDeletes.size(), 0u);
+    sys.AddFile("C:\\TEMP\\QLT1.tmp", "", kAttrHidden);
     sys.SetModuleFileName("C:\\TEMP\\QLT1.tmp");
     sys.Fail(FakeSystem::Op::MoveFileDelayUntilReboot);  // its result is ignored
     SelfDelete(sys, "C:\\Apps\\Quillet\\", false);
@@ -143,7 +153,8 @@ TEST(SelfDelete, Nt5MarksTheRunningFileForDeletionAtRestart) {
 TEST(SelfDelete, Win98StartsAHiddenDelOfTheShortPath) {
     FakeSystem sys;
     sys.SetWindows98SE();
-    sys.AddFile("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp");
+    sys.AddFile("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp", "", kAttrHidden);
+    sys.SetTempPath("C:\\WINDOWS\\TEMP\\My Temp\\");
     sys.SetModuleFileName("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp");
     sys.SetShortPath("C:\\WINDOWS\\TEMP\\My Temp\\QLT1.tmp",
                      "C:\\WINDOWS\\TEMP\\MYTEMP~1\\QLT1.TMP");
@@ -170,14 +181,14 @@ TEST(SelfDelete, Win98RefusesAPathTheInterpreterWouldMisread) {
           std::string(""),
           "C:\\" + std::string(238, 'a')}) {  // 19 + 241 bytes: one too many for 260
         FakeSystem sys;
-        sys.AddFile(own);
+        sys.AddFile(own, "", kAttrHidden);
         sys.SetModuleFileName(own);
         sys.SetShortPath(own, shortPath);
         SelfDelete(sys, "C:\\Apps\\", true);
         EXPECT_TRUE(sys.processes.empty()) << shortPath;
     }
     FakeSystem fits;
-    fits.AddFile(own);
+    fits.AddFile(own, "", kAttrHidden);
     fits.SetModuleFileName(own);
     fits.SetShortPath(own, "C:\\" + std::string(237, 'a'));
     SelfDelete(fits, "C:\\Apps\\", true);
@@ -186,7 +197,7 @@ TEST(SelfDelete, Win98RefusesAPathTheInterpreterWouldMisread) {
 
     FakeSystem noShort;
     noShort.SetModuleFileName(own);
-    noShort.AddFile(own);
+    noShort.AddFile(own, "", kAttrHidden);
     noShort.Fail(FakeSystem::Op::GetShortPathName, FakeSystem::kAlways);
     SelfDelete(noShort, "C:\\Apps\\", true);
     EXPECT_TRUE(noShort.processes.empty());

@@ -42,7 +42,7 @@ struct Uninstall : ::testing::Test {
         sys.AddFile(kDir + "Setup.ini", ini);
         sys.AddFile(kDir + "notes.txt", "the user's own");
         for (const std::string& d : {kStartup, kPrograms, kDesktop})
-            sys.AddFile(d + "Quillet.lnk", "L");
+            sys.AddFile(d + "Quillet.lnk", "LNK " + kDir + "quillet.exe");
         sys.AddStringValue(kKey, "DisplayName", "Quillet");
         sys.AddStringValue(kKey, "UninstallString", "\"" + kDir + "Install.exe\" -z");
         sys.AddStringValue(kOtherKey, "DisplayName", "Other");

@@ -63,7 +63,8 @@ RegRead ReadResult(LONG rc) {
 RegRead OpenForQuery(const char* subkey, ScopedRegKey& key, char* buffer, size_t cap) {
     if (cap == 0) return RegRead::TooLong;
     buffer[0] = '\0';
-    return ReadResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.out()));
+    return ReadResult(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0,
+                                      KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, key.out()));
 }
 
 }  // namespace
@@ -98,6 +99,23 @@ RegRead Win32System::EnumValueNameLM(const char* subkey, uint32_t index, char* b
         ::RegEnumValueA(key.get(), index, buffer, &size, nullptr, nullptr, nullptr, nullptr));
     if (r != RegRead::Ok) buffer[0] = '\0';
     return r;
+}
+
+RegRead Win32System::HasSubkeysLM(const char* subkey, bool& any) {
+    // Not imported: the one use of the function costs a look-up rather than an import entry.
+    typedef LONG(WINAPI * EnumKeyFn)(HKEY, DWORD, LPSTR, DWORD);
+    const EnumKeyFn enumKey = reinterpret_cast<EnumKeyFn>(
+        reinterpret_cast<void*>(win32::SystemFunction("advapi32.dll", "RegEnumKeyA")));
+    any = false;
+    ScopedRegKey key;
+    char name[2];
+    RegRead r = OpenForQuery(subkey, key, name, sizeof name);
+    if (r != RegRead::Ok) return r;
+    if (!enumKey) return RegRead::Failed;
+    // A name that does not fit still tells that there is one.
+    r = ReadResult(enumKey(key.get(), 0, name, sizeof name));
+    any = r == RegRead::Ok || r == RegRead::TooLong;
+    return any || r == RegRead::NotFound ? RegRead::Ok : r;
 }
 
 }  // namespace ql

@@ -79,6 +79,7 @@ public:
     Status DeleteKeyLM(const char* subkey) override;
     RegRead QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
     RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) override;
+    RegRead HasSubkeysLM(const char* subkey, bool& any) override;
 
     int MessageBoxById(unsigned id, unsigned type) override;
     int MessageBoxText(const char* text, unsigned type) override;
