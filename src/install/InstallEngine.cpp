@@ -105,15 +105,14 @@ int RunInstall(System& sys, const InstallChoices& choices,
         return 0;
     }
 
-    // 3. Any of the six names, file or folder, asks before anything is replaced, and so does an
-    // Install.exe that is not ours: ours is the running installer itself (started from the folder
-    // it installs into), or the one our entry that the folder's record names starts.
+    // 3. Any of the six names, file or folder, asks before anything is replaced, and so does
+    // Install.exe unless it is the running installer itself (started from the folder it installs
+    // into): without the six, nothing shows that one is ours.
     Path self;
     const bool haveSelf = sys.GetModuleFileName(self.buffer(), Path::capacity());
     const bool runningThere = haveSelf && sys.SameFile(self.c_str(), paths.installerPath.c_str());
     bool anyExists = !runningThere &&
-                     sys.GetFileAttributes(paths.installerPath.c_str()) != kInvalidFileAttributes &&
-                     !RecordNamesOwnEntry(sys, paths.iniPath.c_str(), folder);
+                     sys.GetFileAttributes(paths.installerPath.c_str()) != kInvalidFileAttributes;
     for (int i = 0; i < kInstalledPayloads; ++i)
         if (sys.GetFileAttributes(kInstalledFiles[i]) != kInvalidFileAttributes) anyExists = true;
     if (anyExists && sys.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion) != kIdYes) return 0;

@@ -83,7 +83,9 @@ int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const
     } else {
         // Made at every run, even with nothing to keep aside yet: a run ended before its entry
         // exists then leaves the evidence that the links Setup.ini records are ours.
-        vouched = RecordNamesOwnEntry(sys, iniPath, folder);
+        char name[kMaxPath];
+        ReadEntryName(sys, iniPath, name);
+        vouched = IsOwnUninstallEntry(sys, name, folder, true);
         if (!sys.WriteProfileString(kJournalMarkerSection, kJournalMarkerKey, kJournalMarkerValue,
                                     journalPath)) {
             sys.MessageBoxById(IDS_FILE_CREATE_FAILED, kMbIconHand);

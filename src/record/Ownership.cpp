@@ -85,18 +85,18 @@ bool Gone(const Status& deleted) { return deleted || deleted.NotFound(); }
 
 // The full key of an entry's key name; false for an empty name or one that would reach another
 // key (with a backslash), and for an empty one, the list of every program's entries itself.
-bool EntryKeyOf(System& sys, const char* keyName, Str& key) {
+using EntryKey = char[sizeof kUninstallKeyParent + kMaxPath];
+bool EntryKeyOf(System& sys, const char* keyName, EntryKey& key) {
     return keyName[0] != '\0' && !HasSingleByteChar(sys, keyName, '\\') &&
-           key.Assign(kUninstallKeyParent) && key.Append(keyName);
+           CopyStr(key, sizeof key, kUninstallKeyParent) && AppendStr(key, sizeof key, keyName);
 }
 
 // Whether the entry's DisplayName fits its key name (NotFound when there is none).
 RegRead DisplayNameFits(System& sys, const char* key, const char* keyName, bool& fits) {
     char name[kMaxPath];
     const RegRead r = sys.QueryStringLM(key, kEntryValues[kValueDisplayName], name, sizeof name);
-    const size_t n = std::strlen(name);
-    const char* rest = keyName + n;
-    fits = r == RegRead::Ok && std::strncmp(keyName, name, n) == 0 &&
+    const char* rest = keyName + std::strlen(name);
+    fits = r == RegRead::Ok && StartsWithNoCase(sys, keyName, name) &&
            (!rest[0] || (rest[0] == ' ' && rest[1] >= '2' && rest[1] <= '9' && !rest[2]));
     return r;
 }
@@ -125,32 +125,31 @@ bool AbsentForSure(System& sys, const char* path) {
            path[2] == '\\' && IsFolder(sys, root);
 }
 
-bool IsOwnUninstallEntry(System& sys, const char* keyName, const char* folder, bool strict) {
-    Str key;
+Entry EntryOwner(System& sys, const char* keyName, const char* folder, bool strict) {
+    EntryKey key;
     bool subkeys = true;
-    if (!EntryKeyOf(sys, keyName, key) || sys.HasSubkeysLM(key.c_str(), subkeys) != RegRead::Ok ||
-        subkeys)
-        return false;
+    if (!EntryKeyOf(sys, keyName, key)) return Entry::NotOurs;
+    const RegRead there = sys.HasSubkeysLM(key, subkeys);
+    if (there == RegRead::NotFound) return Entry::None;
+    if (there != RegRead::Ok || subkeys) return Entry::NotOurs;
     char command[kMaxPath + 8];  // a quoted path of 259 characters and " -z"
-    const RegRead r = sys.QueryStringLM(key.c_str(), kEntryValues[kValueUninstallString], command,
-                                        sizeof command);
+    const RegRead r =
+        sys.QueryStringLM(key, kEntryValues[kValueUninstallString], command, sizeof command);
     bool fits = false;
     if (r == RegRead::Ok) {
         const char* installer = kInstalledFiles[kFileInstaller];
         char path[kMaxPath];
-        if (!OwnCommandPath(sys, command, path, sizeof path)) return false;
-        if (InFolder(sys, path, folder, installer)) return true;
+        if (!OwnCommandPath(sys, command, path, sizeof path)) return Entry::NotOurs;
+        if (InFolder(sys, path, folder, installer)) return Entry::Ours;
         // Moved or renamed since: our Install.exe at a path where nothing is any more, under a
         // name that fits.
-        if (strict || !MovedAway(sys, path, installer)) return false;
-        DisplayNameFits(sys, key.c_str(), keyName, fits);
-        return fits;
+        if (!strict && MovedAway(sys, path, installer)) DisplayNameFits(sys, key, keyName, fits);
+    } else if (!strict && r == RegRead::NotFound && HoldsOnlyOurValues(sys, key)) {
+        // Half made by a run ended before it set the command: the value is truly absent, and
+        // nothing in the key is anyone else's.
+        fits = DisplayNameFits(sys, key, keyName, fits) == RegRead::NotFound || fits;
     }
-    // Half made by a run ended before it set the command: the value is truly absent, and
-    // nothing in the key is anyone else's.
-    if (strict || r != RegRead::NotFound || !HoldsOnlyOurValues(sys, key.c_str())) return false;
-    const RegRead name = DisplayNameFits(sys, key.c_str(), keyName, fits);
-    return fits || name == RegRead::NotFound;
+    return fits ? Entry::Ours : Entry::NotOurs;
 }
 
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder) {
@@ -163,20 +162,14 @@ bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* fol
 }
 
 bool RemoveOwnEntry(System& sys, const char* keyName, const char* folder) {
-    Str key;
+    EntryKey key;
     if (!IsOwnUninstallEntry(sys, keyName, folder) || !EntryKeyOf(sys, keyName, key)) return true;
-    return Gone(sys.DeleteKeyLM(key.c_str()));
+    return Gone(sys.DeleteKeyLM(key));
 }
 
 void ReadEntryName(System& sys, const char* ini, char (&name)[kMaxPath]) {
     sys.ReadProfileString(kInstallSection, kEntryKey, "", name, sizeof name, ini);
     if (!name[0]) sys.ReadProfileString(kInstallSection, kSoftNameKey, "", name, sizeof name, ini);
-}
-
-bool RecordNamesOwnEntry(System& sys, const char* ini, const char* folder) {
-    char name[kMaxPath];
-    ReadEntryName(sys, ini, name);
-    return IsOwnUninstallEntry(sys, name, folder, true);
 }
 
 void RemoveRecorded(System& sys, const char* iniPath, const char* folder) {

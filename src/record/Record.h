@@ -123,10 +123,6 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
 // The entry's key name that the record in ini names (ENTRY, or SOFTNAME in an older record).
 void ReadEntryName(System& sys, const char* ini, char (&name)[kMaxPath]);
 
-// Whether the record in ini names an entry that is this folder's by its command (the first form
-// of IsOwnUninstallEntry): the evidence that the record and the folder's Install.exe are ours.
-bool RecordNamesOwnEntry(System& sys, const char* ini, const char* folder);
-
 // Removes what the record in iniPath names and is ours: each shortcut of ours (RemoveOwnShortcut)
 // and the uninstall entry when it is this folder's installation's (IsOwnUninstallEntry). Nothing
 // for a file that records nothing.
@@ -160,6 +156,12 @@ bool AbsentForSure(System& sys, const char* path);
 // - UninstallString truly does not exist (not merely of another type, too long or unreadable),
 //   the key holds none but the values the installer writes, and its DisplayName fits or is
 //   missing: made by a run that was ended before it set the command.
-bool IsOwnUninstallEntry(System& sys, const char* keyName, const char* folder, bool strict = false);
+// (Entry::None: there is no key of that name.)
+enum class Entry { None, NotOurs, Ours };
+Entry EntryOwner(System& sys, const char* keyName, const char* folder, bool strict = false);
+inline bool IsOwnUninstallEntry(System& sys, const char* keyName, const char* folder,
+                                bool strict = false) {
+    return EntryOwner(sys, keyName, folder, strict) == Entry::Ours;
+}
 
 }  // namespace ql

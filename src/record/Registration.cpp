@@ -32,26 +32,27 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
     // may be anyone else's (another program's of the same name, another installation of ours,
     // one half made) is never opened: the entry goes under a name of its own instead, and a half
     // made one of ours goes as an older entry does.
-    Str name, key;
-    for (char n = '1';; ++n) {
-        bool subkeys = false;
-        if (n > '9' || !name.Assign(reg.softwareName) ||
-            (n > '1' && !(name.Append(" ") && name.Append(&n, 1))) ||
-            !key.Assign(kUninstallKeyParent) || !key.Append(name.c_str()))
-            return Failed(sys);
-        if (sys.HasSubkeysLM(key.c_str(), subkeys) == RegRead::NotFound ||
-            IsOwnUninstallEntry(sys, name.c_str(), reg.installFolder, true))
-            break;
+    char name[kMaxPath + 2];
+    const size_t n = std::strlen(reg.softwareName);
+    if (!CopyStr(name, kMaxPath, reg.softwareName)) return Failed(sys);
+    for (char number = '2'; EntryOwner(sys, name, reg.installFolder, true) == Entry::NotOurs;
+         ++number) {
+        if (number > '9') return Failed(sys);
+        name[n] = ' ';
+        name[n + 1] = number;
+        name[n + 2] = '\0';
     }
 
     // The uninstaller finds the key by the name it reads back; a key it could not find would
     // stay in the list of installed programs for ever.
-    if (!sys.WriteProfileString(kInstallSection, kSoftNameKey, reg.softwareName, iniPath) ||
-        !sys.WriteProfileString(kInstallSection, kEntryKey, name.c_str(), iniPath))
-        return Failed(sys);
+    Str key(kUninstallKeyParent);
     char readBack[kMaxPath];
+    if (!key.Append(name) ||
+        !sys.WriteProfileString(kInstallSection, kSoftNameKey, reg.softwareName, iniPath) ||
+        !sys.WriteProfileString(kInstallSection, kEntryKey, name, iniPath))
+        return Failed(sys);
     ReadEntryName(sys, iniPath, readBack);
-    if (std::strcmp(readBack, name.c_str()) != 0) return Failed(sys);
+    if (std::strcmp(readBack, name) != 0) return Failed(sys);
 
     std::unique_ptr<RegistryKey> hkey = sys.CreateKeyLM(key.c_str());
     if (!hkey) return Failed(sys);

@@ -99,17 +99,13 @@ void Relaunch(System& sys) {
 void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
     if (uninstallDir == nullptr || uninstallDir[0] == '\0') return;
     Path ownPath, temp;
-    // Only the copy the relaunch made is handed over: a hidden "QLT" file directly in the
-    // temporary folder. Started with "-u" from any other file (the installed Install.exe, the
+    // Only the copy the relaunch made is handed over: a hidden "QLT" file in the temporary
+    // folder. Started with "-u" from any other file (the installed Install.exe, the
     // setup program), the process leaves its file alone.
     if (!sys.GetModuleFileName(ownPath.buffer(), ownPath.capacity()) ||
-        !sys.GetTempPath(temp.buffer(), temp.capacity()) || temp.empty() ||
-        !StartsWithNoCase(sys, ownPath.c_str(), temp.c_str()))
-        return;
-    const char* name = ownPath.c_str() + std::strlen(temp.c_str());
-    const uint32_t attributes = sys.GetFileAttributes(ownPath.c_str());
-    if (!StartsWithNoCase(sys, name, "QLT") || FindLastOf(sys, name, "\\/") ||
-        attributes == kInvalidFileAttributes || !(attributes & kAttrHidden))
+        !sys.GetTempPath(temp.buffer(), temp.capacity()) || temp.empty() || !temp.Append("QLT") ||
+        !StartsWithNoCase(sys, ownPath.c_str(), temp.c_str()) ||
+        (sys.GetFileAttributes(ownPath.c_str()) & (kAttrHidden | kAttrDirectory)) != kAttrHidden)
         return;
     // Deleted at the next system start, should nothing delete it sooner.
     HandOverForDeletion(sys, ownPath.c_str());

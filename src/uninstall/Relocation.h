@@ -20,8 +20,8 @@ bool HandOverForDeletion(System& sys, const char* path);
 void Relaunch(System& sys);
 
 // End of an uninstall-mode process: hands the running executable over for deletion at the next
-// system start, as the relaunch did, when it is the relaunch's copy (a hidden "QLT" file directly
-// in the temporary folder). Nothing without an uninstall folder, or from any other file. On Windows
+// system start, as the relaunch did, when it is the relaunch's copy (a hidden "QLT" file in the
+// temporary folder). Nothing without an uninstall folder, or from any other file. On Windows
 // 98 SE its hidden attribute is then cleared and a hidden "command.com /c del" with the file's
 // short path deletes it now. Results are ignored.
 void SelfDelete(System& sys, const char* uninstallDir, bool win98se);

@@ -111,11 +111,10 @@ RegRead Win32System::HasSubkeysLM(const char* subkey, bool& any) {
     char name[2];
     RegRead r = OpenForQuery(subkey, key, name, sizeof name);
     if (r != RegRead::Ok) return r;
-    if (!enumKey) return RegRead::Failed;
+    r = enumKey ? ReadResult(enumKey(key.get(), 0, name, sizeof name)) : RegRead::Failed;
     // A name that does not fit still tells that there is one.
-    r = ReadResult(enumKey(key.get(), 0, name, sizeof name));
     any = r == RegRead::Ok || r == RegRead::TooLong;
-    return any || r == RegRead::NotFound ? RegRead::Ok : r;
+    return r == RegRead::Failed ? r : RegRead::Ok;
 }
 
 }  // namespace ql

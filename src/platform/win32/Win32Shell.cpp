@@ -42,16 +42,14 @@ public:
     }
     Status ReadTarget(const char* linkPath, char* target, size_t cap) override {
         WCHAR wide[MAX_PATH];
-        char path[MAX_PATH] = "";
-        if (!::MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH))
-            return Status::Failure(::GetLastError());
-        HRESULT hr = m_file->Load(wide, STGM_READ);
-        if (SUCCEEDED(hr)) hr = m_link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH);
-        // S_FALSE: the link has no path of a file as its target.
-        if (hr != S_OK)
-            return Status::Failure(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr)
-                                                                          : ERROR_GEN_FAILURE);
-        return CopyOut(path, target, cap) ? Status() : Status::Failure(ERROR_INSUFFICIENT_BUFFER);
+        HRESULT hr = E_FAIL;
+        if (::MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH) &&
+            SUCCEEDED(hr = m_file->Load(wide, STGM_READ)))
+            // S_FALSE: the link has no file as its target. A path cut to cap ends in its NUL.
+            hr = m_link->GetPath(target, static_cast<int>(cap), nullptr, SLGP_RAWPATH);
+        if (hr == S_OK) return Status();
+        if (cap) target[0] = '\0';
+        return Status::Failure(0);  // no target: which failure it was changes nothing
     }
 
 private:
