@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakeSystem.h"
-#include "app/logic/CommandLine.h"
+#include "wizard/CommandLine.h"
 #include "base/MbText.h"
 #include "install/InstallEngine.h"
 #include "package/PackageFormat.h"
