@@ -5,25 +5,16 @@
 #include "platform/win32/Win32System.h"
 #include "base/Str.h"
 
-class CFormView;
-class CWizardPage;
-class CMainFrame;
+#include "pages/WizardPage.h"
 
-// The wizard's pages, by their place in the page table. Each page's window has the child id
-// AFX_IDW_PANE_FIRST plus its index until it is shown in place of another.
-enum WizardPageIndex {
-    PAGE_LICENSE,
-    PAGE_OPTIONS,
-    PAGE_CONFIRM,
-    PAGE_COMPLETE,
-    PAGE_UNINSTALL,
-    kWizardPageCount
-};
+class CFormView;
+class CMainFrame;
 
 // Posted by start-up to the frame in install mode: make the other pages (MakeOtherPages).
 constexpr UINT WM_QL_MAKE_OTHER_PAGES = WM_APP + 1;
 
-class CInstallApp : public CWinApp {
+// It is the pages' host (CWizardHost), whose functions InstallApp.cpp defines.
+class CInstallApp : public CWinApp, public CWizardHost {
 public:
     CInstallApp();
 

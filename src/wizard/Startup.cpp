@@ -1,7 +1,7 @@
 // Single-instance guard, relaunch and system check of start-up.
-#include "app/logic/Startup.h"
+#include "wizard/Startup.h"
 
-#include "app/logic/OsKind.h"
+#include "wizard/OsKind.h"
 #include "resource.h"
 #include "uninstall/Relocation.h"
 
