@@ -119,7 +119,8 @@ public:
     virtual bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
                       const char* arguments, const char* workingDirectory) = 0;
     // IPersistFile::Load(linkPath, STGM_READ), then IShellLinkA::GetPath: the target of an
-    // existing link file. Fails for a file that is no link, or a target that does not fit.
+    // existing link file. Fails with the system's code (a missing file, one in use), or with
+    // kErrorGenFailure for a file that is no link or a link without a file as its target.
     virtual Status ReadTarget(const char* linkPath, char* target, size_t cap) = 0;
 };
 

@@ -22,12 +22,12 @@ void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
     sys.ReadProfileString(kInstallSection, RecordKey(i), "", value, sizeof value, ini);
 }
 
-// Whether what the record names under key i exists now: the link file, or an uninstall entry
-// that is this installation's.
-bool Made(System& sys, int i, const char* value, const char* folder) {
-    if (i < 3)
-        return sys.GetFileAttributes(value) != kInvalidFileAttributes && !IsFolder(sys, value);
-    return IsOwnUninstallEntry(sys, value, folder);
+// Whether what the record names under key i exists now and is ours (1): a link to this
+// installation's application, or an uninstall entry that is this installation's; -1 when a link
+// cannot be judged now.
+int Made(System& sys, int i, const char* value, const char* folder) {
+    return i < 3 ? LinkOwner(sys, value, kShortcutPlaces[i].csidl, folder)
+                 : IsOwnUninstallEntry(sys, value, folder);
 }
 
 bool Remove(System& sys, int i, const char* value, const char* folder) {
@@ -54,12 +54,14 @@ unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, c
         ReadRecord(sys, intoIni, i, into);
         const char* result = newer[0] ? newer : older;
         if (newer[0] && older[0] && !EqualNoCase(sys, newer, older)) {
-            // The newer link or entry replaces the older one only once it exists; the older one
-            // goes after that, so that the user is never left with neither. One that cannot go
-            // stays recorded where it is, and the settling is to be tried again.
-            if (!Made(sys, i, newer, folder)) {
+            // The newer link or entry replaces the older one only once it exists and is ours; the
+            // older one goes after that, so that the user is never left with neither. One that
+            // cannot go, or a newer one that cannot be judged now, stays recorded where it is,
+            // and the settling is to be tried again.
+            const int made = Made(sys, i, newer, folder);
+            if (made == 0) {
                 result = older;
-            } else if (!Remove(sys, i, older, folder)) {
+            } else if (made < 0 || !Remove(sys, i, older, folder)) {
                 if (!failure) failure = IDS_CANNOT_DELETE;
                 continue;
             }

@@ -59,10 +59,12 @@ Owner ShortcutOwner(System& sys, const char* path, int csidl, const char* folder
     if (!link) return Owner::Unknown;
     char target[kMaxPath];
     const char* app = kInstalledFiles[kFileApp];
-    return link->ReadTarget(path, target, sizeof target) &&
-                   (InFolder(sys, target, folder, app) || MovedAway(sys, target, app))
-               ? Owner::Yes
-               : Owner::No;
+    // A file that is no link, or none at all, is not ours; one that cannot be read now (in use)
+    // cannot be judged.
+    if (const Status read = link->ReadTarget(path, target, sizeof target); !read)
+        return read.error() == kErrorGenFailure || read.NotFound() ? Owner::No : Owner::Unknown;
+    return InFolder(sys, target, folder, app) || MovedAway(sys, target, app) ? Owner::Yes
+                                                                             : Owner::No;
 }
 
 // The path of our command shape, BuildUninstallCommand's: a path in double quotes, or one with
@@ -150,6 +152,11 @@ Entry EntryOwner(System& sys, const char* keyName, const char* folder, bool stri
         fits = DisplayNameFits(sys, key, keyName, fits) == RegRead::NotFound || fits;
     }
     return fits ? Entry::Ours : Entry::NotOurs;
+}
+
+int LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
+    const Owner owner = ShortcutOwner(sys, path, csidl, folder);
+    return owner == Owner::Unknown ? -1 : owner == Owner::Yes;
 }
 
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder) {

@@ -136,6 +136,10 @@ void RemoveRecorded(System& sys, const char* iniPath, const char* folder);
 // object can be had): it stays recorded.
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder);
 
+// Whether the link at path is ours, as RemoveOwnShortcut judges it: 1, 0, or -1 when it cannot
+// be judged now.
+int LinkOwner(System& sys, const char* path, int csidl, const char* folder);
+
 // Deletes the uninstall entry of that key name when IsOwnUninstallEntry says it is the
 // installation's in folder. False only when an entry of ours could not be deleted.
 bool RemoveOwnEntry(System& sys, const char* keyName, const char* folder);

@@ -1159,12 +1159,14 @@ bool FakeSystem::DeleteKeyLMNow(const char* subkey) {
     std::string key = Upper(RegKeyName(subkey));
     auto it = m_registry.find(key);
     if (key.empty() || it == m_registry.end()) return FailWith(kErrorFileNotFound);
-    // As on NT, a key with subkeys is not deleted.
-    for (const auto& kv : m_registry) {
-        if (kv.first.size() > key.size() + 1 && kv.first.compare(0, key.size(), key) == 0 &&
-            kv.first[key.size()] == '\\')
+    // On NT a key with subkeys is not deleted; Windows 9x deletes the whole tree.
+    for (auto k = std::next(it);
+         k != m_registry.end() && k->first.compare(0, key.size(), key) == 0;)
+        if (k->first.size() > key.size() && k->first[key.size()] == '\\' &&
+            m_version.platformId != 1)
             return FailWith(kErrorAccessDenied);
-    }
+        else
+            k = k->first[key.size()] == '\\' ? m_registry.erase(k) : std::next(k);
     m_registry.erase(it);
     return true;
 }

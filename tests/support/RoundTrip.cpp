@@ -2,7 +2,9 @@
 // a seeded generator and libFuzzer drive the same code.
 #include "RoundTrip.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -208,14 +210,17 @@ const char kBystanderPending[] = "C:\\TEMP\\OTHER.TMP";
 // Other programs' entries that look like ours in one way each: a DisplayName equal to the key's
 // name, a command with arguments, MsiExec's, a REG_EXPAND_SZ command, one past 260 bytes, our
 // command shape for a program that exists elsewhere or is gone under another name, a program
-// gone, and one without a command but with a value we never write. None of them is ours.
+// gone or on a drive that is not there, one without a command but with a value we never write
+// (or one that cannot be listed), and one with a subkey. None of them is ours.
 struct ForeignEntry {
     const char* name;
     uint32_t type;  // of UninstallString; 0: none
     std::string command;
     const char* displayName;
     const char* other = nullptr;  // one more string value
+    bool subkey = false;
 };
+const std::string kUnlistable(300, 'v');  // a value name longer than any buffer of ours
 const ForeignEntry kForeignEntries[] = {
     {"BystanderArgs", 1, "\"C:\\Program Files\\Bystander\\uninst.exe\" /S", "BystanderArgs"},
     {"BystanderMsi", 1, "MsiExec.exe /X{12345678-1234-1234-1234-123456789ABC}", "BystanderMsi"},
@@ -229,6 +234,9 @@ const ForeignEntry kForeignEntries[] = {
     {"BystanderSetup", 1, "\"C:\\Gone\\setup.exe\" -z", "BystanderSetup"},
     {"BystanderHalf", 0, "", "BystanderHalf", "Publisher"},
     {"BystanderNamed", 0, "", "Quite another name", "InstallLocation"},
+    {"BystanderRemovable", 1, "\"E:\\Apps\\Install.exe\" -z", "BystanderRemovable"},
+    {"BystanderUnlisted", 0, "", "BystanderUnlisted", kUnlistable.c_str()},
+    {"BystanderTree", 0, "", "BystanderTree", nullptr, true},
 };
 
 std::string EntryKey(const std::string& name) { return std::string(kUninstallKeyParent) + name; }
@@ -247,6 +255,8 @@ std::string Compare(FakeSystem& sys, const Snapshot& before, const RegistryShot&
     std::set<std::string> pending;
     for (const std::string& p : sys.pendingDeletes) pending.insert(Upper(sys.FullPath(p)));
     for (const std::string& p : sys.PendingDeletes9x()) pending.insert(Upper(sys.FullPath(p)));
+    for (const std::string& p : pending)
+        if (before.files.count(p) && !replaced.count(p)) problems += " handed over " + p + ";";
     const std::string wininit = "C:\\WINDOWS\\WININIT.INI";
     std::set<std::string> folderKeys;
     for (const std::string& f : folders) folderKeys.insert(Upper(sys.FullPath(f)));
@@ -383,6 +393,7 @@ struct InstallRun {
     uint32_t failWith;  // the error; 0: the disk is full
     bool atOnce;        // in the process of the run before, which was not ended by force
     bool libraryInUse;  // paxlib9x.dll of an earlier run
+    bool linksInUse;    // the links of earlier runs
 };
 
 InstallRun DrawInstallRun(ByteSource& src, int run, bool last, bool endedBefore) {
@@ -395,6 +406,7 @@ InstallRun DrawInstallRun(ByteSource& src, int run, bool last, bool endedBefore)
     r.failWith = kFailures[src.Below(4)];
     r.atOnce = !endedBefore && src.Below(2);
     r.libraryInUse = last && run > 0 && src.Below(6) == 0;
+    r.linksInUse = run > 0 && src.Below(6) == 0;
     return r;
 }
 
@@ -426,6 +438,11 @@ public:
     }
 
 private:
+    std::string InPlace(int kind, const char* name) const {
+        const std::string& place = m_places[kind];
+        return place + (place.back() == '\\' ? "" : "\\") + name;
+    }
+
     void DrawLocale() {
         m_loc = &m_src.Pick(kLocales);
         m_sys.SetLocale(m_loc->lcid, m_loc->acp);
@@ -449,7 +466,7 @@ private:
             case FolderPlace::Nested: break;
             }
             m_sys.SetSpecialFolder(kSpecialKinds[i], place);
-            m_sys.AddFile(place + (place.back() == '\\' ? "" : "\\") + "Bystander.lnk", "link");
+            m_sys.AddFile(InPlace(i, "Bystander.lnk"), "LNK C:\\Program Files\\Other\\keep.txt");
             m_describe += std::string(" ") + kSpecialNames[i] + "=" + place;
         }
         m_sys.SetSpecialFolder(kCsidlProgramFiles, "C:\\Program Files");
@@ -458,14 +475,26 @@ private:
         m_sys.AddFolder("C:\\TEMP");
         m_sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
         m_foreign = {"Bystander"};
-        for (const ForeignEntry& e : kForeignEntries) {
-            if (m_src.Below(2)) continue;
-            m_foreign.push_back(e.name);
-            const std::string key = EntryKey(e.name);
-            m_sys.AddStringValue(key, "DisplayName", e.displayName);
+        auto plant = [&](const char* name, const ForeignEntry& e, const char* displayName) {
+            m_foreign.push_back(name);
+            const std::string key = EntryKey(name);
+            m_sys.AddStringValue(key, "DisplayName", displayName);
             if (e.type)
                 m_sys.AddValue(key, "UninstallString", e.type, e.command + std::string(1, '\0'));
             if (e.other) m_sys.AddStringValue(key, e.other, "C:\\Someone");
+            if (e.subkey) m_sys.AddStringValue(key + "\\Child", "x", "y");
+        };
+        for (const ForeignEntry& e : kForeignEntries)
+            if (!m_src.Below(2)) plant(e.name, e, e.displayName);
+        // Under the name our entry would take: another program's of each shape, or another
+        // installation of the product.
+        const ForeignEntry second = {"", 1, "\"C:\\Elsewhere\\Install.exe\" -z", "",
+                                     "InstallLocation"};
+        const size_t same = m_src.Below(std::size(kForeignEntries) + 2);
+        if (same <= std::size(kForeignEntries)) {
+            const ForeignEntry& e = same ? kForeignEntries[same - 1] : second;
+            plant("Quillet", e, e.name == e.displayName ? "Quillet" : e.displayName);
+            m_describe += std::string(" Quillet as ") + (same ? e.name : "another installation");
         }
         m_sys.AddFile("C:\\Elsewhere\\Install.exe", "MZ another installation");
         m_sys.AddFile("C:\\WINDOWS\\WININIT.INI",
@@ -492,8 +521,29 @@ private:
     std::string LoadPackages() {
         const char kCab[] = "C:\\Setup\\Install.cab";
         std::string newer;
-        const std::string setupIni = MakeSetupIni(m_src, *m_loc, m_describe);
-        const std::string newerIni = MakeSetupIni(m_src, *m_loc, newer);
+        std::string setupIni = MakeSetupIni(m_src, *m_loc, m_describe);
+        std::string newerIni = MakeSetupIni(m_src, *m_loc, newer);
+        // Names that meet another program's entry, or differ from each other in a letter's case
+        // alone (an accented one where the code page has them); a package whose Setup.ini
+        // carries keys of the record.
+        switch (m_src.Below(8)) {
+        case 0: {
+            const bool accented = m_loc->acp == 1252;
+            setupIni = std::string("[OTHER]\r\nSOFTNAME=Quillet") + (accented ? " \xE9"
+                                                                                "d"
+                                                                              : "");
+            newerIni = std::string("[OTHER]\r\nSOFTNAME=") + (accented ? "Quillet \xC9"
+                                                                         "d"
+                                                                       : "QUILLET");
+            m_describe += " (names collide)";
+            break;
+        }
+        case 1:
+            setupIni += "[INSTALL]\r\nSTARTUP=" + InPlace(0, "Bystander.lnk") +
+                        "\r\nSOFTNAME=" + m_foreign.back() + "\r\n";
+            m_describe += " (the package records)";
+            break;
+        }
         m_describe += " newer:" + newer;
         m_sys.AddFile(kCab, MakePackage(setupIni));
 
@@ -518,8 +568,12 @@ private:
     void PlantUserFiles() {
         const std::string inFolder = m_sys.FullPath(m_folder.c_str()) + "\\";
         const std::string named = m_foreign[m_src.Below(m_foreign.size())];
+        // The record names the user's files too: a link of his pointing elsewhere, and through
+        // its short alias, a file whose long name is no ".lnk".
         const std::string record = "[INSTALL]\r\nSOFTNAME=" + named + "\r\nDESKTOP=" + inFolder +
-                                   "notes.txt\r\nSTARTUP=" + inFolder + "Install.ini\r\n";
+                                   "notes.txt\r\nSTARTUP=" + InPlace(0, "Bystander.lnk") +
+                                   "\r\nPROGRAM=" + InPlace(1, "QUILLE~1.LNK") + "\r\n";
+        m_sys.AddFile(InPlace(1, "Quillet Notes.lnkx"), "the user's");
         const Planted planted = DrawPlanted(m_src);
         if (planted.notes) m_sys.AddFile(inFolder + "notes.txt", "the user's notes");
         if (planted.installIni)
@@ -536,12 +590,22 @@ private:
                                                        kJournalMarkerValue + "\r\n" + record);
             m_replaced.insert(Upper(inFolder + kJournalName));
             break;
-        case FolderFile::ForeignJournal:
-            m_sys.AddFile(inFolder + kJournalName, "someone else's");
+        case FolderFile::ForeignJournal:  // its marker only begins like ours
+            m_sys.AddFile(inFolder + kJournalName, std::string("[") + kJournalMarkerSection +
+                                                       "]\r\n" + kJournalMarkerKey + "=" +
+                                                       kJournalMarkerValue + "s\r\n");
             break;
         case FolderFile::None: break;
         }
         m_describe += " planted " + std::to_string(planted.drawn) + " naming " + named;
+        // Another program's Install.exe in the folder, or the installer started from there.
+        m_installer = static_cast<int>(m_src.Below(4));
+        if (m_installer == 1 || m_installer == 2) {
+            m_sys.AddFile(inFolder + "Install.exe",
+                          m_installer == 1 ? "MZ another" : "MZ installer");
+            m_replaced.insert(Upper(inFolder + "Install.exe"));
+            m_describe += m_installer == 1 ? " (another Install.exe)" : " (started from there)";
+        }
         m_before = Take(m_sys);
         m_registryBefore = m_sys.RegistrySnapshot();
     }
@@ -567,10 +631,12 @@ private:
             m_describe += (r.failWith ? " failing " + std::to_string(r.failWith) + " at call "
                                       : std::string(" disk full after byte ")) +
                           std::to_string(r.failAt);
+        const std::string inFolder = m_sys.FullPath(m_folder.c_str()) + "\\";
         if (r.atOnce)
             m_describe += " again at once";
         else
-            m_sys.NewProcess("C:\\Setup\\Install.exe");
+            m_sys.NewProcess(m_installer == 2 ? inFolder + "Install.exe"
+                                              : "C:\\Setup\\Install.exe");
         m_sys.QueueAnswer(kIdYes);  // over the files an earlier run wrote
         m_sys.EndProcessAt(r.endAt);
         if (r.failAt >= 0 && r.failWith) m_sys.FailCallAt(r.failAt, r.failWith);
@@ -583,6 +649,14 @@ private:
             m_sys.LockFile(inUse);
             m_describe += " (paxlib9x.dll in use)";
         }
+        // Our links of earlier runs may be in use: the older ones cannot be removed then.
+        std::vector<std::string> links;
+        for (const std::string& place : m_places)
+            for (const std::string& path : m_sys.ListUnder(place))
+                if (r.linksInUse && EndsWithNoCase(m_sys, path.c_str(), ".lnk"))
+                    links.push_back(path);
+        for (const std::string& link : links) m_sys.LockFile(link);
+        if (r.linksInUse) m_describe += " (links in use)";
         const size_t logStart = m_sys.log.size();
         const size_t messagesBefore = m_sys.messages.size();
         const std::vector<size_t> linksBefore = OwnLinks(m_sys, m_places);
@@ -594,15 +668,32 @@ private:
         m_sys.SetUnlimitedSpace();
         m_sys.ClearQueuedAnswers();
         if (!inUse.empty()) m_sys.UnlockFile(inUse);
+        for (const std::string& link : links) m_sys.UnlockFile(link);
+        const size_t keysBefore = m_keysMade.size();
         for (size_t i = logStart; i < m_sys.log.size(); ++i)
             if (m_sys.log[i].compare(0, 12, "CreateKeyLM ") == 0)
                 m_keysMade.push_back(m_sys.log[i].substr(12));
+        m_asked = m_asked || std::any_of(m_sys.messages.begin(), m_sys.messages.end(),
+                                         [](const FakeSystem::MessageRecord& m) {
+                                             return m.byId && m.id == IDS_OVERWRITE;
+                                         });
+        if (m_installer == 1 && !m_asked &&
+            m_sys.FileBytes(inFolder + "Install.exe") != "MZ another")
+            return "another program's Install.exe replaced without a question";
         // A stop says why (the overwrite question is no reason), and leaves nothing that the
         // uninstaller in that folder cannot remove.
         const bool told =
             m_sys.messages.size() > messagesBefore &&
             !(m_sys.messages.back().byId && m_sys.messages.back().id == IDS_OVERWRITE);
         if (!m_ended && m_result != 1 && !told) return "stopped without a message";
+        // Stopped after it made its entry, on an older link or entry alone, or on the copy of
+        // the installer onto itself.
+        if (m_result != 1 && told && m_keysMade.size() > keysBefore &&
+            m_sys.messages.back().id == IDS_CANNOT_DELETE)
+            return "reported as failed though complete";
+        if (m_installer == 2 && told && r.failAt < 0 && !r.libraryInUse &&
+            m_sys.messages.back().id == IDS_UNINSTALL_INFO_FAILED)
+            return "the installer stopped on its own copy";
         // A run completes with one message only: what it could not remove (its record keeps it).
         if (m_result == 1 && told && m_sys.messages.back().id != IDS_CANNOT_DELETE)
             return "completed after message " + std::to_string(m_sys.messages.back().id);
@@ -731,10 +822,12 @@ private:
 
     // After a stop the user starts the uninstaller in the folder.
     std::string UninstallInFolder() {
-        m_sys.NewProcess("C:\\Setup\\Install.exe");
+        m_sys.NewProcess("C:\\Setup\\Install.exe");  // the setup program, with "-u" and the folder
         if (CopyStr(m_dir, sizeof m_dir, m_folder.c_str()) &&
-            AddBackslashMb(m_sys, m_dir, sizeof m_dir))
+            AddBackslashMb(m_sys, m_dir, sizeof m_dir)) {
             RunUninstall(m_sys, m_dir);
+            SelfDelete(m_sys, m_dir, m_win98);
+        }
         return "";
     }
 
@@ -763,6 +856,8 @@ private:
     int m_result = 0;     // of the last installation
     bool m_ended = true;  // the last installation's process was ended by force; no run: as if
     std::vector<std::string> m_folders;  // where the folder has been
+    int m_installer = 0;   // 1: another program's Install.exe in the folder; 2: started from there
+    bool m_asked = false;  // the overwrite question was shown
     char m_dir[kMaxPath] = {};
 };
 

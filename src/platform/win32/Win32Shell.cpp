@@ -49,7 +49,8 @@ public:
             hr = m_link->GetPath(target, static_cast<int>(cap), nullptr, SLGP_RAWPATH);
         if (hr == S_OK) return Status();
         if (cap) target[0] = '\0';
-        return Status::Failure(0);  // no target: which failure it was changes nothing
+        // Anything but the system's own code (a file that is no link) is told as no code.
+        return Status::Failure(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : 0);
     }
 
 private:
