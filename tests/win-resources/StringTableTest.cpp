@@ -35,6 +35,7 @@ TEST_P(StringTables, ProgramTextsReadAsWritten) {
     }
 }
 
+// The script has one language-neutral copy of these two; the lookup in each language finds it.
 TEST_P(StringTables, TitleAndDocumentStringAreTheSameInEveryLanguage) {
     const LanguageTexts& t = GetParam();
     auto title = LoadStringExact(GetModuleHandleW(nullptr), AFX_IDS_APP_TITLE, t.lang);
