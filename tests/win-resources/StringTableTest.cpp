@@ -59,8 +59,8 @@ TEST_P(StringTables, BlocksHoldOnlyTheKnownIds) {
     EXPECT_EQ(ids, ProgramStringIds());
 }
 
-// The message-box line break of 520 is a real line feed, not the two characters "\n"; the
-// Traditional Chinese text is a single line.
+// The message-box line break of IDS_CANNOT_DELETE is a real line feed, not the two characters "\n";
+// the Traditional Chinese text is a single line.
 TEST_P(StringTables, LineBreakOnlyWhereTheTextHasOne) {
     const LanguageTexts& t = GetParam();
     for (UINT id : ProgramStringIds()) {
