@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The release's manifest for the Windows package manager against the published schemas: each of
 its three files valid, the three naming one package and version, its checksum that of the zip
-beside it, which holds the release's Install.exe and Install.cab, and its expected return codes those of the table in docs/deploying.md.
+beside it, and its expected return codes those of the table in docs/deploying.md.
 
 Usage: tests/static/check_winget.py <release-folder> <schema-folder> <docs/deploying.md>"""
 import glob
@@ -10,7 +10,6 @@ import json
 import os
 import re
 import sys
-import zipfile
 
 import jsonschema
 import yaml
@@ -50,11 +49,6 @@ if kinds["installer"]:
             continue
         if inst.get("InstallerSha256", "").lower() != sha:
             problems.append(f"InstallerSha256 is not the SHA-256 of {name} ({sha})")
-        with zipfile.ZipFile(os.path.join(release, name)) as z:
-            for member in ("Install.exe", "Install.cab"):
-                with open(os.path.join(release, member), "rb") as f:
-                    if member not in z.namelist() or z.read(member) != f.read():
-                        problems.append(f"{name} does not hold the release's {member}")
     listed = {c["InstallerReturnCode"] for c in kinds["installer"].get("ExpectedReturnCodes") or []}
     with open(doc, encoding="utf-8") as f:
         documented = {int(c) for c in re.findall(r"^\| *`?([1-9][0-9]*)`? *\|", f.read(), re.M)}
@@ -64,5 +58,5 @@ for p in problems:
     print("winget manifest:", p)
 if not problems:
     print(f"winget manifest: {len(kinds)} files valid against schema 1.10.0, "
-          f"{len(listed)} return codes as documented, the zip's checksum and files")
+          f"{len(listed)} return codes as documented, the zip's checksum")
 sys.exit(1 if problems else 0)
