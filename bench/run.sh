@@ -256,9 +256,15 @@ gui_nsis() {  # gui_nsis <payload> <round>
 # for the copy that does the work, to its exit (Install.exe itself may go a moment later).
 # NSIS: /S /D= to its exit; its uninstaller's first process ends at once, so until its files are
 # gone.
+# A program without the quiet road shows its wizard and is ended by the driver's timeout, five
+# minutes on: when the first try fails, no other is made.
+quiet_road=""
 quiet_ours() {  # quiet_ours <round>
   local dirw='C:\Program Files\Quillet Bench' f
-  drive quiet-ours "$1" run "\"C:\\bench\\p200\\Install.exe\" /quiet /DIR=\"$dirw\"" || return 1
+  [ "$quiet_road" != failed ] || return 1
+  drive quiet-ours "$1" run "\"C:\\bench\\p200\\Install.exe\" /quiet /DIR=\"$dirw\"" ||
+    { [ -n "$quiet_road" ] || { quiet_road=failed; note "our quiet road failed: not tried again"; }; return 1; }
+  quiet_road=works
   for f in "${ours_files[@]}"; do
     [ -f "$ours_dir/$f" ] || { note "round $1: the quiet installation left out $f"; return 1; }
   done
