@@ -322,6 +322,11 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
                                   sizeof v),
               RegRead::Ok);
     EXPECT_STREQ(v, "Other");
+    bool any = false;
+    EXPECT_EQ(Sys().HasSubkeysLM("software\\quilletcontract\\UNINSTALL", any), RegRead::Ok);
+    EXPECT_TRUE(any);
+    EXPECT_EQ(Sys().HasSubkeysLM(key, any), RegRead::Ok);
+    EXPECT_FALSE(any);
     // A key with a subkey is not deleted; a separator at the end is ignored, one at the start
     // is a bad path.
     EXPECT_EQ(Sys().DeleteKeyLM("software\\QuilletContract\\Uninstall").error(),
@@ -335,6 +340,7 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     EXPECT_EQ(Sys().DeleteKeyLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet").error(), 161u);
     EXPECT_TRUE(Sys().DeleteKeyLM("software\\quilletcontract\\uninstall\\QUILLET\\"));
     EXPECT_EQ(Sys().QueryStringLM(key, "DisplayName", v, sizeof v), RegRead::NotFound);
+    EXPECT_EQ(Sys().HasSubkeysLM(key, any), RegRead::NotFound);
     EXPECT_EQ(Sys().DeleteKeyLM(key).error(), kErrorFileNotFound);
     // A blank that ends a key name is part of it.
     EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet ", "DisplayName",
@@ -343,6 +349,13 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     EXPECT_NE(Sys().CreateKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "), nullptr);
     EXPECT_FALSE(Sys().DeleteKeyLM(key));
     EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "));
+    // Accented letters fold too, in file and key names alike.
+    if (fx->UseCodePage(1252)) {
+        ASSERT_TRUE(Make(P("\xE9t\xE9.txt"), "x"));
+        EXPECT_TRUE(Sys().SameFile(P("\xC9T\xC9.TXT").c_str(), P("\xE9t\xE9.txt").c_str()));
+        EXPECT_NE(Sys().CreateKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\\xE9"), nullptr);
+        EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\\xC9"));
+    }
     EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall"));
     EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract"));
 }
@@ -900,6 +913,22 @@ TEST_F(SystemContract, RegistryValuesAreReadWholeAndByType) {
     EXPECT_EQ(Sys().EnumValueNameLM("SOFTWARE\\QuilletContract\\None", 0, buf, sizeof buf),
               RegRead::NotFound);
     EXPECT_TRUE(Sys().DeleteKeyLM(key));
+}
+
+// A link the shell made reads back its target; a file that is no link has none, and a missing
+// file is told as such.
+TEST_F(SystemContract, LinkTargetsReadBack) {
+    const std::string link = P("Quillet.lnk"), target = P("quillet.exe"), plain = P("a.lnk");
+    ASSERT_TRUE(Make(target, "MZ") && Make(plain, "no link"));
+    auto l = Sys().CreateShellLink();
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(l->Save(link.c_str(), target.c_str(), target.c_str(), 0, nullptr, ""));
+    char got[260];
+    ASSERT_TRUE(l->ReadTarget(link.c_str(), got, sizeof got));
+    EXPECT_EQ(Upper(got), Upper(target));
+    EXPECT_EQ(l->ReadTarget(plain.c_str(), got, sizeof got).error(), kErrorGenFailure);
+    EXPECT_STREQ(got, "");
+    EXPECT_TRUE(l->ReadTarget(P("none.lnk").c_str(), got, sizeof got).NotFound());
 }
 
 }  // namespace

@@ -382,8 +382,8 @@ uninstall_quit() {
   local written=$?
   cp "$package" "$c/setup/Install.cab"
   [ "$rc" = 0 ] && [ "$written" = 0 ] || return 1
-  # started directly with -u, it hands its own file over for deletion all the same
-  case $(pending_deletes) in *'setup\Install.exe'*) ;; *) why="C:\setup\Install.exe is not marked for deletion ($(pending_deletes))"; return 1 ;; esac
+  # started directly with -u, it leaves its own file alone: only the relaunch's copy is handed over
+  case $(pending_deletes) in *'setup\Install.exe'*) why="C:\setup\Install.exe is marked for deletion"; return 1 ;; esac
   check_installed "$1"
 }
 
@@ -892,6 +892,35 @@ road_uninstall_ended() {
   road_nothing_left "$1"
 }
 
+# A second installation in another folder takes an entry of its own and leaves the first one's
+# as it was; each uninstalls itself alone.
+road_second_installation() {
+  snapshot "$work/road-before.snap"
+  drive "$1-first" "$here/scenarios/install-all.scn" || return 1
+  local first second
+  first=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
+  drive "$1" "$here/scenarios/install-second-folder.scn" || return 1
+  second=$(reg_value "$uninstall_root\\$soft_name 2" UninstallString)
+  [ "$second" = '"C:\Program Files\Install.exe" -z' ] || { why="second entry: '$second'"; return 1; }
+  [ "$(reg_value "$uninstall_root\\$soft_name" UninstallString)" = "$first" ] || { why="the first entry changed"; return 1; }
+  QL_UNINSTALL_CMD=$second drive "$1-second-gone" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  check_installed "$1" || return 1
+  road_uninstall "$1-first-gone" || return 1
+  road_nothing_left "$1"
+}
+
+# Another program's Install.exe in the chosen folder is asked about, and kept on No.
+road_foreign_installer() {
+  mkdir -p "$install_dir"
+  printf 'MZ another program' | tee "$work/foreign.exe" >"$install_dir/Install.exe"
+  snapshot "$work/road-before.snap"
+  QL_FOREIGN=$(ql_winpath "$work/foreign.exe") drive "$1" "$here/scenarios/install-foreign-installer.scn" || return 1
+  local rc=0
+  nothing_written "$work/road-before.snap" || rc=1
+  rm -rf "$install_dir"
+  return "$rc"
+}
+
 # ---- main --------------------------------------------------------------------------------------
 
 blocked=""
@@ -1011,6 +1040,8 @@ group roads en
 scenario road-reinstall-fewer-shortcuts road_reinstall_fewer
 scenario road-install-ended-by-force  road_install_ended
 scenario road-uninstall-ended-by-force road_uninstall_ended
+scenario road-second-installation    road_second_installation
+scenario road-foreign-installer      road_foreign_installer
 
 # ---- the signed installer --------------------------------------------------------------------
 

@@ -649,13 +649,16 @@ private:
             m_sys.LockFile(inUse);
             m_describe += " (paxlib9x.dll in use)";
         }
-        // Our links of earlier runs may be in use: the older ones cannot be removed then.
+        // Our links of earlier runs may be in use or read-only: the older ones cannot be removed
+        // then (and one in use cannot even be read).
         std::vector<std::string> links;
         for (const std::string& place : m_places)
             for (const std::string& path : m_sys.ListUnder(place))
                 if (r.linksInUse && EndsWithNoCase(m_sys, path.c_str(), ".lnk"))
                     links.push_back(path);
-        for (const std::string& link : links) m_sys.LockFile(link);
+        for (size_t i = 0; i < links.size(); ++i)
+            i % 2 ? m_sys.LockFile(links[i])
+                  : m_sys.AddFile(links[i], m_sys.FileBytes(links[i]), kAttrReadOnly);
         if (r.linksInUse) m_describe += " (links in use)";
         const size_t logStart = m_sys.log.size();
         const size_t messagesBefore = m_sys.messages.size();
@@ -668,7 +671,9 @@ private:
         m_sys.SetUnlimitedSpace();
         m_sys.ClearQueuedAnswers();
         if (!inUse.empty()) m_sys.UnlockFile(inUse);
-        for (const std::string& link : links) m_sys.UnlockFile(link);
+        for (size_t i = 0; i < links.size(); ++i)
+            i % 2 ? m_sys.UnlockFile(links[i])
+                  : m_sys.AddFile(links[i], m_sys.FileBytes(links[i]), kAttrNormal);
         const size_t keysBefore = m_keysMade.size();
         for (size_t i = logStart; i < m_sys.log.size(); ++i)
             if (m_sys.log[i].compare(0, 12, "CreateKeyLM ") == 0)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FakeSystem.h"
+#include "record/Record.h"
 #include "resource.h"
 #include "uninstall/UninstallEngine.h"
 
@@ -113,6 +114,14 @@ TEST_F(Uninstall, UndeletedFilesGiveOneNoticeAndTheRestGoes) {
     for (const char* f : {"quillet.exe", "Backup.ini", "Install.exe"}) sys.LockFile(kDir + f);
     RunUninstall(sys, kDir.c_str());
     ExpectNotice(true);
+    sys.messages.clear();  // our journal alone, held by another program, is told of too
+    for (const char* f : kFiles) sys.AddFile(kDir + f);
+    sys.AddFile(kDir + kJournalName, std::string("[") + kJournalMarkerSection + "]\r\n" +
+                                         kJournalMarkerKey + "=" + kJournalMarkerValue + "\r\n");
+    sys.LockFile(kDir + kJournalName);
+    RunUninstall(sys, kDir.c_str());
+    ExpectNotice(true);
+    sys.UnlockFile(kDir + kJournalName);
     for (const char* f : {"quillet.exe", "Backup.ini", "Install.exe"})
         EXPECT_TRUE(sys.FileExists(kDir + f));
     for (const char* f : {"Setup.ini", "paxlib9x.dll", "quillet.dll"})

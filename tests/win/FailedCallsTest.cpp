@@ -99,18 +99,29 @@ QL_FAILABLE(HRESULT, CoInitialize, (LPVOID a), (a), return HRESULT_FROM_WIN32(kI
 QL_FAILABLE(HRESULT, CoCreateInstance, (REFCLSID a, LPUNKNOWN b, DWORD c, REFIID d, LPVOID* e),
             (a, b, c, d, e), return HRESULT_FROM_WIN32(kInjected))
 
-// MoveFileExA is looked up by name, so its stand-in is handed out by GetProcAddress's.
+// MoveFileExA and RegEnumKeyA are looked up by name, so their stand-ins are handed out by
+// GetProcAddress's.
 BOOL(WINAPI* RealMoveFileExA)(LPCSTR, LPCSTR, DWORD) = nullptr;
 BOOL WINAPI FailMoveFileExA(LPCSTR a, LPCSTR b, DWORD c) {
     if (!Failing()) return RealMoveFileExA(a, b, c);
     QL_LAST_ERROR(FALSE);
 }
+LONG(WINAPI* RealRegEnumKeyA)(HKEY, DWORD, LPSTR, DWORD) = nullptr;
+LONG WINAPI FailRegEnumKeyA(HKEY a, DWORD b, LPSTR c, DWORD d) {
+    return Failing() ? static_cast<LONG>(kInjected) : RealRegEnumKeyA(a, b, c, d);
+}
 FARPROC(WINAPI* RealGetProcAddress)(HMODULE, LPCSTR) = nullptr;
+template <class F>
+FARPROC StandIn(FARPROC real, F*& keep, F* stand) {
+    keep = reinterpret_cast<F*>(reinterpret_cast<void*>(real));
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(stand));
+}
 FARPROC WINAPI StandInGetProcAddress(HMODULE module, LPCSTR name) {
     FARPROC real = RealGetProcAddress(module, name);
-    if (HIWORD(name) == 0 || std::strcmp(name, "MoveFileExA") != 0 || !real) return real;
-    RealMoveFileExA = reinterpret_cast<decltype(RealMoveFileExA)>(reinterpret_cast<void*>(real));
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(FailMoveFileExA));
+    if (HIWORD(name) == 0 || !real) return real;
+    if (!std::strcmp(name, "MoveFileExA")) return StandIn(real, RealMoveFileExA, FailMoveFileExA);
+    if (!std::strcmp(name, "RegEnumKeyA")) return StandIn(real, RealRegEnumKeyA, FailRegEnumKeyA);
+    return real;
 }
 
 // Points this program's imports of the hook's function at its stand-in; false when it imports no
@@ -327,8 +338,10 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
             return "";
         }
         char name[64] = "", value[64] = "";
+        bool subkeys = true;
         if (sys.EnumValueNameLM(key.c_str(), 0, name, sizeof name) != RegRead::Ok ||
-            sys.QueryStringLM(key.c_str(), name, value, sizeof value) != RegRead::Ok)
+            sys.QueryStringLM(key.c_str(), name, value, sizeof value) != RegRead::Ok ||
+            sys.HasSubkeysLM(key.c_str(), subkeys) != RegRead::Ok || subkeys)
             return "";
         if (Status deleted = sys.DeleteKeyLM(key.c_str()); !deleted) {
             ::SetLastError(deleted.error());  // the code comes with the answer
@@ -344,7 +357,11 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
             if (!link || !link->Save(path.c_str(), "C:\\windows\\notepad.exe",
                                      "C:\\windows\\notepad.exe", 0, nullptr, "C:\\windows"))
                 return "";
-            return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? "saved" : "";
+            char target[MAX_PATH];
+            return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                           link->ReadTarget(path.c_str(), target, sizeof target)
+                       ? target
+                       : "";
         },
         false);
 }
