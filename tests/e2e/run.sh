@@ -896,16 +896,23 @@ road_uninstall_ended() {
 # as it was; each uninstalls itself alone.
 road_second_installation() {
   snapshot "$work/road-before.snap"
-  drive "$1-first" "$here/scenarios/install-all.scn" || return 1
-  local first second
-  first=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
-  drive "$1" "$here/scenarios/install-second-folder.scn" || return 1
+  local first='"C:\Program Files\Install.exe" -z' second
+  drive "$1-first" "$here/scenarios/install-program-files.scn" || return 1
+  drive "$1" "$here/scenarios/install-all.scn" || return 1
   second=$(reg_value "$uninstall_root\\$soft_name 2" UninstallString)
-  [ "$second" = '"C:\Program Files\Install.exe" -z' ] || { why="second entry: '$second'"; return 1; }
+  [ "$second" = "\"$QL_FOLDER\\Install.exe\" -z" ] || { why="second entry: '$second'"; return 1; }
   [ "$(reg_value "$uninstall_root\\$soft_name" UninstallString)" = "$first" ] || { why="the first entry changed"; return 1; }
   QL_UNINSTALL_CMD=$second drive "$1-second-gone" "$here/scenarios/uninstall-roundtrip.scn" || return 1
-  check_installed "$1" || return 1
-  road_uninstall "$1-first-gone" || return 1
+  {
+    # shellcheck disable=SC2086
+    expect expect-no-file "$QL_FOLDER" $ql_installed_files
+    # shellcheck disable=SC2086
+    expect expect-file 'C:\Program Files' $ql_installed_files
+    echo "expect-no-key \"$uninstall_root\\$soft_name 2\""
+    echo "expect-reg \"$uninstall_root\\$soft_name\" UninstallString REG_SZ \"{Q}C:\\Program Files\\Install.exe{Q} -z\""
+  } >"$work/verify.scn"
+  verify "$1" || return 1
+  QL_UNINSTALL_CMD=$first drive "$1-first-gone" "$here/scenarios/uninstall-roundtrip.scn" || return 1
   road_nothing_left "$1"
 }
 

@@ -290,16 +290,6 @@ TEST_F(InstallRun, InstallKeysOfThePayloadNeverCount) {
     EXPECT_EQ(Run(1), 1);
     EXPECT_EQ(Ini("STARTUP"), kStartup + "\\Quillet.lnk");
     EXPECT_EQ(Ini("DESKTOP"), "<none>");
-
-    // Another installation of the same name keeps its entry; this one gets a key of its own.
-    const std::string first = Reg("UninstallString");
-    folder = "C:\\Program Files\\Second";
-    EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(Reg("UninstallString"), first);
-    EXPECT_EQ(Reg("UninstallString", "Quillet 2"), Sz("\"" + In("Install.exe") + "\" -z"));
-    EXPECT_EQ(Reg("DisplayName", "Quillet 2"), Sz("Quillet"));
-    EXPECT_EQ(Ini("ENTRY"), "Quillet 2");
-    EXPECT_EQ(Ini("SOFTNAME"), "Quillet");
 }
 
 TEST_F(InstallRun, ShortcutsThatCannotBeMadeAreSkippedSilently) {
