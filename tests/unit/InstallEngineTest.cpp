@@ -292,6 +292,27 @@ TEST_F(InstallRun, InstallKeysOfThePayloadNeverCount) {
     EXPECT_EQ(Ini("DESKTOP"), "<none>");
 }
 
+// What a record names is history only where our evidence vouches for it: another product's
+// Setup.ini naming an entry that looks like ours moved away is passed over, and a record of ours
+// naming an entry that was never made does not replace the working one.
+TEST_F(InstallRun, OnlyVouchedRecordsAndMadeEntriesCount) {
+    const std::string moved = std::string(kUninstallKeyParent) + "Moved";
+    fs.AddStringValue(moved, "DisplayName", "Moved");
+    fs.AddStringValue(moved, "UninstallString", "\"C:\\Gone\\Install.exe\" -z");
+    fs.AddFile(In("Setup.ini"), "[INSTALL]\r\nSOFTNAME=Moved\r\n");
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(fs.KeyExists(moved));
+    fs.WriteProfileString("INSTALL", "ENTRY", "Never made", In("Setup.ini").c_str());
+    fs.WriteProfileString(kJournalMarkerSection, kJournalMarkerKey, kJournalMarkerValue,
+                          In(kJournalName).c_str());
+    fs.WriteProfileString("INSTALL", "ENTRY", "Quillet", In(kJournalName).c_str());
+    fs.Fail(FakeSystem::Op::CreateAlways);  // stopped after the journal is settled
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(fs.KeyExists(std::string(kUninstallKeyParent) + "Quillet"));
+}
+
 TEST_F(InstallRun, ShortcutsThatCannotBeMadeAreSkippedSilently) {
     fs.Fail(FakeSystem::Op::CreateShellLink);        // Startup
     fs.SetSpecialFolder(kCsidlPrograms, "", false);  // no folder: no link in the root

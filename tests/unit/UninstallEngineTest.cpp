@@ -114,19 +114,20 @@ TEST_F(Uninstall, UndeletedFilesGiveOneNoticeAndTheRestGoes) {
     for (const char* f : {"quillet.exe", "Backup.ini", "Install.exe"}) sys.LockFile(kDir + f);
     RunUninstall(sys, kDir.c_str());
     ExpectNotice(true);
-    sys.messages.clear();  // our journal alone, held by another program, is told of too
-    for (const char* f : kFiles) sys.AddFile(kDir + f);
-    sys.AddFile(kDir + kJournalName, std::string("[") + kJournalMarkerSection + "]\r\n" +
-                                         kJournalMarkerKey + "=" + kJournalMarkerValue + "\r\n");
-    sys.LockFile(kDir + kJournalName);
-    RunUninstall(sys, kDir.c_str());
-    ExpectNotice(true);
-    sys.UnlockFile(kDir + kJournalName);
     for (const char* f : {"quillet.exe", "Backup.ini", "Install.exe"})
         EXPECT_TRUE(sys.FileExists(kDir + f));
     for (const char* f : {"Setup.ini", "paxlib9x.dll", "quillet.dll"})
         EXPECT_FALSE(sys.FileExists(kDir + f));
     EXPECT_FALSE(sys.KeyExists(kKey));
+    // Our journal alone that cannot be deleted is told of too.
+    sys.messages.clear();
+    for (const char* f : kFiles) sys.UnlockFile(kDir + f), sys.AddFile(kDir + f);
+    sys.AddFile(kDir + kJournalName,
+                std::string("[") + kJournalMarkerSection + "]\r\n" + kJournalMarkerKey + "=" +
+                    kJournalMarkerValue + "\r\n",
+                kAttrReadOnly);
+    RunUninstall(sys, kDir.c_str());
+    ExpectNotice(true);
 }
 
 TEST_F(Uninstall, ShortcutRecordsOutsideTheirFolderAreNotDeleted) {
