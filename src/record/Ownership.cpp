@@ -59,10 +59,17 @@ Owner ShortcutOwner(System& sys, const char* path, int csidl, const char* folder
     if (!link) return Owner::Unknown;
     char target[kMaxPath];
     const char* app = kInstalledFiles[kFileApp];
-    // A file that is no link, or none at all, is not ours; one that cannot be read now (in use)
-    // cannot be judged.
-    if (const Status read = link->ReadTarget(path, target, sizeof target); !read)
-        return read.error() == kErrorGenFailure || read.NotFound() ? Owner::No : Owner::Unknown;
+    // A file that is no link, or none at all, is not ours, unless it is empty: a save ended by
+    // force leaves that of our link. One that cannot be read now (in use) cannot be judged.
+    if (const Status read = link->ReadTarget(path, target, sizeof target); !read) {
+        std::unique_ptr<ReadableFile> file;
+        uint64_t length = 1;
+        if (read.error() == kErrorGenFailure && (file = sys.OpenForRead(path)))
+            file->Length(length);
+        return length == 0                                           ? Owner::Yes
+               : read.error() == kErrorGenFailure || read.NotFound() ? Owner::No
+                                                                     : Owner::Unknown;
+    }
     return InFolder(sys, target, folder, app) || MovedAway(sys, target, app) ? Owner::Yes
                                                                              : Owner::No;
 }

@@ -895,6 +895,7 @@ road_uninstall_ended() {
 # A second installation in another folder takes an entry of its own and leaves the first one's
 # as it was; each uninstalls itself alone.
 road_second_installation() {
+  rmdir "$install_dir" 2>/dev/null || true  # left by the roads before: the browser would propose it
   snapshot "$work/road-before.snap"
   local first='"C:\Program Files\Install.exe" -z' second
   drive "$1-first" "$here/scenarios/install-program-files.scn" || return 1
@@ -920,10 +921,14 @@ road_second_installation() {
 road_foreign_installer() {
   mkdir -p "$install_dir"
   printf 'MZ another program' | tee "$work/foreign.exe" >"$install_dir/Install.exe"
-  snapshot "$work/road-before.snap"
   QL_FOREIGN=$(ql_winpath "$work/foreign.exe") drive "$1" "$here/scenarios/install-foreign-installer.scn" || return 1
+  {
+    # shellcheck disable=SC2086
+    expect expect-no-file "$QL_FOLDER" $ql_payload_files '~ql-rec.jnl'
+    echo "expect-no-key \"$uninstall_root\\$soft_name\""
+  } >"$work/verify.scn"
   local rc=0
-  nothing_written "$work/road-before.snap" || rc=1
+  verify "$1" || rc=1
   rm -rf "$install_dir"
   return "$rc"
 }
