@@ -62,13 +62,10 @@ Owner ShortcutOwner(System& sys, const char* path, int csidl, const char* folder
     // A file that is no link, or none at all, is not ours, unless it is empty: a save ended by
     // force leaves that of our link. One that cannot be read now (in use) cannot be judged.
     if (const Status read = link->ReadTarget(path, target, sizeof target); !read) {
-        std::unique_ptr<ReadableFile> file;
+        if (read.error() != kErrorGenFailure) return read.NotFound() ? Owner::No : Owner::Unknown;
         uint64_t length = 1;
-        if (read.error() == kErrorGenFailure && (file = sys.OpenForRead(path)))
-            file->Length(length);
-        return length == 0                                           ? Owner::Yes
-               : read.error() == kErrorGenFailure || read.NotFound() ? Owner::No
-                                                                     : Owner::Unknown;
+        if (std::unique_ptr<ReadableFile> file = sys.OpenForRead(path)) file->Length(length);
+        return length ? Owner::No : Owner::Yes;
     }
     return InFolder(sys, target, folder, app) || MovedAway(sys, target, app) ? Owner::Yes
                                                                              : Owner::No;
@@ -106,7 +103,7 @@ RegRead DisplayNameFits(System& sys, const char* key, const char* keyName, bool&
     const RegRead r = sys.QueryStringLM(key, kEntryValues[kValueDisplayName], name, sizeof name);
     const char* rest = keyName + std::strlen(name);
     fits = r == RegRead::Ok && StartsWithNoCase(sys, keyName, name) &&
-           (!rest[0] || (rest[0] == ' ' && rest[1] >= '2' && rest[1] <= '9' && !rest[2]));
+           (!rest[0] || (rest[0] == ' ' && rest[1] && !rest[2]));
     return r;
 }
 
@@ -130,8 +127,8 @@ bool AbsentForSure(System& sys, const char* path) {
     if (sys.GetFileAttributes(path) != kInvalidFileAttributes) return false;
     const uint32_t why = sys.GetLastError();
     const char root[4] = {path[0], ':', '\\', '\0'};
-    return (why == kErrorFileNotFound || why == kErrorPathNotFound) && path[0] && path[1] == ':' &&
-           path[2] == '\\' && IsFolder(sys, root);
+    return (why == kErrorFileNotFound || why == kErrorPathNotFound) && path[1] == ':' &&
+           IsFolder(sys, root);
 }
 
 Entry EntryOwner(System& sys, const char* keyName, const char* folder, bool strict) {
@@ -170,7 +167,7 @@ bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* fol
     if (path[0] == '\0') return true;
     switch (ShortcutOwner(sys, path, csidl, folder)) {
     case Owner::Yes: return Gone(sys.DeleteFile(path));
-    case Owner::Unknown: return AbsentForSure(sys, path);
+    case Owner::Unknown: return false;
     default: return true;
     }
 }

@@ -132,8 +132,8 @@ void RemoveRecorded(System& sys, const char* iniPath, const char* folder);
 // in the current user's folder of its kind, whose target is the application in folder (or an
 // application of that name that is gone, on a drive that answers: the folder was moved). Nothing
 // for an empty path or a link that is not ours. False when a link of ours could not be deleted,
-// or when an existing link cannot be judged (the special folder cannot be resolved, no link
-// object can be had): it stays recorded.
+// or when a link cannot be judged now (the special folder cannot be resolved, no link object can
+// be had, the file is in use): it stays recorded.
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder);
 
 // Whether the link at path is ours, as RemoveOwnShortcut judges it: 1, 0, or -1 when it cannot
@@ -151,7 +151,8 @@ bool AbsentForSure(System& sys, const char* path);
 // The entry (key name below kUninstallKeyParent, HKEY_LOCAL_MACHINE) is this installation's only
 // on evidence we wrote; a key that does not exist, or has any subkey (another program's tree, which
 // Windows 98 SE would delete whole), never is. Its DisplayName "fits" the key name when the key
-// name is that name, or that name and " 2" to " 9" (RegisterUninstall). The evidence:
+// name is that name, or that name, a blank and one character (RegisterUninstall's " 2" to " 9").
+// The evidence:
 // - its UninstallString is our command shape (a path, quoted or without blanks, then exactly
 //   " -z") and the path is this folder's Install.exe by any path form (short form, another drive
 //   letter for the same file); or, unless strict,

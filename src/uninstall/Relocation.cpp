@@ -103,7 +103,7 @@ void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {
     // folder. Started with "-u" from any other file (the installed Install.exe, the
     // setup program), the process leaves its file alone.
     if (!sys.GetModuleFileName(ownPath.buffer(), ownPath.capacity()) ||
-        !sys.GetTempPath(temp.buffer(), temp.capacity()) || temp.empty() || !temp.Append("QLT") ||
+        !sys.GetTempPath(temp.buffer(), temp.capacity()) || !temp.Append("QLT") ||
         !StartsWithNoCase(sys, ownPath.c_str(), temp.c_str()) ||
         (sys.GetFileAttributes(ownPath.c_str()) & (kAttrHidden | kAttrDirectory)) != kAttrHidden)
         return;

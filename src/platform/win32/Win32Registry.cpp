@@ -113,7 +113,7 @@ RegRead Win32System::HasSubkeysLM(const char* subkey, bool& any) {
     if (r != RegRead::Ok) return r;
     r = enumKey ? ReadResult(enumKey(key.get(), 0, name, sizeof name)) : RegRead::Failed;
     // A name that does not fit still tells that there is one.
-    any = r == RegRead::Ok || r == RegRead::TooLong;
+    any = r != RegRead::NotFound;
     return r == RegRead::Failed ? r : RegRead::Ok;
 }
 
