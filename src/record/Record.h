@@ -77,12 +77,13 @@ int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const
 int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
 
 // The record key by key: where the newer record (newerIni) names something and the older one
-// (olderIni) names something else, the newer wins when its link or entry exists, and the older
-// one's is then removed if it is ours; otherwise the older stays recorded. A key only one of them
-// names is kept. The result is written into intoIni where it differs. Returns 0, or the message
-// for what failed: 520 when an older link or entry could not be removed (it then stays recorded
-// in intoIni as it was), 1028 when a write failed. Either way the two records together still
-// name everything.
+// (olderIni) names something else, the newer wins when its link or entry exists and is ours
+// (LinkOwner, IsOwnUninstallEntry), and the older one's is then removed if it is ours; otherwise
+// the older stays recorded. A key only one of them names is kept. The result is written into
+// intoIni where it differs. Returns 0, or the message for what failed: 520 when an older link or
+// entry could not be removed, or a newer link cannot be judged now (the two then stay recorded
+// where they were), 1028 when a write failed. Either way the two records together still name
+// everything.
 unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
                       const char* folder);
 
