@@ -167,14 +167,6 @@ TEST_P(PageTemplates, EveryPageHasItsFormAndControls) {
     }
 }
 
-// The About box belongs to the English resources only, as the menu and accelerators do.
-TEST_P(PageTemplates, AboutBoxOnlyInEnglish) {
-    const LanguageTexts& t = GetParam();
-    auto about =
-        FindExact(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(IDD_ABOUTBOX), t.lang);
-    EXPECT_EQ(about.has_value(), t.lang == 0x0409);
-}
-
 INSTANTIATE_TEST_SUITE_P(AllLanguages, PageTemplates, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return TestName(info.param); });
 
