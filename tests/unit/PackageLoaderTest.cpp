@@ -2,6 +2,7 @@
 // the language entry is chosen, every package error, and the default folder from FOLDERNAME.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,13 +142,10 @@ TEST_F(PackageLoaderTest, LoadsAndUnscramblesAllSevenPayloadsAndProposesTheFolde
     EXPECT_TRUE(sys.messages.empty());
     ExpectCleanExit();
     // Setup.ini went through a QLT temporary file that was written whole and then deleted.
-    bool wrote = false, deleted = false;
-    for (const std::string& l : sys.log) {
-        if (l == "Write C:\\TEMP\\QLT1.tmp " + std::to_string(p.common[1].size())) wrote = true;
-        if (l == "DeleteFile C:\\TEMP\\QLT1.tmp") deleted = true;
-    }
-    EXPECT_TRUE(wrote);
-    EXPECT_TRUE(deleted);
+    for (const std::string& line :
+         {"Write C:\\TEMP\\QLT1.tmp " + std::to_string(p.common[1].size()),
+          std::string("DeleteFile C:\\TEMP\\QLT1.tmp")})
+        EXPECT_NE(std::find(sys.log.begin(), sys.log.end(), line), sys.log.end()) << line;
 }
 
 TEST_F(PackageLoaderTest, PackageIsNamedAfterTheRunningExecutable) {
@@ -326,8 +324,7 @@ TEST_F(PackageLoaderTest, ScrambleByteZeroAndEqualWordsGiveEqualBytes) {
 
 struct FolderCase {
     const char* label;
-    const char* setupIni;
-    const char* folder;
+    std::string setupIni, folder;
 };
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.label; }
 
@@ -338,7 +335,7 @@ TEST_P(DefaultFolderTest, FromFolderName) {
     TestPackage p;
     p.common[1] = GetParam().setupIni;
     ASSERT_TRUE(Load(p.Build()));
-    EXPECT_STREQ(folder.c_str(), GetParam().folder) << GetParam().setupIni;
+    EXPECT_EQ(std::string(folder.c_str()), GetParam().folder) << GetParam().setupIni;
     ExpectCleanExit();
 }
 
@@ -365,7 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"DotDot", "[OTHER]\r\nFOLDERNAME=..\r\n", "C:\\Program Files"},
         FolderCase{"DotsAndBlanks", "[OTHER]\r\nFOLDERNAME=. .\r\n", "C:\\Program Files"},
         FolderCase{"DotDotPath", "[OTHER]\r\nFOLDERNAME=..\\..\\Windows\r\n",
-                   "C:\\Program Files\\..;..;Windows"}));
+                   "C:\\Program Files\\..;..;Windows"},
+        // "C:\Program Files\" is 17 characters: 242 more make 259, the most a path may hold; a
+        // name that does not fit is not cut.
+        FolderCase{"LongestThatFits", "[OTHER]\r\nFOLDERNAME=" + std::string(242, 'n') + "\r\n",
+                   "C:\\Program Files\\" + std::string(242, 'n')},
+        FolderCase{"OneTooLong", "[OTHER]\r\nFOLDERNAME=" + std::string(243, 'n') + "\r\n",
+                   "C:\\Program Files"}));
 
 TEST_F(PackageLoaderTest, Cp932TrailBytesAreNotTakenForSeparators) {
     // "\x83\x5C" (katakana so) and "\x83\x7C" (katakana po) end in '\' and '|' as trail bytes.
@@ -412,19 +415,6 @@ TEST_F(PackageLoaderTest, ProgramFilesFolderSource) {
     bare.SetSpecialFolder(kCsidlProgramFiles, "", false);  // the shell answers, but with no path
     ProgramFilesFolder(bare, false, out);
     EXPECT_STREQ(out, "C:\\Program Files");
-}
-
-TEST_F(PackageLoaderTest, NameThatDoesNotFitIsNotCut) {
-    // "C:\Program Files\" is 17 characters: 242 more make 259, the most a path may hold.
-    TestPackage p;
-    p.common[1] = "[OTHER]\r\nFOLDERNAME=" + std::string(242, 'n') + "\r\n";
-    ASSERT_TRUE(Load(p.Build()));
-    EXPECT_EQ(folder.size(), 259u);
-
-    Loading s;
-    p.common[1] = "[OTHER]\r\nFOLDERNAME=" + std::string(243, 'n') + "\r\n";
-    ASSERT_TRUE(s.Load(p.Build()));
-    EXPECT_STREQ(s.folder.c_str(), "C:\\Program Files");
 }
 
 // A failed call or a full disk while Setup.ini is copied out: the bare folder, no file, no message.
