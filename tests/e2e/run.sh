@@ -250,16 +250,9 @@ expect() {
 # The seven files, the links and the uninstall entry are gone; the folder and the Uninstall key
 # stay.
 check_uninstalled() {  # check_uninstalled <scenario name>
-  local f
-  {
-    # shellcheck disable=SC2086
-    expect expect-no-file "$QL_FOLDER" $ql_installed_files
-    echo "expect-file \"$QL_FOLDER\""
-    for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
-    echo "expect-no-key \"$uninstall_root\\$soft_name\""
-    echo "expect-key \"$uninstall_root\""
-  } >"$work/verify.scn"
-  verify "$1"
+  # shellcheck disable=SC2086
+  nothing_installed_after "$1" "$QL_FOLDER" "$(expect expect-no-file "$QL_FOLDER" $ql_installed_files)" \
+    "expect-file \"$QL_FOLDER\"" "expect-key \"$uninstall_root\""
 }
 
 # ---- the scenarios ---------------------------------------------------------------------------
@@ -486,13 +479,15 @@ uninstall_execute_then_close() {
 
 # ---- installation failures, each in a fresh prefix -----------------------------------------------
 
-# Nothing of an installation beyond what is named: no links, no uninstall entry, no Install.exe.
-nothing_installed_after() {  # nothing_installed_after <scenario name> <Windows folder>
+# Nothing of an installation beyond what is named: no links, no uninstall entry, no Install.exe;
+# and the further check lines given.
+nothing_installed_after() {  # nothing_installed_after <scenario name> <Windows folder> [line...]
   local f
   {
     for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
     echo "expect-no-file \"$2\\Install.exe\""
     echo "expect-no-key \"$uninstall_root\\$soft_name\""
+    [ $# -le 2 ] || printf '%s\n' "${@:3}"
   } >"$work/verify.scn"
   verify "$1"
 }
