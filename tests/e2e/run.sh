@@ -369,8 +369,7 @@ uninstall_roundtrip() {
 }
 
 uninstall_missing_file() {
-  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$1" || return 1
+  installs "$1-install" install-all || return 1
   rm -f "$install_dir/Backup.ini"
   QL_ARG=$(uninstall_arg) drive "$1" uninstall-missing-file || return 1
   check_uninstalled "$1"
@@ -383,8 +382,7 @@ cmdline_install_mode() { unchanged "$1" cmdline-install-mode; }
 cmdline_uninstall_forms() { QL_PLAIN='C:\Apps\Quillet' unchanged "$1" cmdline-uninstall-forms; }
 
 uninstall_locked() {
-  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$1" || return 1
+  installs "$1-install" install-all || return 1
   QL_ARG=$(uninstall_arg) drive "$1" uninstall-locked-files || return 1
   {
     expect expect-file "$QL_FOLDER" quillet.exe paxlib9x.dll quillet.dll   # the locked ones
@@ -622,8 +620,7 @@ roundtrip_reboot() {
 uninstall_foreign_paths() {
   # files that the locked-files scenario could not remove would raise the overwrite question
   rm -rf "$install_dir"
-  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$1" || return 1
+  installs "$1-install" install-all || return 1
   local ini=$install_dir/Setup.ini win_ini=$c/windows/win.ini sum
   printf 'not a shortcut' >"$c/victim.txt"
   [ -f "$win_ini" ] || printf '[windows]\r\n' >"$win_ini"
@@ -707,8 +704,7 @@ names_roundtrip() {
 # WININIT.INI line follows, which the unit and contract tests cover); Wine's can, in any mode.
 version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   ql_set_version "$1"
-  drive "$2" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$2" || return 1
+  installs "$2" install-all || return 1
   # Windows 98 SE deletes at its next start what WININIT.INI's [rename] section names "NUL=":
   # another program's line there stays beside the copy's.
   local wininit=$c/windows/wininit.ini
@@ -926,8 +922,8 @@ signed_verifies() {  # signed_verifies <file> <scenario name>
 }
 signed_steps() {
   signed_verifies "$c/setup/Install.exe" "$1" || { why="the signed Install.exe does not verify"; return 1; }
-  drive "$1" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$1" || return 1   # Install.exe in the folder is byte for byte $exe, the signed file
+  # Install.exe in the folder is byte for byte $exe, the signed file
+  installs "$1" install-all || return 1
   signed_verifies "$install_dir/Install.exe" "$1" || { why="the installed Install.exe does not verify"; return 1; }
   road_uninstall "$1" || return 1
   check_uninstalled "$1" || return 1
