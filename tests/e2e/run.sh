@@ -433,7 +433,7 @@ foreign_entry_kept() {
 }
 
 language_run() {  # language_run <name>
-  # the 1024 box, from a copy whose own package name does not exist
+  # the IDS_NO_CAB box, from a copy whose own package name does not exist
   cp "$exe" "$c/setup/nocab.exe"
   startup_refused "{T:IDS_NO_CAB}" 'C:\setup\nocab.exe' "$1" || return 1
   QL_ARG=$(uninstall_arg) QL_LICENCE_MARKER=$L_MARKER drive "$1" language || return 1

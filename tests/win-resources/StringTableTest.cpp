@@ -32,7 +32,7 @@ TEST_P(StringTables, ProgramTextsReadAsWrittenWithLineBreaksWhereTheyBelong) {
         ASSERT_TRUE(got) << "string " << ids[i] << " missing";
         EXPECT_EQ(*got, t.strings[i]) << "string " << ids[i] << ": got \"" << Narrow(*got)
                                       << "\", want \"" << Narrow(t.strings[i]) << "\"";
-        // The message-box line break of 520 is a real line feed, not the two characters "\n";
+        // The message-box line break of IDS_CANNOT_DELETE is a real line feed, not "\n";
         // the Traditional Chinese text is a single line.
         EXPECT_EQ(got->find(L'\\'), std::wstring::npos) << "string " << ids[i];
         const bool oneLine = ids[i] != IDS_CANNOT_DELETE || t.lang == 0x0404;
@@ -41,6 +41,7 @@ TEST_P(StringTables, ProgramTextsReadAsWrittenWithLineBreaksWhereTheyBelong) {
     }
 }
 
+// The script has one language-neutral copy of these two; the lookup in each language finds it.
 TEST_P(StringTables, TitleAndDocumentStringAreTheSameInEveryLanguage) {
     const LanguageTexts& t = GetParam();
     auto title = LoadStringExact(GetModuleHandleW(nullptr), AFX_IDS_APP_TITLE, t.lang);

@@ -32,19 +32,22 @@ const char kUsage[] =
     "\n"
     "build    writes a setup package from a manifest (see demo/package.manifest): the five\n"
     "         common payloads and, per [language] section, langid or codepage, library and\n"
-    "         licence. ${NAME} in a path is replaced by a --set value; relative paths are taken\n"
-    "         from the manifest's folder. --scramble overrides the manifest's scramble word.\n"
+    "         licence; version and publisher set Setup.ini's [OTHER] VERSION= and PUBLISHER=.\n"
+    "         ${NAME} is replaced by a --set value (${VERSION}: the project's version unless\n"
+    "         set); relative paths are taken from the manifest's folder. --scramble overrides\n"
+    "         the manifest's scramble word.\n"
     "list     prints the header and language table; with --lcid and --acp also the entry the\n"
     "         installer would choose on such a system, and by which pass.\n"
     "verify   makes every check the installer makes, for every language entry, and prints\n"
-    "         the default folder, link name and uninstall entry the installer derives from\n"
-    "         Setup.ini on a system of ANSI code page N (default 1252), with Program Files\n"
-    "         assumed at C:\\Program Files. Warns when FOLDERNAME or SOFTNAME is changed or\n"
-    "         replaced by a default, when a licence is not RTF, when quillet.exe is not a\n"
-    "         32-bit Windows program or a language library not a 32-bit Windows DLL, and\n"
-    "         when one payload or all of them held at once exceed what the installer can\n"
-    "         hold in memory on 32-bit Windows and Windows 98 SE, or on any system (build\n"
-    "         warns then too).\n"
+    "         the default folder, link name, uninstall entry, version and publisher the\n"
+    "         installer derives from Setup.ini on a system of ANSI code page N (default 1252),\n"
+    "         with Program Files assumed at C:\\Program Files. Warns when FOLDERNAME or\n"
+    "         SOFTNAME is changed or replaced by a default, when VERSION is missing or not\n"
+    "         numbers joined by dots, when PUBLISHER is missing, when a licence is not RTF,\n"
+    "         when quillet.exe is not a 32-bit Windows program or a language library not a\n"
+    "         32-bit Windows DLL, and when one payload or all of them held at once exceed\n"
+    "         what the installer can hold in memory on 32-bit Windows and Windows 98 SE, or\n"
+    "         on any system (build warns then too).\n"
     "extract  writes the unscrambled payloads under their installed names, the licence as\n"
     "         licence.rtf. With --lcid/--acp the chosen entry's files go beside the common ones;\n"
     "         without, each entry goes into its own folder entryI-idN or entryI-cpN.\n"
@@ -62,15 +65,6 @@ int Usage(const std::string& why) {
 int Fail(const std::string& why) {
     std::fprintf(stderr, "cabtool: %s\n", why.c_str());
     return kExitBad;
-}
-
-bool ParseNumber(const char* s, uint32_t& v) {
-    if (!*s || *s == '-') return false;
-    char* end = nullptr;
-    unsigned long long x = std::strtoull(s, &end, 0);
-    if (*end || x > 0xFFFFFFFFull) return false;
-    v = static_cast<uint32_t>(x);
-    return true;
 }
 
 bool MakeDir(const std::string& path) {
@@ -121,13 +115,13 @@ const OptionSpec* FindOption(const OptionSpec (&specs)[N], const std::string& na
 bool TakeOption(const std::string& name, const char* v, Options& o, bool& haveLcid,
                 std::string& error) {
     if (name == "--lcid") {
-        if (!ParseNumber(v, o.lcid)) {
+        if (!ParseU32(v, o.lcid)) {
             error = std::string("bad --lcid ") + v;
             return false;
         }
         haveLcid = true;
     } else if (name == "--acp") {
-        if (!ParseNumber(v, o.acp)) {
+        if (!ParseU32(v, o.acp)) {
             error = std::string("bad --acp ") + v;
             return false;
         }
@@ -135,7 +129,7 @@ bool TakeOption(const std::string& name, const char* v, Options& o, bool& haveLc
     } else if (name == "--strict") {
         o.strict = true;
     } else if (name == "--scramble") {
-        if (!ParseNumber(v, o.scramble)) {
+        if (!ParseU32(v, o.scramble)) {
             error = std::string("bad --scramble ") + v;
             return false;
         }
@@ -209,6 +203,8 @@ int CmdBuild(int argc, char** argv) {
     std::string error;
     if (!ParseOptions(argc, argv, 2, kBuildOptions, false, o, error)) return Usage(error);
     if (o.files.size() < 2) return Usage("build needs a manifest and an output file");
+    // The project's version, for a manifest's "version = ${VERSION}"; --set overrides it.
+    o.vars.emplace("VERSION", QL_VERSION_STRING);
     Manifest m;
     if (!ParseManifest(o.files[0], o.vars, m, error)) return Fail(error);
     if (o.haveScramble) {
@@ -257,7 +253,7 @@ int CmdList(int argc, char** argv) {
     const ql::PackageHeader& h = pkg.header;
     std::printf("scrambleWord 0x%08" PRIX32 " (scramble byte 0x%02X)\n", h.scrambleWord,
                 ql::ScrambleByte(h.scrambleWord));
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= ql::kCommonPayloadCount; ++n)
         std::printf("payload %d %-13s offset %10" PRIu32 "  size %10" PRIu32 "\n", n,
                     PayloadName(n), h.payloads[n - 1].offset, h.payloads[n - 1].size);
     std::printf("languageCount %" PRId32 "\n", h.languageCount);
@@ -324,7 +320,7 @@ int CmdExtract(int argc, char** argv) {
     File in;
     if (!in.Open(cab, "rb")) return Fail(std::string(cab) + ": cannot open");
     const uint8_t k = ql::ScrambleByte(pkg.header.scrambleWord);
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= ql::kCommonPayloadCount; ++n)
         if (!ExtractPayload(in, pkg.header.payloads[n - 1], k, dir + "/" + PayloadName(n), error))
             return Fail(error);
     auto extractEntry = [&](const ql::LanguageEntry& e, const std::string& folder) {
