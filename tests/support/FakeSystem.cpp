@@ -122,7 +122,13 @@ public:
     ~FakeShellLink() override { ++m_sys.comUninitializations; }
     bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
               const char* arguments, const char* workingDirectory) override {
-        if (m_sys.Ends()) return false;
+        if (m_sys.Ends()) {
+            std::string key = m_sys.Key(linkPath);
+            const FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
+            if (m_sys.m_deadCalls == 1 && !key.empty() && parent && parent->folder)
+                m_sys.m_nodes[key] = {m_sys.FullPath(linkPath), false, "", kAttrArchive, 0, false};
+            return false;
+        }
         FakeSystem::LinkRecord r;
         r.linkPath = S(linkPath);
         r.target = S(target);
@@ -564,7 +570,7 @@ void FakeSystem::NewProcess(const std::string& modulePath) {
 }
 
 bool FakeSystem::Ends() {
-    if (m_callsLeft == 0) return FailWith(kErrorProcessAborted) || true;
+    if (m_callsLeft == 0) return ++m_deadCalls, FailWith(kErrorProcessAborted) || true;
     if (m_callsLeft > 0) --m_callsLeft;
     if (m_failCallIn == 0) {
         m_failCallIn = -1;

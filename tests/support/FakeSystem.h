@@ -142,7 +142,11 @@ public:
     // The running program is ended (a kill, a power cut) at its calls-th next call that changes
     // the disk, the registry or starts a process: that call and every later one does nothing and
     // fails, and no box is shown. 0 ends it at the next such call.
-    void EndProcessAt(int calls) { m_callsLeft = calls; }
+    // A link being saved at that moment is left empty, as Wine leaves it.
+    void EndProcessAt(int calls) {
+        m_callsLeft = calls;
+        m_deadCalls = 0;
+    }
     bool ProcessEnded() const { return m_callsLeft == 0; }
     // The calls-th next call that changes the disk, the registry or starts a process fails with
     // error and does nothing (a full disk, a file another program holds, a refused access);
@@ -390,6 +394,7 @@ private:
     std::string m_cwd = "C:\\";
     uint32_t m_lastError = 0;
     int m_callsLeft = -1;   // mutating calls before the process ends; -1: never
+    int m_deadCalls = 0;    // calls made since it ended
     int m_failCallIn = -1;  // mutating calls before one fails (FailCallAt); -1: none
     uint32_t m_failCallError = 0;
     bool m_limitSpace = false;
