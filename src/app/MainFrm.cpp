@@ -18,7 +18,7 @@ constexpr DWORD kFrameAddToTitle = 0x8000;
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     BOOL result = CFrameWnd::PreCreateWindow(cs);
-    HINSTANCE inst = GetModuleHandleA(nullptr);
+    HINSTANCE inst = ql::ThisModule();
     WNDCLASSA wc;
     if (!GetClassInfoA(inst, kMainFrameClass, &wc)) {
         // The framework's frame class under our own name and icon: procedure, styles, cursor

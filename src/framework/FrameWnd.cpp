@@ -30,7 +30,7 @@ CFrameWnd::~CFrameWnd() {
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) {
-    HINSTANCE inst = GetModuleHandleA(nullptr);
+    HINSTANCE inst = ql::ThisModule();
     WNDCLASSA wc;
     if (!GetClassInfoA(inst, kFrameClass, &wc)) {
         ZeroMemory(&wc, sizeof wc);
