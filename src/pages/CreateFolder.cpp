@@ -77,7 +77,7 @@ BOOL CCreateFolder::OnInitDialog() {
 
 int CCreateFolder::IsExistingFolder() {
     HWND dlg = FileDialogWindow();
-    char szCurrent[ql::kMaxPath] = {};
+    char szCurrent[ql::kMaxPath];  // read only when the dialog has written it
     // A folder of the shell that is none of the disk (My Computer, Network Neighborhood) has no
     // path, or one such as "::{20D04FE0-...}" from Wine, and the dialog would hand back a name
     // under it that no folder can have: Create is refused there, and the list of places opens
@@ -95,7 +95,8 @@ int CCreateFolder::IsExistingFolder() {
     int nameId = m_pFrame->m_bWin98SE ? edt1 : cmb13;
     HWND field = ::GetDlgItem(dlg, nameId);
     if (!field) field = ::GetDlgItem(dlg, nameId == edt1 ? cmb13 : edt1);
-    char szName[ql::kMaxPath] = {};
+    char szName[ql::kMaxPath];
+    szName[0] = '\0';
     if (field) GetWindowTextA(field, szName, sizeof szName);
 
     return ql::RefuseExistingFolder(m_sys, szCurrent, szName) ? 1 : 0;
