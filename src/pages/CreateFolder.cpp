@@ -59,15 +59,16 @@ BOOL CCreateFolder::OnInitDialog() {
     CFileDialog::OnInitDialog();
     s_pRunning = this;
     HWND dlg = FileDialogWindow();
+    // The caption (control 0: the dialog itself), the OK button and the two labels.
+    static const unsigned short kTexts[][2] = {{IDS_CREATE_NEW_FOLDER, 0},
+                                               {IDS_CREATE, IDOK},
+                                               {IDS_CREATE_IN, stc4},
+                                               {IDS_FOLDER_NAME, stc3}};
     char text[ql::kMaxPath];
-    LoadResString(IDS_CREATE_NEW_FOLDER, text, sizeof text);
-    SetWindowTextA(dlg, text);
-    LoadResString(IDS_CREATE, text, sizeof text);
-    SetDlgItemTextA(dlg, IDOK, text);
-    LoadResString(IDS_CREATE_IN, text, sizeof text);
-    SetDlgItemTextA(dlg, stc4, text);
-    LoadResString(IDS_FOLDER_NAME, text, sizeof text);
-    SetDlgItemTextA(dlg, stc3, text);
+    for (const auto& t : kTexts) {
+        LoadResString(t[0], text, sizeof text);
+        SetWindowTextA(t[1] ? ::GetDlgItem(dlg, t[1]) : dlg, text);
+    }
     ShowWindow(::GetDlgItem(dlg, stc2), SW_HIDE);
     ShowWindow(::GetDlgItem(dlg, cmb1), SW_HIDE);
     s_pfnPrevious = reinterpret_cast<WNDPROC>(
