@@ -9,3 +9,12 @@
 set(QL_SIZE_FLAGS -Oz -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fomit-frame-pointer
     -mpreferred-stack-boundary=2 -malign-data=abi -fno-inline-small-functions -fno-jump-tables)
+# Install.exe's own code (its sources, qlcore and qlwin32) also passes call arguments with push
+# instead of storing them into an outgoing area reserved in each frame: about 4.8 KB less code.
+# GCC reserves that area whenever it may have to probe the stack, which it does for a frame of
+# more than 4,000 bytes (a frame that large could step over the stack's guard page); without the
+# probes it may push. QL_FRAME_GUARD keeps that safe: a link of code built so fails when any of
+# its functions has a frame of more than 4,000 bytes, so no function of it ever needs a probe;
+# and that code has no stack of variable size (a variable-length array, alloca) to probe either.
+set(QL_PUSH_ARGS_FLAGS -mno-stack-arg-probe -mno-accumulate-outgoing-args -Werror=vla -Werror=alloca)
+set(QL_FRAME_GUARD -Werror=frame-larger-than=4000)

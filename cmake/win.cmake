@@ -19,6 +19,20 @@ target_include_directories(qlcore PUBLIC ${QL_ROOT}/src ${QL_ROOT}/resources)
 add_subdirectory(${QL_ROOT}/src/platform/win32 platform)
 add_subdirectory(${QL_ROOT}/src/app app)           # Install.exe: framework, frame, pages, resources
 add_subdirectory(${QL_ROOT}/tools/cabtool tools/cabtool)
+# Install.exe's code pushes call arguments (win-flags.cmake); every program that links it is
+# linked with the frame guard, which measures the frames in the link-time optimisation (so not
+# in the coverage variant, which keeps the stack probes). cabtool links qlcore too.
+if(NOT QL_COVERAGE)
+  target_compile_options(qlcore PRIVATE ${QL_PUSH_ARGS_FLAGS})
+  target_compile_options(qlwin32 PRIVATE ${QL_PUSH_ARGS_FLAGS})
+  if(TARGET Install)
+    target_compile_options(Install PRIVATE ${QL_PUSH_ARGS_FLAGS})
+    target_link_options(Install PRIVATE ${QL_FRAME_GUARD})
+  endif()
+  if(TARGET cabtool)
+    target_link_options(cabtool PRIVATE ${QL_FRAME_GUARD})
+  endif()
+endif()
 add_subdirectory(${QL_ROOT}/demo demo)
 add_subdirectory(${QL_ROOT}/tests/e2e tests/e2e)
 # The product and its package builder count under make coverage; the demo and the driver do not.

@@ -43,24 +43,44 @@ LONG WINAPI Zero8(void*, void*) { return 0; }
 LONG WINAPI Fail4(void*) { return E_FAIL; }
 LONG WINAPI Fail12(void*, void*, void*) { return E_FAIL; }
 LONG WINAPI Fail20(void*, void*, void*, void*, void*) { return E_FAIL; }
-void* const kStandIns[] = {reinterpret_cast<void*>(Zero0),  reinterpret_cast<void*>(Zero4),
-                           reinterpret_cast<void*>(Zero8),  reinterpret_cast<void*>(Fail4),
-                           reinterpret_cast<void*>(Fail12), reinterpret_cast<void*>(Fail20)};
-enum StandIn : unsigned char { kZero0, kZero4, kZero8, kFail4, kFail12, kFail20 };
 
-// Every function of delayload/*.def by its name, with its stand-in.
+// The import slot of each function of delayload/*.def, by the name and stack bytes of its line
+// there: the import library's symbol for the slot is __imp__<name>@<bytes>, so a name or a count
+// that the .def files do not have fails the link. The slot through which a call came is the
+// function's key, with no copy of its name kept beside the one the import table has.
+#define QL_DELAY_SLOT(name, bytes) \
+    extern "C" FARPROC name##Slot __asm__("__imp__" #name "@" #bytes);
+QL_DELAY_SLOT(InitCommonControls, 0)
+QL_DELAY_SLOT(GetOpenFileNameA, 4)
+QL_DELAY_SLOT(CoCreateInstance, 20)
+QL_DELAY_SLOT(CoInitialize, 4)
+QL_DELAY_SLOT(CoUninitialize, 0)
+QL_DELAY_SLOT(SHBrowseForFolderA, 4)
+QL_DELAY_SLOT(SHGetMalloc, 4)
+QL_DELAY_SLOT(SHGetPathFromIDListA, 8)
+QL_DELAY_SLOT(SHGetSpecialFolderLocation, 12)
+#undef QL_DELAY_SLOT
+
+// Every function of delayload/*.def by its slot, with its stand-in.
 // tests/win/delayload calls each of them through a library that does not exist.
 struct Fallback {
-    const char* name;
-    StandIn standIn;
+    const FARPROC* slot;
+    FARPROC standIn;
 };
+#define QL_STAND_IN(slot, fn) \
+    { &slot##Slot, reinterpret_cast<FARPROC>(fn) }
 const Fallback kFallbacks[] = {
-    {"InitCommonControls", kZero0},   {"GetOpenFileNameA", kZero4},
-    {"CoCreateInstance", kFail20},    {"CoInitialize", kFail4},
-    {"CoTaskMemFree", kZero4},        {"CoUninitialize", kZero0},
-    {"SHBrowseForFolderA", kZero4},   {"SHGetMalloc", kFail4},
-    {"SHGetPathFromIDListA", kZero8}, {"SHGetSpecialFolderLocation", kFail12},
+    QL_STAND_IN(InitCommonControls, Zero0),
+    QL_STAND_IN(GetOpenFileNameA, Zero4),
+    QL_STAND_IN(CoCreateInstance, Fail20),
+    QL_STAND_IN(CoInitialize, Fail4),
+    QL_STAND_IN(CoUninitialize, Zero0),
+    QL_STAND_IN(SHBrowseForFolderA, Zero4),
+    QL_STAND_IN(SHGetMalloc, Fail4),
+    QL_STAND_IN(SHGetPathFromIDListA, Zero8),
+    QL_STAND_IN(SHGetSpecialFolderLocation, Fail12),
 };
+#undef QL_STAND_IN
 
 // A function without a stand-in ends the program as a missing import does at start, with the
 // exception code of the system's own resolver.
@@ -91,7 +111,7 @@ extern "C" FARPROC WINAPI __delayLoadHelper2(const DelayImport* record, FARPROC*
     }
     // The slot keeps leading here: a later call tries again.
     for (const Fallback& f : kFallbacks)
-        if (std::strcmp(f.name, name) == 0) return reinterpret_cast<FARPROC>(kStandIns[f.standIn]);
+        if (f.slot == slot) return f.standIn;
     RaiseException(kProcNotFound, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     return nullptr;
 }

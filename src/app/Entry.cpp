@@ -11,6 +11,8 @@ typedef void (*StaticFn)();
 // Made by the linker: a count (or -1), the constructors, a terminating null.
 extern StaticFn __CTOR_LIST__[];
 extern StaticFn __DTOR_LIST__[];
+// Also the linker's: the start of this program's image, whose address is its module handle.
+extern IMAGE_DOS_HEADER __ImageBase;
 
 struct RuntimeStartInfo {
     int newMode;
@@ -79,7 +81,7 @@ extern "C" __attribute__((used)) void __cdecl QlEntry() {
     si.cb = sizeof si;
     GetStartupInfoA(&si);
     int show = (si.dwFlags & STARTF_USESHOWWINDOW) ? si.wShowWindow : SW_SHOWDEFAULT;
-    int result = WinMain(GetModuleHandleA(nullptr), nullptr, CommandTail(), show);
+    int result = WinMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr, CommandTail(), show);
 
     while (g_exitCount > 0) g_exitFns[--g_exitCount]();
     ExitProcess(static_cast<UINT>(result));

@@ -1,5 +1,5 @@
-// The document of the wizard: it holds nothing.
+// The document of the wizard: it holds nothing, so the framework's document serves as it is.
 #pragma once
 #include "framework/Document.h"
 
-class CInstallDoc : public CDocument {};
+using CInstallDoc = CDocument;

@@ -17,20 +17,8 @@ constexpr DWORD kFrameAddToTitle = 0x8000;
 }  // namespace
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
-    BOOL result = CFrameWnd::PreCreateWindow(cs);
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    WNDCLASSA wc;
-    if (!GetClassInfoA(inst, kMainFrameClass, &wc)) {
-        // The framework's frame class under our own name and icon: procedure, styles, cursor
-        // and background stay as they are.
-        if (GetClassInfoA(inst, cs.lpszClass, &wc)) {
-            wc.lpszClassName = kMainFrameClass;
-            wc.hIcon = LoadIconA(inst, MAKEINTRESOURCEA(IDI_FRAME));
-            wc.hInstance = inst;
-            RegisterClassA(&wc);
-        }
-    }
-    cs.lpszClass = kMainFrameClass;
+    // The framework's frame class under our own name and icon.
+    BOOL result = UseFrameClass(cs, kMainFrameClass, IDI_FRAME);
     cs.x = 0;
     cs.y = 0;
     ql::Size2 size =

@@ -1,7 +1,7 @@
 #include "framework/Dialog.h"
 
 INT_PTR CDialog::DoModal() {
-    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate), m_hOwner,
+    return DialogBoxParamA(ql::ThisModule(), MAKEINTRESOURCEA(m_nIDTemplate), m_hOwner,
                            StaticDialogProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -30,7 +30,7 @@ CFileDialog::CFileDialog(DWORD flags) {
     // The record without the fields added after Windows 98 / NT 4, so that older systems take it.
     m_ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     m_ofn.Flags = flags | OFN_ENABLEHOOK | OFN_EXPLORER | OFN_ENABLESIZING;
-    m_ofn.hInstance = GetModuleHandleA(nullptr);
+    m_ofn.hInstance = ql::ThisModule();
     m_ofn.lpfnHook = StaticHookProc;
     m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
 }

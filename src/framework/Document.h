@@ -1,11 +1,11 @@
-// The document of the single-document arrangement. The installer keeps no data in it.
+// The document of the single-document arrangement. The installer keeps no data in it, and no
+// document class of its own overrides anything: the members are plain calls.
 #pragma once
 
 class CDocument {
 public:
-    virtual ~CDocument() = default;
     // A new, empty document; false would stop its creation.
-    virtual bool OnNewDocument() { return true; }
+    bool OnNewDocument() { return true; }
     // Opening a named document; false when it cannot be opened.
-    virtual bool OnOpenDocument(const char* path);
+    bool OnOpenDocument(const char* path);
 };

@@ -14,8 +14,8 @@ bool CanTakeFocus(HWND hwnd) {
 bool CFormView::Create(CFrameWnd* parent, const char* windowName, DWORD style, UINT id) {
     m_pParentFrame = parent;
     HWND hwnd =
-        CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
-                           parent->m_hWnd, StaticDialogProc, reinterpret_cast<LPARAM>(this));
+        CreateDialogParamA(ql::ThisModule(), MAKEINTRESOURCEA(m_nIDTemplate), parent->m_hWnd,
+                           StaticDialogProc, reinterpret_cast<LPARAM>(this));
     if (!hwnd) return false;
     m_bAutoDelete = true;
     SetWindowLongPtrA(hwnd, GWLP_ID, static_cast<LONG_PTR>(id));

@@ -18,7 +18,7 @@ public:
 
     virtual void OnInitialUpdate() {}
     // Told by the frame when it becomes (activate) or stops being the active view.
-    virtual void OnActivateView(bool activate);
+    void OnActivateView(bool activate);
 
     CFrameWnd* GetParentFrame() const { return m_pParentFrame; }
     // The page's size in pixels as its template made it, border included.

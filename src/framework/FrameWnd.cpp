@@ -29,20 +29,23 @@ CFrameWnd::~CFrameWnd() {
     if (app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
 }
 
-BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) {
-    HINSTANCE inst = GetModuleHandleA(nullptr);
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) { return UseFrameClass(cs, kFrameClass, 0); }
+
+BOOL CFrameWnd::UseFrameClass(CREATESTRUCTA& cs, const char* className, UINT iconId) {
+    HINSTANCE inst = ql::ThisModule();
     WNDCLASSA wc;
-    if (!GetClassInfoA(inst, kFrameClass, &wc)) {
+    if (!GetClassInfoA(inst, className, &wc)) {
         ZeroMemory(&wc, sizeof wc);
         wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
         wc.lpfnWndProc = StaticWndProc;
         wc.hInstance = inst;
+        if (iconId) wc.hIcon = LoadIconA(inst, MAKEINTRESOURCEA(iconId));
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = kFrameClass;
+        wc.lpszClassName = className;
         if (!RegisterClassA(&wc)) return FALSE;
     }
-    cs.lpszClass = kFrameClass;
+    cs.lpszClass = className;
     cs.hInstance = inst;
     if (cs.style == 0) cs.style = WS_OVERLAPPEDWINDOW;
     return TRUE;

@@ -38,8 +38,11 @@ protected:
     // Fills in the framework's frame class (registered once) and, unless one is given, an
     // overlapped style.
     virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
+    // What PreCreateWindow does, with a class of the given name and icon (0: none), registered
+    // with the frame's procedure, styles, cursor and background the first time it is asked for.
+    BOOL UseFrameClass(CREATESTRUCTA& cs, const char* className, UINT iconId);
     // Commands from accelerators and the view's unhandled controls; true when handled.
-    virtual bool OnCommand(UINT id, UINT code);
+    bool OnCommand(UINT id, UINT code);
     // WM_CLOSE destroys the frame, but not while a modal dialog or box that it owns runs: the
     // close is then carried out once that dialog has ended and its caller has returned.
     virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);

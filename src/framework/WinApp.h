@@ -18,7 +18,7 @@ public:
     virtual bool InitInstance() = 0;
     // The message loop. Keys go through the frame's accelerators, then to the active view's
     // dialog manager (Tab, Enter, Escape), before normal dispatch.
-    virtual int Run();
+    int Run();
     // Commands that neither the view nor the frame handled; true when handled.
     virtual bool OnCommand(UINT id);
     // The main window is being destroyed: nothing may use it as an owner any more.

@@ -36,5 +36,5 @@ bool CDialogBase::OnCommand(UINT, UINT, HWND) { return false; }
 void LoadResString(UINT id, char* buffer, int cap) {
     if (cap <= 0) return;
     buffer[0] = '\0';
-    if (LoadStringA(GetModuleHandleA(nullptr), id, buffer, cap) <= 0) buffer[0] = '\0';
+    if (LoadStringA(ql::ThisModule(), id, buffer, cap) <= 0) buffer[0] = '\0';
 }

@@ -59,15 +59,16 @@ BOOL CCreateFolder::OnInitDialog() {
     CFileDialog::OnInitDialog();
     s_pRunning = this;
     HWND dlg = FileDialogWindow();
+    // The caption (control 0: the dialog itself), the OK button and the two labels.
+    static const unsigned short kTexts[][2] = {{IDS_CREATE_NEW_FOLDER, 0},
+                                               {IDS_CREATE, IDOK},
+                                               {IDS_CREATE_IN, stc4},
+                                               {IDS_FOLDER_NAME, stc3}};
     char text[ql::kMaxPath];
-    LoadResString(IDS_CREATE_NEW_FOLDER, text, sizeof text);
-    SetWindowTextA(dlg, text);
-    LoadResString(IDS_CREATE, text, sizeof text);
-    SetDlgItemTextA(dlg, IDOK, text);
-    LoadResString(IDS_CREATE_IN, text, sizeof text);
-    SetDlgItemTextA(dlg, stc4, text);
-    LoadResString(IDS_FOLDER_NAME, text, sizeof text);
-    SetDlgItemTextA(dlg, stc3, text);
+    for (const auto& t : kTexts) {
+        LoadResString(t[0], text, sizeof text);
+        SetWindowTextA(t[1] ? ::GetDlgItem(dlg, t[1]) : dlg, text);
+    }
     ShowWindow(::GetDlgItem(dlg, stc2), SW_HIDE);
     ShowWindow(::GetDlgItem(dlg, cmb1), SW_HIDE);
     s_pfnPrevious = reinterpret_cast<WNDPROC>(
@@ -77,7 +78,7 @@ BOOL CCreateFolder::OnInitDialog() {
 
 int CCreateFolder::IsExistingFolder() {
     HWND dlg = FileDialogWindow();
-    char szCurrent[ql::kMaxPath] = {};
+    char szCurrent[ql::kMaxPath];  // read only when the dialog has written it
     // A folder of the shell that is none of the disk (My Computer, Network Neighborhood) has no
     // path, or one such as "::{20D04FE0-...}" from Wine, and the dialog would hand back a name
     // under it that no folder can have: Create is refused there, and the list of places opens
@@ -95,7 +96,8 @@ int CCreateFolder::IsExistingFolder() {
     int nameId = m_pFrame->m_bWin98SE ? edt1 : cmb13;
     HWND field = ::GetDlgItem(dlg, nameId);
     if (!field) field = ::GetDlgItem(dlg, nameId == edt1 ? cmb13 : edt1);
-    char szName[ql::kMaxPath] = {};
+    char szName[ql::kMaxPath];
+    szName[0] = '\0';
     if (field) GetWindowTextA(field, szName, sizeof szName);
 
     return ql::RefuseExistingFolder(m_sys, szCurrent, szName) ? 1 : 0;

@@ -56,8 +56,9 @@ void CFormInstall2::OnBack() { m_pApp->SwitchPage(PAGE_LICENSE); }
 
 void CFormInstall2::OnReferFolder() {
     ql::System& sys = m_pApp->Sys();
-    char szPath[ql::kMaxPath] = {};
-    char szDisplay[ql::kMaxPath] = {};
+    char szPath[ql::kMaxPath];
+    szPath[0] = '\0';              // stays empty unless a folder with a path is chosen
+    char szDisplay[ql::kMaxPath];  // written by the dialog, never read
     char szTitle[ql::kMaxPath];
     LoadResString(IDS_SELECT_FOLDER, szTitle, sizeof szTitle);
     char szStart[ql::kMaxPath];

@@ -5,6 +5,14 @@
 #pragma once
 #include <windows.h>
 
+// The linker's symbol at the start of this program's own image: its address is the module's
+// handle, known when the program is linked, so that no GetModuleHandleA(nullptr) call is needed.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace ql {
+inline HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+}  // namespace ql
+
 #undef GetModuleFileName
 #undef GetVersionEx
 #undef CreateProcess

@@ -109,7 +109,7 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
         error = path + ": cannot open manifest";
         return false;
     }
-    char buf[4096];
+    char buf[2048];  // within the frame guard of cmake/win-flags.cmake
     size_t n;
     while ((n = f.Read(buf, sizeof buf)) > 0) text.append(buf, n);
     return true;

@@ -14,14 +14,23 @@ extern "C" FARPROC WINAPI __delayLoadHelper2(const void* record, FARPROC* slot);
 
 namespace {
 
-// name and stack bytes of each function, from the .def files (made by CMake)
+// Each function of the .def files (delay_functions.inc, made by CMake) with its stack bytes and
+// its import slot in the delay-load libraries, by which the resolver knows it.
+#define QL_DELAY_FUNCTION(name, bytes) \
+    extern "C" FARPROC name##Slot __asm__("__imp__" #name "@" #bytes);
+#include "delay_functions.inc"
+#undef QL_DELAY_FUNCTION
+
 struct DelayFunction {
     const char* name;
     unsigned bytes;
+    FARPROC* slot;
 };
+#define QL_DELAY_FUNCTION(name, bytes) {#name, bytes, &name##Slot},
 const DelayFunction kFunctions[] = {
 #include "delay_functions.inc"
 };
+#undef QL_DELAY_FUNCTION
 
 // How each reports its failure: a failed HRESULT, a zero (FALSE or null), or nothing.
 enum class Failure { Hresult, Zero, None };
@@ -32,8 +41,7 @@ Failure ExpectedFailure(const std::string& name) {
     if (name == "GetOpenFileNameA" || name == "SHBrowseForFolderA" ||
         name == "SHGetPathFromIDListA")
         return Failure::Zero;
-    if (name == "InitCommonControls" || name == "CoTaskMemFree" || name == "CoUninitialize")
-        return Failure::None;
+    if (name == "InitCommonControls" || name == "CoUninitialize") return Failure::None;
     ADD_FAILURE() << name << ": how does it report a failure?";
     return Failure::None;
 }
@@ -75,11 +83,10 @@ struct Record {
 void ExpectStandIns(const char* library) {
     for (const DelayFunction& f : kFunctions) {
         static HMODULE module;
-        static FARPROC slot;
         static DWORD nameEntry;
         static char byName[64];  // IMAGE_IMPORT_BY_NAME: hint, then the name
         module = nullptr;
-        slot = nullptr;
+        const FARPROC before = *f.slot;  // the library's thunk, which calls the resolver
         std::memset(byName, 0, sizeof byName);
         std::strcpy(byName + 2, f.name);
         nameEntry = Rva(byName);
@@ -88,12 +95,12 @@ void ExpectStandIns(const char* library) {
         Record r;
         r.dllName = Rva(dll);
         r.module = Rva(&module);
-        r.addressTable = Rva(&slot);
+        r.addressTable = Rva(f.slot);
         r.nameTable = Rva(&nameEntry);
 
-        FARPROC fn = __delayLoadHelper2(&r, &slot);
+        FARPROC fn = __delayLoadHelper2(&r, f.slot);
         ASSERT_NE(fn, nullptr) << f.name;
-        EXPECT_EQ(slot, nullptr) << f.name << ": the slot keeps leading to the resolver";
+        EXPECT_EQ(*f.slot, before) << f.name << ": the slot keeps leading to the resolver";
         long moved = 1;
         const long result = CallWithZeros(fn, f.bytes, moved);
         EXPECT_EQ(moved, 0) << f.name << " left the stack " << moved << " bytes off";
@@ -106,7 +113,7 @@ void ExpectStandIns(const char* library) {
 }
 
 TEST(DelayLoad, EveryFunctionOfAMissingLibraryGivesItsFailureResult) {
-    ASSERT_GE(sizeof kFunctions / sizeof kFunctions[0], 10u);
+    ASSERT_GE(sizeof kFunctions / sizeof kFunctions[0], 9u);
     ExpectStandIns("QLMISSING.DLL");
 }
 
