@@ -32,6 +32,7 @@ void CFormUninstall::OnExecute() {
     if (m_pApp->m_szUninstallDir[0] != '\0') {
         ql::WaitCursor wait(m_pApp->Sys());
         ql::RunUninstall(m_pApp->Sys(), m_pApp->m_szUninstallDir);
+        m_pApp->RunEnded(false);
     }
     DestroyMainWindow(m_pFrame);
 }

@@ -111,6 +111,26 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const
     return sameName || name == RegRead::NotFound;
 }
 
+bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {
+    char key[sizeof kUninstallKeyParent + kMaxPath];
+    char command[kMaxPath + 8], path[kMaxPath];
+    if (softName[0] == '\0' || HasSingleByteChar(sys, softName, '\\') ||
+        !CopyStr(key, sizeof key, kUninstallKeyParent) || !AppendStr(key, sizeof key, softName) ||
+        sys.QueryStringLM(key, kEntryValues[kValueUninstallString], command, sizeof command) !=
+            RegRead::Ok ||
+        !OwnCommandPath(sys, command, path, sizeof path))
+        return false;
+    const char* name = FindLastOf(sys, path, "\\");
+    const uint32_t attributes = sys.GetFileAttributes(path);
+    if (!name || !EqualNoCase(sys, name + 1, kInstalledFiles[kFileInstaller]) ||
+        attributes == kInvalidFileAttributes || (attributes & kAttrDirectory))
+        return false;
+    // "C:\Install.exe" keeps "C:\", any other folder loses its backslash.
+    path[name - path + (name - path == 2 && path[1] == ':')] = '\0';
+    if (!IsOwnUninstallEntry(sys, key, path, softName)) return false;
+    return folder.Assign(path);
+}
+
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl) {
     return path[0] == '\0' || !IsOwnShortcut(sys, path, csidl) || Gone(sys.DeleteFile(path));
 }

@@ -227,7 +227,7 @@ const ForeignEntry kForeignEntries[] = {
     {"BystanderHelper", 1, "C:\\Program Files\\Helper\\Install.exe -z", "BystanderHelper"},
     {"BystanderQuotes", 1, "\"C:\\Tools\\run.exe\" \"C:\\Old\\Install.exe\" -z", "BystanderQuotes"},
     {"BystanderSetup", 1, "\"C:\\Gone\\setup.exe\" -z", "BystanderSetup"},
-    {"BystanderHalf", 0, "", "BystanderHalf", "Publisher"},
+    {"BystanderHalf", 0, "", "BystanderHalf", "HelpLink"},
     {"BystanderNamed", 0, "", "Quite another name", "InstallLocation"},
 };
 

@@ -1,8 +1,10 @@
 // Command-line parsing of the application object.
 #include "app/logic/CommandLine.h"
 
-#include "install/InstallNames.h"
+#include <cstring>
+
 #include "base/MbText.h"
+#include "install/InstallNames.h"
 
 namespace ql {
 
@@ -13,13 +15,84 @@ void StripTrailingQuote(CodePage& cp, char* path) {
     if (last >= 0 && path[last] == '"') path[last] = '\0';
 }
 
+namespace {
+
+// A switch's value as the C runtime left it: /DIR="C:\Program Files\X" arrives without its
+// quotes, a value ending in a backslash before the closing quote with a quote at its end, as
+// the "-u" folder does. False when it is empty or does not fit.
+bool TakeValue(CodePage& cp, const char* value, char (&out)[kMaxPath]) {
+    char work[kMaxPath + 2];
+    if (!CopyStr(work, sizeof work, value)) return false;
+    UnquoteInPlace(cp, work);
+    StripTrailingQuote(cp, work);
+    return work[0] != '\0' && CopyStr(out, kMaxPath, work);
+}
+
+// "startup,programs,desktop" in any choice and order, or "none": the bits of Switches, or -1
+// for a word that is none of them.
+int ParseShortcuts(CodePage& cp, const char* list) {
+    static const char* const kWords[] = {"none", "startup", "programs", "desktop"};
+    int bits = 0;
+    for (;;) {
+        const size_t n = std::strcspn(list, ",");
+        char word[10] = {};
+        int found = -1;
+        if (n < sizeof word) {
+            std::memcpy(word, list, n);
+            for (int i = 0; i < 4; ++i)
+                if (EqualNoCase(cp, word, kWords[i])) found = i;
+        }
+        if (found < 0) return -1;
+        bits |= (1 << found) >> 1;
+        if (list[n] == '\0') return bits;
+        list += n + 1;
+    }
+}
+
+// One switch (without its leading '/' or '-') into sw; unknown ones mark the line bad.
+void ParseSwitch(CodePage& cp, const char* name, Switches& sw) {
+    if (EqualNoCase(cp, name, "quiet") || EqualNoCase(cp, name, "s") ||
+        EqualNoCase(cp, name, "verysilent")) {
+        sw.quiet = true;
+    } else if (EqualNoCase(cp, name, "?") || EqualNoCase(cp, name, "help")) {
+        sw.help = true;
+    } else if (StartsWithNoCase(cp, name, "dir=")) {
+        sw.bad |= !TakeValue(cp, name + 4, sw.dir);
+    } else if (StartsWithNoCase(cp, name, "log=")) {
+        sw.bad |= !TakeValue(cp, name + 4, sw.log);
+    } else if (StartsWithNoCase(cp, name, "shortcuts=")) {
+        sw.shortcuts = ParseShortcuts(cp, name + 10);
+        sw.bad |= sw.shortcuts < 0;
+    } else {
+        sw.bad = true;
+    }
+}
+
+}  // namespace
+
 bool ParseCommandLine(CodePage& cp, int argc, const char* const* argv,
-                      char (&uninstallDir)[kMaxPath], int& relaunch) {
+                      char (&uninstallDir)[kMaxPath], int& relaunch, Switches* switches) {
     uninstallDir[0] = '\0';
     relaunch = 0;
-    if (argc != 2 || argv == nullptr || argv[1] == nullptr) return true;
-    const char* arg = argv[1];
-    if (arg[0] == '\0' || arg[1] == '\0') return true;
+    Switches ignored;
+    Switches& sw = switches ? *switches : ignored;
+    sw = Switches();
+    if (argv == nullptr) return true;
+    // The switches go; of the rest, only a single argument selects a mode.
+    const char* arg = nullptr;
+    int plain = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (a == nullptr) continue;
+        const bool flag = a[0] == '-' || a[0] == '/';
+        if (flag && a[1] != 'u' && !(a[1] == 'z' && a[2] == '\0')) {
+            ParseSwitch(cp, a + 1, sw);
+        } else {
+            arg = a;
+            ++plain;
+        }
+    }
+    if (plain != 1 || arg[0] == '\0' || arg[1] == '\0') return true;
 
     if (StrEq(arg, "-z") || StrEq(arg, "/z")) relaunch = 1;
 

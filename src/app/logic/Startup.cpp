@@ -1,6 +1,7 @@
 // Single-instance guard, relaunch and system check of start-up.
 #include "app/logic/Startup.h"
 
+#include "app/logic/ExitCode.h"
 #include "app/logic/OsKind.h"
 #include "resource.h"
 #include "uninstall/Relocation.h"
@@ -28,12 +29,13 @@ MutexResult AcquireInstanceMutex(System& sys, bool patient) {
 }  // namespace
 
 bool StartupGate(System& sys, const char* uninstallDir, int relaunch, int& osKind,
-                 bool refusedUninstall) {
+                 bool refusedUninstall, const Switches* switches) {
     osKind = OS_UNSUPPORTED;
     const bool uninstallMode = relaunch == 0 && (uninstallDir[0] != '\0' || refusedUninstall);
     const bool uninstallRoad = relaunch != 0 || uninstallMode;
 
     if (AcquireInstanceMutex(sys, uninstallMode) != MutexResult::Created) {
+        sys.NoteExitCode(kExitAnotherInstance);
         sys.MessageBoxById(uninstallRoad ? IDS_UNINSTALL_INFO_FAILED : IDS_FILE_CREATE_FAILED,
                            kMbIconHand);
         return false;
@@ -44,7 +46,7 @@ bool StartupGate(System& sys, const char* uninstallDir, int relaunch, int& osKin
         return false;
     }
     if (relaunch != 0) {
-        Relaunch(sys);
+        Relaunch(sys, switches && switches->quiet, switches ? switches->log : "");
         return false;
     }
     osKind = GetOSKind(sys);
