@@ -217,9 +217,10 @@ gcovr --root "$root" --add-tracefile "$report/native.json" --add-tracefile "$rep
   --json-summary "$report/summary.json" --print-summary >"$report/summary.txt"
 
 # One row per file: lines and branches, as the HTML report's front page has them.
-python3 - "$report/summary.json" <<'PY'
+python3 - "$report/summary.json" "$root/src/platform-free.txt" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))
+logic = [l.strip() for l in open(sys.argv[2]) if l.strip() and not l.startswith("#")]
 def pct(covered, total):
     return "%5.1f%%" % (100.0 * covered / total) if total else "    - "
 print("%-44s %15s %15s" % ("File", "Lines", "Branches"))
@@ -232,7 +233,6 @@ print("-" * 76)
 # The same by layer: what runs on the fake, what only runs on Windows, the package builder.
 def layer(name):
     if name.startswith("tools/"): return "package builder (tools/)"
-    logic = ("base", "package", "record", "install", "uninstall", "app/logic")
     if any(name.startswith("src/%s/" % d) for d in logic): return "platform-free logic"
     return "Windows code"
 sums = {}

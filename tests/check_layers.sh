@@ -2,15 +2,17 @@
 # The platform-free logic must never include <windows.h>: it builds natively and is tested there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+free=()
+while read -r dir; do
+  case "$dir" in ''|'#'*) ;; *) free+=("$root/src/$dir") ;; esac
+done < "$root/src/platform-free.txt"
 bad=$(grep -rlniE '#\s*include\s*[<"](windows|winbase|winuser|windef|shlobj|shlwapi|objbase)\.h' \
-  "$root/src/base" "$root/src/package" "$root/src/record" "$root/src/install" "$root/src/uninstall" \
-  "$root/src/app/logic" \
-  "$root/src/platform/System.h" 2>/dev/null || true)
+  "${free[@]}" "$root/src/platform/System.h" 2>/dev/null || true)
 if [ -n "$bad" ]; then
   echo "Windows headers in platform-free code:"; echo "$bad"; exit 1
 fi
 # The base helpers sit below the platform interface: they ask only for the code page.
-up=$(grep -rlnE '#\s*include\s*"(platform|package|install|uninstall|app|framework|pages)/' "$root/src/base" 2>/dev/null || true)
+up=$(grep -rlnE '#\s*include\s*"(platform|package|record|install|uninstall|wizard|app|framework|pages)/' "$root/src/base" 2>/dev/null || true)
 if [ -n "$up" ]; then
   echo "src/base includes a layer above it:"; echo "$up"; exit 1
 fi
@@ -38,7 +40,7 @@ if [ -n "$fw" ]; then
 fi
 # The installation record lies below both engines, and neither engine includes the other: the
 # record's names and ownership rules have one home.
-rec=$(grep -rnE '#\s*include\s*"(install|uninstall|app|framework|pages)/' "$root/src/record" 2>/dev/null || true)
+rec=$(grep -rnE '#\s*include\s*"(install|uninstall|wizard|app|framework|pages)/' "$root/src/record" 2>/dev/null || true)
 if [ -n "$rec" ]; then
   echo "src/record includes an engine or a layer above it:"; echo "$rec"; exit 1
 fi
@@ -47,7 +49,14 @@ cross=$( (grep -rnE '#\s*include\s*"uninstall/' "$root/src/install" || true
 if [ -n "$cross" ]; then
   echo "one engine includes the other:"; echo "$cross"; exit 1
 fi
+# The pages know the program that shows them only through their host (pages/WizardPage.h): the
+# application includes the pages, never the other way round.
+pg=$(grep -rnE '#\s*include\s*"app/' "$root/src/pages" 2>/dev/null || true)
+if [ -n "$pg" ]; then
+  echo "a page includes the application:"; echo "$pg"; exit 1
+fi
 echo "platform-free layers include no Windows header; src/base includes nothing above it;" \
   "src/winbase includes only itself and Windows; src/platform/win32 includes no application" \
   "or resource.h; src/framework includes only itself, base, the platform interface and Windows;" \
-  "src/record includes no engine; install and uninstall include each other nowhere"
+  "src/record includes no engine; install and uninstall include each other nowhere;" \
+  "no page includes the application"

@@ -8,18 +8,19 @@
 #include "app/AboutBox.h"
 #include "app/InstallDoc.h"
 #include "app/MainFrm.h"
-#include "app/logic/CommandLine.h"
-#include "app/logic/DocumentArgument.h"
-#include "app/logic/ExitCode.h"
-#include "app/logic/OsKind.h"
-#include "app/logic/Startup.h"
 #include "install/InstallEngine.h"
+#include "wizard/CommandLine.h"
+#include "wizard/DocumentArgument.h"
+#include "wizard/ExitCode.h"
+#include "wizard/OsKind.h"
+#include "wizard/Startup.h"
 #include "install/InstallNames.h"
 #include "pages/FormInstall2.h"
 #include "pages/FormInstall3.h"
 #include "pages/FormInstall4.h"
 #include "pages/FormUninstall.h"
 #include "pages/InstallView.h"
+#include "pages/WizardPage.h"
 #include "resource.h"
 #include "uninstall/Relocation.h"
 #include "uninstall/UninstallEngine.h"
@@ -44,10 +45,6 @@ int CInstallApp::ExitCode() {
     return static_cast<int>(m_sys.ExitCode() ? m_sys.ExitCode() : m_nResult);
 }
 
-void CInstallApp::RunEnded(bool completed) {
-    if (completed) m_sys.ClearExitCode();
-    m_nResult = ql::kExitDone;
-}
 
 CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
 
@@ -239,3 +236,27 @@ bool CInstallApp::OnCommand(UINT id) {
 }
 
 void CInstallApp::OnMainWindowDestroyed() { m_sys.SetMainWindow(nullptr); }
+
+// The pages' host: the one application object.
+static CInstallApp& App(CWizardHost* host) { return *static_cast<CInstallApp*>(host); }
+
+void CWizardHost::SwitchPage(int index) { App(this).SwitchPage(index); }
+
+ql::System& CWizardHost::Sys() { return App(this).Sys(); }
+
+const char* CWizardHost::UninstallDir() { return App(this).m_szUninstallDir; }
+
+HWND CWizardHost::FrameWindow() {
+    CMainFrame* frame = App(this).MainFrame();
+    return frame ? frame->m_hWnd : nullptr;
+}
+
+void CWizardHost::CloseWizard() {
+    // Through the frame's own close, which waits while a modal dialog runs over it.
+    if (HWND frame = FrameWindow()) SendMessageA(frame, WM_CLOSE, 0, 0);
+}
+
+void CWizardHost::RunEnded(bool completed) {
+    if (completed) Sys().ClearExitCode();
+    App(this).m_nResult = ql::kExitDone;
+}

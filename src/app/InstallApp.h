@@ -2,29 +2,20 @@
 // table through which the pages switch.
 #pragma once
 #include "framework/WinApp.h"
-#include "app/logic/CommandLine.h"
+#include "wizard/CommandLine.h"
 #include "platform/win32/Win32System.h"
 #include "base/Str.h"
 
-class CFormView;
-class CWizardPage;
-class CMainFrame;
+#include "pages/WizardPage.h"
 
-// The wizard's pages, by their place in the page table. Each page's window has the child id
-// AFX_IDW_PANE_FIRST plus its index until it is shown in place of another.
-enum WizardPageIndex {
-    PAGE_LICENSE,
-    PAGE_OPTIONS,
-    PAGE_CONFIRM,
-    PAGE_COMPLETE,
-    PAGE_UNINSTALL,
-    kWizardPageCount
-};
+class CFormView;
+class CMainFrame;
 
 // Posted by start-up to the frame in install mode: make the other pages (MakeOtherPages).
 constexpr UINT WM_QL_MAKE_OTHER_PAGES = WM_APP + 1;
 
-class CInstallApp : public CWinApp {
+// It is the pages' host (CWizardHost), whose functions InstallApp.cpp defines.
+class CInstallApp : public CWinApp, public CWizardHost {
 public:
     CInstallApp();
 
@@ -35,9 +26,6 @@ public:
     // The first failure of the run, else 0 once an installation or uninstallation has run, else
     // 1602 (the user left before).
     int ExitCode() override;
-    // An installation completed (earlier failures of this run are then past) or an
-    // uninstallation ran (a file it could not delete still counts).
-    void RunEnded(bool completed);
 
     // Shows the page with the given index in place of the current one.
     void SwitchPage(int index);
@@ -65,5 +53,7 @@ private:
     bool m_bRefusedUninstall = false;  // an "-u" folder too long to hold
     bool m_bOtherPagesMade = false;
     ql::Switches m_switches;
-    uint32_t m_nResult = 1602;  // the exit code when no failure decides it
+
+public:
+    uint32_t m_nResult = 1602;  // the exit code when no failure decides it (RunEnded)
 };

@@ -2,7 +2,7 @@
 
 #include "app/InstallApp.h"
 
-#include "app/logic/WizardLayout.h"
+#include "wizard/WizardLayout.h"
 #include "package/PackageLoader.h"
 #include "resource.h"
 

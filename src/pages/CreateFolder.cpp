@@ -3,8 +3,8 @@
 #include <dlgs.h>
 #include <cstring>
 
-#include "app/MainFrm.h"
-#include "app/logic/NewFolderName.h"
+#include "pages/WizardPage.h"
+#include "wizard/NewFolderName.h"
 #include "resource.h"
 
 namespace {
@@ -30,7 +30,7 @@ void BuildFilter(char (&filter)[ql::kMaxPath]) {
 
 }  // namespace
 
-CCreateFolder::CCreateFolder(CMainFrame* frame, ql::System& sys)
+CCreateFolder::CCreateFolder(CWizardState* frame, ql::System& sys)
     : CFileDialog(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), m_pFrame(frame), m_sys(sys) {}
 
 bool CCreateFolder::Run(HWND owner) {

@@ -5,7 +5,7 @@
 #include "base/Str.h"
 #include "framework/Dialog.h"
 
-class CMainFrame;
+struct CWizardState;
 
 namespace ql {
 class System;
@@ -13,7 +13,7 @@ class System;
 
 class CCreateFolder : public CFileDialog {
 public:
-    CCreateFolder(CMainFrame* frame, ql::System& sys);
+    CCreateFolder(CWizardState* frame, ql::System& sys);
 
     // Runs the dialog over owner. True when it ended with Create (the install folder has then
     // been replaced when the dialog gave a path); false when cancelled or failed, nothing changed.
@@ -23,7 +23,7 @@ public:
     // or when the folder shown is none of the disk (My Computer); returns non-zero then.
     int IsExistingFolder();
 
-    CMainFrame* m_pFrame;
+    CWizardState* m_pFrame;
 
 protected:
     BOOL OnInitDialog() override;

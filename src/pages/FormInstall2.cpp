@@ -2,9 +2,7 @@
 
 #include <shlobj.h>
 
-#include "app/InstallApp.h"
-#include "app/MainFrm.h"
-#include "app/logic/NewFolderName.h"
+#include "wizard/NewFolderName.h"
 #include "pages/CreateFolder.h"
 #include "winbase/Scoped.h"
 #include "resource.h"
@@ -76,7 +74,7 @@ void CFormInstall2::OnReferFolder() {
     ZeroMemory(&bi, sizeof bi);
     // Owned by the frame, the dialog is modal to the wizard: the pages cannot be left or closed
     // under it while this call runs.
-    bi.hwndOwner = m_pFrame->m_hWnd;
+    bi.hwndOwner = m_pApp->FrameWindow();
     bi.pidlRoot = root.get();
     // The dialog writes the chosen item's display name here, which is not a path: it is kept
     // apart so that only a real file-system path can become the install folder.
@@ -94,5 +92,5 @@ void CFormInstall2::OnReferFolder() {
 
 void CFormInstall2::OnCreateNewFolder() {
     CCreateFolder dlg(m_pFrame, m_pApp->Sys());
-    if (dlg.Run(m_pFrame->m_hWnd)) OnShowPage();
+    if (dlg.Run(m_pApp->FrameWindow())) OnShowPage();
 }

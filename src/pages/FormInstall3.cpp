@@ -1,7 +1,6 @@
 #include "pages/FormInstall3.h"
 
-#include "app/InstallApp.h"
-#include "app/MainFrm.h"
+#include "platform/System.h"
 #include "install/InstallEngine.h"
 #include "resource.h"
 

@@ -12,4 +12,4 @@ bool CFormInstall4::OnCommand(UINT id, UINT code, HWND control) {
     return CFormView::OnCommand(id, code, control);
 }
 
-void CFormInstall4::OnQuit() { DestroyMainWindow(m_pFrame); }
+void CFormInstall4::OnQuit() { m_pApp->CloseWizard(); }

@@ -1,7 +1,5 @@
 #include "pages/FormUninstall.h"
 
-#include "app/InstallApp.h"
-#include "app/MainFrm.h"
 #include "resource.h"
 #include "uninstall/Relocation.h"
 #include "uninstall/UninstallEngine.h"
@@ -12,10 +10,10 @@ CFormUninstall::~CFormUninstall() {
     // Runs in every process, also when the page was never shown; without an uninstall folder
     // there is nothing to hand over.
     if (m_pApp && m_pFrame)
-        ql::SelfDelete(m_pApp->Sys(), m_pApp->m_szUninstallDir, m_pFrame->m_bWin98SE != 0);
+        ql::SelfDelete(m_pApp->Sys(), m_pApp->UninstallDir(), m_pFrame->m_bWin98SE != 0);
 }
 
-void CFormUninstall::OnShowPage() { SetWindowTextA(m_pFrame->m_hWnd, "Uninstall"); }
+void CFormUninstall::OnShowPage() { SetWindowTextA(m_pApp->FrameWindow(), "Uninstall"); }
 
 bool CFormUninstall::OnCommand(UINT id, UINT code, HWND control) {
     if (control && IsClicked(code)) {
@@ -29,12 +27,12 @@ bool CFormUninstall::OnCommand(UINT id, UINT code, HWND control) {
 }
 
 void CFormUninstall::OnExecute() {
-    if (m_pApp->m_szUninstallDir[0] != '\0') {
+    if (m_pApp->UninstallDir()[0] != '\0') {
         ql::WaitCursor wait(m_pApp->Sys());
-        ql::RunUninstall(m_pApp->Sys(), m_pApp->m_szUninstallDir);
+        ql::RunUninstall(m_pApp->Sys(), m_pApp->UninstallDir());
         m_pApp->RunEnded(false);
     }
-    DestroyMainWindow(m_pFrame);
+    m_pApp->CloseWizard();
 }
 
-void CFormUninstall::OnQuit() { DestroyMainWindow(m_pFrame); }
+void CFormUninstall::OnQuit() { m_pApp->CloseWizard(); }

@@ -2,10 +2,10 @@
 
 #include <richedit.h>
 
-#include "app/InstallApp.h"
-#include "app/MainFrm.h"
-#include "app/logic/LicenceStream.h"
-#include "app/logic/WizardLayout.h"
+#include "framework/FrameWnd.h"
+
+#include "wizard/LicenceStream.h"
+#include "wizard/WizardLayout.h"
 #include "resource.h"
 
 namespace {
@@ -20,11 +20,6 @@ DWORD CALLBACK StreamLicenceChunk(DWORD_PTR cookie, LPBYTE buffer, LONG requeste
 }
 
 }  // namespace
-
-void DestroyMainWindow(CMainFrame* frame) {
-    // Through the frame's own close, which waits while a modal dialog runs over it.
-    if (frame && frame->m_hWnd) SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
-}
 
 CInstallView::CInstallView() : CFormView(IDD_LICENSE) {}
 
@@ -56,7 +51,7 @@ void CInstallView::FitFrameToPage() {
 }
 
 void CInstallView::OnShowPage() {
-    if (m_pFrame) SetWindowTextA(m_pFrame->m_hWnd, "Install");
+    if (m_pApp) SetWindowTextA(m_pApp->FrameWindow(), "Install");
     UpdateNextButton();
     SetFocus(GetDlgItem(IDC_LICENSE_TEXT));
 }
@@ -100,4 +95,4 @@ void CInstallView::OnNext() {
     if (m_pApp) m_pApp->SwitchPage(PAGE_OPTIONS);
 }
 
-void CInstallView::OnQuit() { DestroyMainWindow(m_pFrame); }
+void CInstallView::OnQuit() { m_pApp->CloseWizard(); }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FakeSystem.h"
-#include "app/logic/CommandLine.h"
+#include "wizard/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

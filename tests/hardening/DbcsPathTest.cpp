@@ -7,8 +7,8 @@
 
 #include "FakeSystem.h"
 #include "base/MbText.h"
-#include "app/logic/CommandLine.h"
-#include "app/logic/NewFolderName.h"
+#include "wizard/CommandLine.h"
+#include "wizard/NewFolderName.h"
 #include "install/InstallNames.h"
 #include "package/FolderName.h"
 #include "package/Payload.h"

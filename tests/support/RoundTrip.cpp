@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakeSystem.h"
-#include "app/logic/CommandLine.h"
+#include "wizard/CommandLine.h"
 #include "base/MbText.h"
 #include "install/InstallEngine.h"
 #include "package/PackageFormat.h"
@@ -321,296 +321,454 @@ std::string Escape(const std::string& s) {
     return out;
 }
 
-}  // namespace
+// What a case draws from the bytes besides the names. Each choice is read by one function, in the
+// order the case needs it: the seeded test and the fuzzer's corpus mean the same cases as long as
+// the reads stay in that order and count.
 
-std::string RunRoundTripCase(const uint8_t* data, size_t size) {
-    ByteSource src(data, size);
-    FakeSystem sys;
-    const Locale& loc = src.Pick(kLocales);
-    sys.SetLocale(loc.lcid, loc.acp);
-    std::string describe = "code page " + std::to_string(loc.acp);
+// Where one of the user's special folders lies: nested, at a drive root, or ending in a
+// double-byte character whose trail byte is a backslash.
+enum class FolderPlace { Nested, DriveRoot, TrailBackslash };
 
-    // The user's three special folders: nested, at a drive root, or ending in a double-byte
-    // character whose trail byte is a backslash.
-    static const int kKinds[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
-    static const char* const kKindNames[3] = {"Startup", "Programs", "Desktop"};
-    std::string places[3];
-    for (int i = 0; i < 3; ++i) {
-        std::string& place = places[i];
-        place = std::string("C:\\Users\\u\\") + kKindNames[i];
-        switch (src.Below(4)) {
-        case 1: place = "D:\\"; break;
-        case 2:
-            if (loc.acp != 1252)
-                place += std::string("\\") + static_cast<char>(loc.leads[1]) + '\x5C';
-            break;
-        default: break;
+FolderPlace DrawFolderPlace(ByteSource& src) {
+    switch (src.Below(4)) {
+    case 1: return FolderPlace::DriveRoot;
+    case 2: return FolderPlace::TrailBackslash;
+    default: return FolderPlace::Nested;
+    }
+}
+
+const int kSpecialKinds[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
+const char* const kSpecialNames[3] = {"Startup", "Programs", "Desktop"};
+
+// How the registered uninstallation starts: the system may start the registered program by
+// another path to the same file, or the user starts Install.exe -z in the folder after moving it.
+enum class UninstallStart { AsRegistered, ThroughDriveS, Short, FromMovedFolder };
+const char* const kUninstallStartNames[] = {"as registered", "through drive S:", "short",
+                                            "from the moved folder"};
+
+UninstallStart DrawUninstallStart(ByteSource& src) {
+    return static_cast<UninstallStart>(src.Below(4));
+}
+
+// What lies in the installation folder before the first run besides the user's notes and
+// Install.ini: a Setup.ini or a journal of ours (its marker is ours), or a file of someone else
+// under the journal's name.
+enum class FolderFile { None, OurSetupIni, OurJournal, ForeignJournal };
+
+struct Planted {
+    int drawn;  // the byte the choices come from, as the case is described
+    bool notes;
+    bool installIni;
+    bool installIniIsRecord;  // an [INSTALL] section of another program's
+    FolderFile file;
+};
+
+Planted DrawPlanted(ByteSource& src) {
+    static const FolderFile kFiles[8] = {FolderFile::None,       FolderFile::OurSetupIni,
+                                         FolderFile::OurJournal, FolderFile::None,
+                                         FolderFile::None,       FolderFile::OurSetupIni,
+                                         FolderFile::OurJournal, FolderFile::ForeignJournal};
+    const int drawn = static_cast<int>(src.Below(64));
+    return {drawn, drawn % 2 != 0, drawn / 2 % 2 != 0, drawn / 4 % 2 != 0, kFiles[drawn / 8]};
+}
+
+// One installation: the chosen shortcuts, the package, whether it is ended by force or meets a
+// failed write (a full disk, a file another program holds, a refused access), whether the user
+// tries again at once after a run that was not ended, whether a file of an earlier run is in use.
+struct InstallRun {
+    int shortcuts;      // as described: 1 Startup, 2 Programs, 4 Desktop
+    bool newer;         // the newer package
+    int endAt = -1;     // the call at which the process is ended; -1: never
+    int failAt = -1;    // the call that fails, or with failWith 0 the free bytes / 4; -1: none
+    uint32_t failWith;  // the error; 0: the disk is full
+    bool atOnce;        // in the process of the run before, which was not ended by force
+    bool libraryInUse;  // paxlib9x.dll of an earlier run
+};
+
+InstallRun DrawInstallRun(ByteSource& src, int run, bool last, bool endedBefore) {
+    static const uint32_t kFailures[4] = {112, kErrorSharingViolation, kErrorAccessDenied, 0};
+    InstallRun r;
+    r.shortcuts = static_cast<int>(src.Below(8));
+    r.newer = run > 0 && src.Below(3) == 0;
+    if (!last && !src.Below(2)) r.endAt = static_cast<int>(src.Below(40));
+    if (r.endAt < 0 && src.Below(3) == 0) r.failAt = static_cast<int>(src.Below(64));
+    r.failWith = kFailures[src.Below(4)];
+    r.atOnce = !endedBefore && src.Below(2);
+    r.libraryInUse = last && run > 0 && src.Below(6) == 0;
+    return r;
+}
+
+// An uninstallation may be ended by force, the first two times at most.
+int DrawUninstallEnd(ByteSource& src, int attempt) {
+    return attempt < 2 && src.Below(3) == 0 ? static_cast<int>(src.Below(24)) : -1;
+}
+
+// The case's steps, each on the state the ones before leave. A step that finds the invariant
+// broken returns what broke; the case is then described before it.
+class RoundTripCase {
+public:
+    RoundTripCase(const uint8_t* data, size_t size) : m_src(data, size) {}
+
+    std::string Run() {
+        DrawLocale();
+        PlaceBystanders();
+        DrawUninstallRoad();
+        DrawWindows();
+        std::string problem = LoadPackages();
+        if (problem.empty()) {
+            PlantUserFiles();
+            problem = InstallRuns();
         }
-        sys.SetSpecialFolder(kKinds[i], place);
-        sys.AddFile(place + (place.back() == '\\' ? "" : "\\") + "Bystander.lnk", "link");
-        describe += std::string(" ") + kKindNames[i] + "=" + place;
+        if (problem.empty())
+            problem = m_result == 1 ? UninstallAsRegistered() : UninstallInFolder();
+        if (problem.empty()) problem = CompareWithBefore();
+        return problem.empty() ? "" : Escape(m_describe) + ": " + problem;
     }
-    sys.SetSpecialFolder(kCsidlProgramFiles, "C:\\Program Files");
-    sys.AddFile("C:\\Program Files\\Other\\keep.txt", "kept");
-    sys.AddFile("C:\\Setup\\Install.exe", "MZ installer");
-    sys.AddFolder("C:\\TEMP");
-    sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
-    std::vector<std::string> foreign = {"Bystander"};
-    for (const ForeignEntry& e : kForeignEntries) {
-        if (src.Below(2)) continue;
-        foreign.push_back(e.name);
-        const std::string key = EntryKey(e.name);
-        sys.AddStringValue(key, "DisplayName", e.displayName);
-        if (e.type) sys.AddValue(key, "UninstallString", e.type, e.command + std::string(1, '\0'));
-        if (e.other) sys.AddStringValue(key, e.other, "C:\\Someone");
+
+private:
+    void DrawLocale() {
+        m_loc = &m_src.Pick(kLocales);
+        m_sys.SetLocale(m_loc->lcid, m_loc->acp);
+        m_describe = "code page " + std::to_string(m_loc->acp);
     }
-    sys.AddFile("C:\\Elsewhere\\Install.exe", "MZ another installation");
-    sys.AddFile("C:\\WINDOWS\\WININIT.INI",
-                std::string("[rename]\r\nNUL=") + kBystanderPending + "\r\n");
-    // The system may start the registered program by another path to the same file, or the user
-    // starts Install.exe -z in the folder after moving it.
-    static const char* const kStartedAs[4] = {"as registered", "through drive S:", "short",
-                                              "from the moved folder"};
-    const int startedAs = static_cast<int>(src.Below(4));
-    sys.AddDriveAlias('S', "C:\\Program Files");
-    describe += std::string(" started ") + kStartedAs[startedAs];
+
+    // What is not ours and must be as it was after the last uninstallation: a link of another
+    // program in each special folder, another program's files and uninstall entries (some of them
+    // looking like ours, see kForeignEntries), another installation of the product elsewhere, and
+    // another program's deletion at the next start. The installer's own files among them.
+    void PlaceBystanders() {
+        for (int i = 0; i < 3; ++i) {
+            std::string& place = m_places[i];
+            place = std::string("C:\\Users\\u\\") + kSpecialNames[i];
+            switch (DrawFolderPlace(m_src)) {
+            case FolderPlace::DriveRoot: place = "D:\\"; break;
+            case FolderPlace::TrailBackslash:
+                if (m_loc->acp != 1252)
+                    place += std::string("\\") + static_cast<char>(m_loc->leads[1]) + '\x5C';
+                break;
+            case FolderPlace::Nested: break;
+            }
+            m_sys.SetSpecialFolder(kSpecialKinds[i], place);
+            m_sys.AddFile(place + (place.back() == '\\' ? "" : "\\") + "Bystander.lnk", "link");
+            m_describe += std::string(" ") + kSpecialNames[i] + "=" + place;
+        }
+        m_sys.SetSpecialFolder(kCsidlProgramFiles, "C:\\Program Files");
+        m_sys.AddFile("C:\\Program Files\\Other\\keep.txt", "kept");
+        m_sys.AddFile("C:\\Setup\\Install.exe", "MZ installer");
+        m_sys.AddFolder("C:\\TEMP");
+        m_sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
+        m_foreign = {"Bystander"};
+        for (const ForeignEntry& e : kForeignEntries) {
+            if (m_src.Below(2)) continue;
+            m_foreign.push_back(e.name);
+            const std::string key = EntryKey(e.name);
+            m_sys.AddStringValue(key, "DisplayName", e.displayName);
+            if (e.type)
+                m_sys.AddValue(key, "UninstallString", e.type, e.command + std::string(1, '\0'));
+            if (e.other) m_sys.AddStringValue(key, e.other, "C:\\Someone");
+        }
+        m_sys.AddFile("C:\\Elsewhere\\Install.exe", "MZ another installation");
+        m_sys.AddFile("C:\\WINDOWS\\WININIT.INI",
+                      std::string("[rename]\r\nNUL=") + kBystanderPending + "\r\n");
+    }
+
+    void DrawUninstallRoad() {
+        m_start = DrawUninstallStart(m_src);
+        m_sys.AddDriveAlias('S', "C:\\Program Files");
+        m_describe += std::string(" started ") + kUninstallStartNames[static_cast<int>(m_start)];
+    }
+
     // Windows 98 SE: files are handed over for deletion at the next start by lines of
     // WININIT.INI, and the copy's end starts the interpreter's "del" as well.
-    const bool win98 = src.Below(4) == 0;
-    if (win98) {
-        describe += " on Windows 98 SE";
-        sys.SetWindows98SE();
+    void DrawWindows() {
+        m_win98 = m_src.Below(4) == 0;
+        if (m_win98) {
+            m_describe += " on Windows 98 SE";
+            m_sys.SetWindows98SE();
+        }
     }
-    // The package, and a newer one with a Setup.ini of its own (another SOFTNAME, as a rule).
-    const char kCab[] = "C:\\Setup\\Install.cab";
-    std::string newer;
-    const std::string setupIni = MakeSetupIni(src, loc, describe);
-    const std::string newerIni = MakeSetupIni(src, loc, newer);
-    describe += " newer:" + newer;
-    sys.AddFile(kCab, MakePackage(setupIni));
 
-    const Snapshot beforeLoad = Take(sys);
-    PackagePayload payloads[2][kPayloadCount];
-    Str folder, newerFolder;
-    sys.AddFile(kCab, MakePackage(newerIni));
-    const bool newerLoaded = LoadSetupPackage(sys, false, payloads[1], newerFolder);
-    sys.AddFile(kCab, MakePackage(setupIni));
-    if (!newerLoaded || !LoadSetupPackage(sys, false, payloads[0], folder))
-        return Escape(describe) + ": the package did not load";
-    // The load's temporary copy of Setup.ini is gone again.
-    {
-        const Snapshot loaded = Take(sys);
+    // The package, and a newer one with a Setup.ini of its own (another SOFTNAME, as a rule).
+    std::string LoadPackages() {
+        const char kCab[] = "C:\\Setup\\Install.cab";
+        std::string newer;
+        const std::string setupIni = MakeSetupIni(m_src, *m_loc, m_describe);
+        const std::string newerIni = MakeSetupIni(m_src, *m_loc, newer);
+        m_describe += " newer:" + newer;
+        m_sys.AddFile(kCab, MakePackage(setupIni));
+
+        const Snapshot beforeLoad = Take(m_sys);
+        Str newerFolder;
+        m_sys.AddFile(kCab, MakePackage(newerIni));
+        const bool newerLoaded = LoadSetupPackage(m_sys, false, m_payloads[1], newerFolder);
+        m_sys.AddFile(kCab, MakePackage(setupIni));
+        if (!newerLoaded || !LoadSetupPackage(m_sys, false, m_payloads[0], m_folder))
+            return "the package did not load";
+        // The load's temporary copy of Setup.ini is gone again.
+        const Snapshot loaded = Take(m_sys);
         if (loaded.files != beforeLoad.files || loaded.folders != beforeLoad.folders)
-            return Escape(describe) + ": the package's load left something";
+            return "the package's load left something";
+        m_folders = {m_folder.c_str()};
+        return "";
     }
 
     // The user's files in the folder: notes, an Install.ini of his own (maybe with an [INSTALL]
-    // section of another program's), a Setup.ini or a journal of ours (planted: its marker is
-    // ours) naming other programs' entries and the user's files, or a file of someone else under
-    // the journal's name.
-    const std::string inFolder = sys.FullPath(folder.c_str()) + "\\";
-    const std::string named = foreign[src.Below(foreign.size())];
-    const std::string record = "[INSTALL]\r\nSOFTNAME=" + named + "\r\nDESKTOP=" + inFolder +
-                               "notes.txt\r\nSTARTUP=" + inFolder + "Install.ini\r\n";
-    std::set<std::string> replaced;
-    const int planted = static_cast<int>(src.Below(64));
-    if (planted & 1) sys.AddFile(inFolder + "notes.txt", "the user's notes");
-    if (planted & 2)
-        sys.AddFile(inFolder + "Install.ini", planted & 4 ? record : "[Window]\r\nx=1\r\n");
-    if ((planted & 24) == 8) {
-        sys.AddFile(inFolder + "Setup.ini", record);
-        replaced.insert(Upper(inFolder + "Setup.ini"));
-    } else if ((planted & 24) == 16) {
-        sys.AddFile(inFolder + kJournalName, std::string("[") + kJournalMarkerSection + "]\r\n" +
-                                                 kJournalMarkerKey + "=" + kJournalMarkerValue +
-                                                 "\r\n" + record);
-        replaced.insert(Upper(inFolder + kJournalName));
-    } else if ((planted & 56) == 56) {
-        sys.AddFile(inFolder + kJournalName, "someone else's");
+    // section of another program's), and what DrawPlanted chose, naming other programs' entries
+    // and the user's files. Then the state every later step is measured against.
+    void PlantUserFiles() {
+        const std::string inFolder = m_sys.FullPath(m_folder.c_str()) + "\\";
+        const std::string named = m_foreign[m_src.Below(m_foreign.size())];
+        const std::string record = "[INSTALL]\r\nSOFTNAME=" + named + "\r\nDESKTOP=" + inFolder +
+                                   "notes.txt\r\nSTARTUP=" + inFolder + "Install.ini\r\n";
+        const Planted planted = DrawPlanted(m_src);
+        if (planted.notes) m_sys.AddFile(inFolder + "notes.txt", "the user's notes");
+        if (planted.installIni)
+            m_sys.AddFile(inFolder + "Install.ini",
+                          planted.installIniIsRecord ? record : "[Window]\r\nx=1\r\n");
+        switch (planted.file) {
+        case FolderFile::OurSetupIni:
+            m_sys.AddFile(inFolder + "Setup.ini", record);
+            m_replaced.insert(Upper(inFolder + "Setup.ini"));
+            break;
+        case FolderFile::OurJournal:
+            m_sys.AddFile(inFolder + kJournalName, std::string("[") + kJournalMarkerSection +
+                                                       "]\r\n" + kJournalMarkerKey + "=" +
+                                                       kJournalMarkerValue + "\r\n" + record);
+            m_replaced.insert(Upper(inFolder + kJournalName));
+            break;
+        case FolderFile::ForeignJournal:
+            m_sys.AddFile(inFolder + kJournalName, "someone else's");
+            break;
+        case FolderFile::None: break;
+        }
+        m_describe += " planted " + std::to_string(planted.drawn) + " naming " + named;
+        m_before = Take(m_sys);
+        m_registryBefore = m_sys.RegistrySnapshot();
     }
-    describe += " planted " + std::to_string(planted) + " naming " + named;
-    Snapshot before = Take(sys);
-    const RegistryShot registryBefore = sys.RegistrySnapshot();
 
     // Installations into the folder, each but the last possibly ended by force; any of them may
-    // meet a failed write (a full disk, a file another program holds, a refused access), after
-    // which the user tries again at once, tries again later, or gives up and uninstalls.
-    std::vector<std::string> keysMade;
-    int result = 0;
-    bool ended = true;
-    const int installs = 1 + static_cast<int>(src.Below(3));
-    for (int run = 0; run < installs; ++run) {
-        const bool last = run + 1 == installs;
-        const int choices = static_cast<int>(src.Below(8));
-        const int package = run > 0 && src.Below(3) == 0 ? 1 : 0;
-        const int endAt = last || src.Below(2) ? -1 : static_cast<int>(src.Below(40));
-        const int failAt = endAt < 0 && src.Below(3) == 0 ? static_cast<int>(src.Below(64)) : -1;
-        static const uint32_t kFailures[4] = {112, kErrorSharingViolation, kErrorAccessDenied, 0};
-        const uint32_t failure = kFailures[src.Below(4)];
-        const bool atOnce = !ended && src.Below(2);
-        describe += std::string(" | install") + (package ? " newer" : "") + " shortcuts " +
-                    std::to_string(choices);
-        if (endAt >= 0) describe += " ending at call " + std::to_string(endAt);
-        if (failAt >= 0)
-            describe += (failure ? " failing " + std::to_string(failure) + " at call "
-                                 : std::string(" disk full after byte ")) +
-                        std::to_string(failAt);
-        if (atOnce)
-            describe += " again at once";
+    // meet a failed write, after which the user tries again at once, tries again later, or gives
+    // up and uninstalls.
+    std::string InstallRuns() {
+        const int installs = 1 + static_cast<int>(m_src.Below(3));
+        for (int run = 0; run < installs; ++run) {
+            const bool last = run + 1 == installs;
+            const std::string problem = Install(DrawInstallRun(m_src, run, last, m_ended));
+            if (!problem.empty()) return problem;
+        }
+        return "";
+    }
+
+    std::string Install(const InstallRun& r) {
+        m_describe += std::string(" | install") + (r.newer ? " newer" : "") + " shortcuts " +
+                      std::to_string(r.shortcuts);
+        if (r.endAt >= 0) m_describe += " ending at call " + std::to_string(r.endAt);
+        if (r.failAt >= 0)
+            m_describe += (r.failWith ? " failing " + std::to_string(r.failWith) + " at call "
+                                      : std::string(" disk full after byte ")) +
+                          std::to_string(r.failAt);
+        if (r.atOnce)
+            m_describe += " again at once";
         else
-            sys.NewProcess("C:\\Setup\\Install.exe");
-        sys.QueueAnswer(kIdYes);  // over the files an earlier run wrote
-        sys.EndProcessAt(endAt);
-        if (failAt >= 0 && failure) sys.FailCallAt(failAt, failure);
-        if (failAt >= 0 && !failure) sys.SetFreeSpace(static_cast<uint64_t>(failAt) * 4);
+            m_sys.NewProcess("C:\\Setup\\Install.exe");
+        m_sys.QueueAnswer(kIdYes);  // over the files an earlier run wrote
+        m_sys.EndProcessAt(r.endAt);
+        if (r.failAt >= 0 && r.failWith) m_sys.FailCallAt(r.failAt, r.failWith);
+        if (r.failAt >= 0 && !r.failWith) m_sys.SetFreeSpace(static_cast<uint64_t>(r.failAt) * 4);
         // The last run may find a file of an earlier one in use (a payload after Setup.ini): it
         // stops once Setup.ini is the package's copy again.
         std::string inUse;
-        if (last && run > 0 && src.Below(6) == 0) {
-            inUse = sys.FullPath(folder.c_str()) + "\\paxlib9x.dll";
-            sys.LockFile(inUse);
-            describe += " (paxlib9x.dll in use)";
+        if (r.libraryInUse) {
+            inUse = m_sys.FullPath(m_folder.c_str()) + "\\paxlib9x.dll";
+            m_sys.LockFile(inUse);
+            m_describe += " (paxlib9x.dll in use)";
         }
-        const size_t logStart = sys.log.size();
-        const size_t messagesBefore = sys.messages.size();
-        const std::vector<size_t> linksBefore = OwnLinks(sys, places);
-        InstallChoices choice{folder.c_str(), choices & 1, (choices >> 1) & 1, (choices >> 2) & 1};
-        result = RunInstall(sys, choice, payloads[package], nullptr);
-        ended = sys.ProcessEnded();
-        sys.FailCallAt(-1, 0);
-        sys.SetUnlimitedSpace();
-        sys.ClearQueuedAnswers();
-        if (!inUse.empty()) sys.UnlockFile(inUse);
-        for (size_t i = logStart; i < sys.log.size(); ++i)
-            if (sys.log[i].compare(0, 12, "CreateKeyLM ") == 0)
-                keysMade.push_back(sys.log[i].substr(12));
+        const size_t logStart = m_sys.log.size();
+        const size_t messagesBefore = m_sys.messages.size();
+        const std::vector<size_t> linksBefore = OwnLinks(m_sys, m_places);
+        InstallChoices choice{m_folder.c_str(), r.shortcuts & 1, (r.shortcuts >> 1) & 1,
+                              (r.shortcuts >> 2) & 1};
+        m_result = RunInstall(m_sys, choice, m_payloads[r.newer ? 1 : 0], nullptr);
+        m_ended = m_sys.ProcessEnded();
+        m_sys.FailCallAt(-1, 0);
+        m_sys.SetUnlimitedSpace();
+        m_sys.ClearQueuedAnswers();
+        if (!inUse.empty()) m_sys.UnlockFile(inUse);
+        for (size_t i = logStart; i < m_sys.log.size(); ++i)
+            if (m_sys.log[i].compare(0, 12, "CreateKeyLM ") == 0)
+                m_keysMade.push_back(m_sys.log[i].substr(12));
         // A stop says why (the overwrite question is no reason), and leaves nothing that the
         // uninstaller in that folder cannot remove.
-        const bool told = sys.messages.size() > messagesBefore &&
-                          !(sys.messages.back().byId && sys.messages.back().id == IDS_OVERWRITE);
-        if (!ended && result != 1 && !told) return Escape(describe) + ": stopped without a message";
-        if (result == 1 && told)
-            return Escape(describe) + ": completed after message " +
-                   std::to_string(sys.messages.back().id);
+        const bool told =
+            m_sys.messages.size() > messagesBefore &&
+            !(m_sys.messages.back().byId && m_sys.messages.back().id == IDS_OVERWRITE);
+        if (!m_ended && m_result != 1 && !told) return "stopped without a message";
+        if (m_result == 1 && told)
+            return "completed after message " + std::to_string(m_sys.messages.back().id);
         // Whatever happened, a link the user had stays until one of ours replaces it.
-        const std::vector<size_t> linksAfter = OwnLinks(sys, places);
+        const std::vector<size_t> linksAfter = OwnLinks(m_sys, m_places);
         for (int i = 0; i < 3; ++i)
             if (linksBefore[i] && !linksAfter[i])
-                return Escape(describe) + ": the " + kKindNames[i] + " link is lost";
+                return std::string("the ") + kSpecialNames[i] + " link is lost";
+        return "";
     }
 
-    std::vector<std::string> folders = {folder.c_str()};
-    char dir[kMaxPath] = {};
-    if (result == 1) {
-        // The system starts the registered command: the relaunch, then the copy with "-u".
+    // The system starts the registered command, by the road drawn: the relaunch, then the copy
+    // with "-u".
+    std::string UninstallAsRegistered() {
         char command[kMaxPath + 8] = {};
-        if (keysMade.empty() || sys.QueryStringLM(keysMade.back().c_str(), "UninstallString",
-                                                  command, sizeof command) != RegRead::Ok)
-            return Escape(describe) + ": completed without an uninstall command";
-        std::vector<std::string> argv = SplitCommandLine(sys, command);
-        if (argv.size() != 2) return Escape(describe) + ": uninstall command " + Escape(command);
+        if (m_keysMade.empty() || m_sys.QueryStringLM(m_keysMade.back().c_str(), "UninstallString",
+                                                      command, sizeof command) != RegRead::Ok)
+            return "completed without an uninstall command";
+        std::vector<std::string> argv = SplitCommandLine(m_sys, command);
+        if (argv.size() != 2) return "uninstall command " + Escape(command);
+        std::string problem = TakeRoad(argv[0]);
+        if (problem.empty()) problem = UninstallAttempts(argv);
+        return problem;
+    }
+
+    // Changes the program the system starts as the road says, where the road applies.
+    std::string TakeRoad(std::string& program) {
         const std::string programFiles = "C:\\Program Files\\";
+        const std::string folder = m_sys.FullPath(m_folder.c_str());
         char shortForm[kMaxPath];
-        if (startedAs == 1 &&
-            Upper(argv[0].substr(0, programFiles.size())) == Upper(programFiles)) {
-            argv[0] = "S:\\" + argv[0].substr(programFiles.size());
-        } else if (startedAs == 2 &&
-                   sys.GetShortPathName(argv[0].c_str(), shortForm, sizeof shortForm)) {
-            argv[0] = shortForm;
+        if (m_start == UninstallStart::ThroughDriveS &&
+            Upper(program.substr(0, programFiles.size())) == Upper(programFiles)) {
+            program = "S:\\" + program.substr(programFiles.size());
+        } else if (m_start == UninstallStart::Short &&
+                   m_sys.GetShortPathName(program.c_str(), shortForm, sizeof shortForm)) {
+            program = shortForm;
             // The short forms tell it where the files cannot be opened for their identity.
-            if (src.Below(2)) sys.Fail(FakeSystem::Op::SameFile, FakeSystem::kAlways);
-        } else if (startedAs == 3 && Upper(sys.FullPath(folder.c_str())) != "C:\\PROGRAM FILES" &&
-                   (sys.FullPath(folder.c_str()) + " moved\\Install.exe").size() >= kMaxPath) {
+            if (m_src.Below(2)) m_sys.Fail(FakeSystem::Op::SameFile, FakeSystem::kAlways);
+        } else if (m_start == UninstallStart::FromMovedFolder &&
+                   Upper(folder) != "C:\\PROGRAM FILES" &&
+                   (folder + " moved\\Install.exe").size() >= kMaxPath) {
             // Moved past the path limit, the program there cannot learn where it runs: it stops
             // with a message before it makes anything, and the user moves the folder back.
-            const std::string moved = sys.FullPath(folder.c_str()) + " moved";
-            sys.MoveFolder(folder.c_str(), moved);
-            sys.NewProcess(moved + "\\Install.exe");
-            const size_t shown = sys.messages.size(), started = sys.processes.size();
-            Relaunch(sys);
-            if (sys.messages.size() != shown + 1 || sys.processes.size() != started)
-                return Escape(describe) + ": moved past the path limit, no clear stop";
-            sys.MoveFolder(moved, folder.c_str());
-            describe += " (past the path limit: moved back)";
-        } else if (startedAs == 3 && Upper(sys.FullPath(folder.c_str())) != "C:\\PROGRAM FILES") {
-            folders.push_back(sys.FullPath(folder.c_str()) + " moved");
-            sys.MoveFolder(folder.c_str(), folders.back());
-            // What the user had in the folder before moves with it.
-            const std::string from = Upper(sys.FullPath(folder.c_str())),
-                              to = Upper(folders.back());
-            Snapshot moved;
-            for (const auto& kv : before.files)
-                moved.files[kv.first.compare(0, from.size() + 1, from + "\\") == 0
-                                ? to + kv.first.substr(from.size())
-                                : kv.first] = kv.second;
-            for (const std::string& f : before.folders)
-                moved.folders.insert(f == from || f.compare(0, from.size() + 1, from + "\\") == 0
-                                         ? to + f.substr(from.size())
-                                         : f);
-            before = moved;
-            std::set<std::string> movedReplaced;
-            for (const std::string& f : replaced)
-                movedReplaced.insert(f.compare(0, from.size() + 1, from + "\\") == 0
-                                         ? to + f.substr(from.size())
-                                         : f);
-            replaced = movedReplaced;
-            argv[0] = folders.back() + "\\Install.exe";
+            const std::string moved = folder + " moved";
+            m_sys.MoveFolder(m_folder.c_str(), moved);
+            m_sys.NewProcess(moved + "\\Install.exe");
+            const size_t shown = m_sys.messages.size(), started = m_sys.processes.size();
+            Relaunch(m_sys);
+            if (m_sys.messages.size() != shown + 1 || m_sys.processes.size() != started)
+                return "moved past the path limit, no clear stop";
+            m_sys.MoveFolder(moved, m_folder.c_str());
+            m_describe += " (past the path limit: moved back)";
+        } else if (m_start == UninstallStart::FromMovedFolder &&
+                   Upper(folder) != "C:\\PROGRAM FILES") {
+            m_folders.push_back(folder + " moved");
+            m_sys.MoveFolder(m_folder.c_str(), m_folders.back());
+            MoveUserFiles(Upper(folder), Upper(m_folders.back()));
+            program = m_folders.back() + "\\Install.exe";
         }
-        // An uninstallation may be ended by force too; it is then started again from the folder
-        // as long as the folder's Install.exe is there to start.
+        return "";
+    }
+
+    // What the user had in the folder before moves with it.
+    void MoveUserFiles(const std::string& from, const std::string& to) {
+        auto moved = [&](const std::string& path) {
+            return path.compare(0, from.size() + 1, from + "\\") == 0
+                       ? to + path.substr(from.size())
+                       : path;
+        };
+        Snapshot before;
+        for (const auto& kv : m_before.files) before.files[moved(kv.first)] = kv.second;
+        for (const std::string& f : m_before.folders)
+            before.folders.insert(f == from ? to + f.substr(from.size()) : moved(f));
+        m_before = before;
+        std::set<std::string> replaced;
+        for (const std::string& f : m_replaced) replaced.insert(moved(f));
+        m_replaced = replaced;
+    }
+
+    // An uninstallation may be ended by force too; it is then started again from the folder as
+    // long as the folder's Install.exe is there to start.
+    std::string UninstallAttempts(std::vector<std::string> argv) {
         for (int attempt = 0;; ++attempt) {
-            sys.NewProcess(argv[0]);
+            m_sys.NewProcess(argv[0]);
             const char* args[2] = {argv[0].c_str(), argv[1].c_str()};
             int relaunch = 0;
-            if (!ParseCommandLine(sys, 2, args, dir, relaunch) || !relaunch)
-                return Escape(describe) + ": the uninstall command is no relaunch";
-            const size_t messagesBeforeUninstall = sys.messages.size();
-            Relaunch(sys);
-            if (sys.processes.empty() || !sys.processes.back().started)
-                return Escape(describe) + ": the relaunch started nothing";
+            if (!ParseCommandLine(m_sys, 2, args, m_dir, relaunch) || !relaunch)
+                return "the uninstall command is no relaunch";
+            const size_t messagesBeforeUninstall = m_sys.messages.size();
+            Relaunch(m_sys);
+            if (m_sys.processes.empty() || !m_sys.processes.back().started)
+                return "the relaunch started nothing";
             std::vector<std::string> copyArgv =
-                SplitCommandLine(sys, sys.processes.back().commandLine);
+                SplitCommandLine(m_sys, m_sys.processes.back().commandLine);
             if (copyArgv.size() != 2)
-                return Escape(describe) + ": copy command " +
-                       Escape(sys.processes.back().commandLine);
+                return "copy command " + Escape(m_sys.processes.back().commandLine);
             const char* copyArgs[2] = {copyArgv[0].c_str(), copyArgv[1].c_str()};
-            sys.NewProcess(copyArgv[0]);
-            if (!ParseCommandLine(sys, 2, copyArgs, dir, relaunch) || relaunch || !dir[0])
-                return Escape(describe) + ": the copy got no folder";
-            const int endAt =
-                attempt < 2 && src.Below(3) == 0 ? static_cast<int>(src.Below(24)) : -1;
-            sys.EndProcessAt(endAt);
-            RunUninstall(sys, dir);
-            if (sys.ProcessEnded()) {
-                describe += " | uninstall ended at call " + std::to_string(endAt);
-                argv = {std::string(dir) + "Install.exe", "-z"};
-                if (sys.FileExists(argv[0])) continue;
-                break;
+            m_sys.NewProcess(copyArgv[0]);
+            if (!ParseCommandLine(m_sys, 2, copyArgs, m_dir, relaunch) || relaunch || !m_dir[0])
+                return "the copy got no folder";
+            const int endAt = DrawUninstallEnd(m_src, attempt);
+            m_sys.EndProcessAt(endAt);
+            RunUninstall(m_sys, m_dir);
+            if (m_sys.ProcessEnded()) {
+                m_describe += " | uninstall ended at call " + std::to_string(endAt);
+                argv = {std::string(m_dir) + "Install.exe", "-z"};
+                if (m_sys.FileExists(argv[0])) continue;
+                return "";
             }
-            sys.EndProcessAt(-1);
-            SelfDelete(sys, dir, win98);
-            if (attempt == 0 && sys.messages.size() != messagesBeforeUninstall)
-                return Escape(describe) + ": the uninstallation showed message " +
-                       std::to_string(sys.messages.back().id);
+            m_sys.EndProcessAt(-1);
+            SelfDelete(m_sys, m_dir, m_win98);
+            if (attempt == 0 && m_sys.messages.size() != messagesBeforeUninstall)
+                return "the uninstallation showed message " +
+                       std::to_string(m_sys.messages.back().id);
             // Windows 98 SE's interpreter deletes no hidden file: the copy must not be one when
             // "del" names it.
-            const std::string copy = sys.FullPath(copyArgv[0]), del = "command.com /c del ";
-            const std::string& started = sys.processes.back().commandLine;
-            if (win98 &&
-                ((sys.Attributes(copy) & kAttrHidden) || started.compare(0, del.size(), del) != 0 ||
-                 sys.FullPath(started.substr(del.size())) != copy))
-                return Escape(describe) +
-                       ": the interpreter cannot delete the copy: " + Escape(started);
-            break;
+            const std::string copy = m_sys.FullPath(copyArgv[0]), del = "command.com /c del ";
+            const std::string& started = m_sys.processes.back().commandLine;
+            if (m_win98 && ((m_sys.Attributes(copy) & kAttrHidden) ||
+                            started.compare(0, del.size(), del) != 0 ||
+                            m_sys.FullPath(started.substr(del.size())) != copy))
+                return "the interpreter cannot delete the copy: " + Escape(started);
+            return "";
         }
-    } else {
-        sys.NewProcess("C:\\Setup\\Install.exe");
-        if (CopyStr(dir, sizeof dir, folder.c_str()) && AddBackslashMb(sys, dir, sizeof dir))
-            RunUninstall(sys, dir);
     }
-    std::string problems = Compare(sys, before, registryBefore, folders, replaced, win98);
-    if (problems.empty()) return "";
-    return Escape(describe) + (result == 1 ? ": completed," : ": stopped,") + Escape(problems);
+
+    // After a stop the user starts the uninstaller in the folder.
+    std::string UninstallInFolder() {
+        m_sys.NewProcess("C:\\Setup\\Install.exe");
+        if (CopyStr(m_dir, sizeof m_dir, m_folder.c_str()) &&
+            AddBackslashMb(m_sys, m_dir, sizeof m_dir))
+            RunUninstall(m_sys, m_dir);
+        return "";
+    }
+
+    std::string CompareWithBefore() {
+        const std::string problems =
+            Compare(m_sys, m_before, m_registryBefore, m_folders, m_replaced, m_win98);
+        if (problems.empty()) return "";
+        return (m_result == 1 ? "completed," : "stopped,") + Escape(problems);
+    }
+
+    ByteSource m_src;
+    FakeSystem m_sys;
+    const Locale* m_loc = nullptr;
+    std::string m_describe;
+    std::string m_places[3];             // the user's special folders, as kSpecialKinds
+    std::vector<std::string> m_foreign;  // other programs' uninstall entries
+    UninstallStart m_start = UninstallStart::AsRegistered;
+    bool m_win98 = false;
+    PackagePayload m_payloads[2][kPayloadCount];  // the package, the newer one
+    Str m_folder;
+    // The state before the first run, and the folder's files that were ours to replace.
+    Snapshot m_before;
+    RegistryShot m_registryBefore;
+    std::set<std::string> m_replaced;
+    std::vector<std::string> m_keysMade;
+    int m_result = 0;     // of the last installation
+    bool m_ended = true;  // the last installation's process was ended by force; no run: as if
+    std::vector<std::string> m_folders;  // where the folder has been
+    char m_dir[kMaxPath] = {};
+};
+
+}  // namespace
+
+std::string RunRoundTripCase(const uint8_t* data, size_t size) {
+    return RoundTripCase(data, size).Run();
 }
 
 }  // namespace ql

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FakeSystem.h"
-#include "app/logic/CommandLine.h"
+#include "wizard/CommandLine.h"
 
 namespace ql {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FakeSystem.h"
-#include "app/logic/OsKind.h"
-#include "app/logic/Startup.h"
+#include "wizard/OsKind.h"
+#include "wizard/Startup.h"
 #include "resource.h"
 
 namespace ql {

@@ -1,7 +1,7 @@
 // Which argument start-up takes for a document to open (and so may fail on).
 #include <gtest/gtest.h>
 
-#include "app/logic/DocumentArgument.h"
+#include "wizard/DocumentArgument.h"
 
 namespace ql {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/logic/LicenceStream.h"
+#include "wizard/LicenceStream.h"
 
 namespace ql {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FakeSystem.h"
-#include "app/logic/NewFolderName.h"
+#include "wizard/NewFolderName.h"
 
 namespace ql {
 namespace {

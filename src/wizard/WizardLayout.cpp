@@ -1,4 +1,4 @@
-#include "app/logic/WizardLayout.h"
+#include "wizard/WizardLayout.h"
 
 namespace ql {
 

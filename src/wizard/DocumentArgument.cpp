@@ -1,4 +1,4 @@
-#include "app/logic/DocumentArgument.h"
+#include "wizard/DocumentArgument.h"
 
 namespace ql {
 

@@ -1,5 +1,5 @@
 // Command-line parsing of the application object.
-#include "app/logic/CommandLine.h"
+#include "wizard/CommandLine.h"
 
 #include <cstring>
 

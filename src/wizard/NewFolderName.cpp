@@ -1,4 +1,4 @@
-#include "app/logic/NewFolderName.h"
+#include "wizard/NewFolderName.h"
 #include "base/MbText.h"
 #include "base/Path.h"
 

@@ -1,4 +1,4 @@
-#include "app/logic/LicenceStream.h"
+#include "wizard/LicenceStream.h"
 
 #include <cstring>
 

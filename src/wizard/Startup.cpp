@@ -1,8 +1,8 @@
 // Single-instance guard, relaunch and system check of start-up.
-#include "app/logic/Startup.h"
+#include "wizard/Startup.h"
 
-#include "app/logic/ExitCode.h"
-#include "app/logic/OsKind.h"
+#include "wizard/ExitCode.h"
+#include "wizard/OsKind.h"
 #include "resource.h"
 #include "uninstall/Relocation.h"
 

@@ -1,6 +1,6 @@
 // The platform-free checks at the start of every run: single instance, relaunch, system kind.
 #pragma once
-#include "app/logic/CommandLine.h"
+#include "wizard/CommandLine.h"
 #include "platform/System.h"
 
 namespace ql {

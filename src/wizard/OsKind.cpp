@@ -1,5 +1,5 @@
 // Operating-system classification from the version query.
-#include "app/logic/OsKind.h"
+#include "wizard/OsKind.h"
 
 namespace ql {
 

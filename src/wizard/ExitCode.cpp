@@ -1,5 +1,5 @@
 // Messages and the exit codes they stand for.
-#include "app/logic/ExitCode.h"
+#include "wizard/ExitCode.h"
 
 #include "resource.h"
 
