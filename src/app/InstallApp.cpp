@@ -15,6 +15,7 @@
 #include "wizard/OsKind.h"
 #include "wizard/Startup.h"
 #include "install/InstallNames.h"
+#include "package/PackageLoader.h"
 #include "pages/FormInstall2.h"
 #include "pages/FormInstall3.h"
 #include "pages/FormInstall4.h"
@@ -37,14 +38,13 @@ CInstallApp::CInstallApp()
       m_pPage{},
       m_bRelaunch(0),
       m_sys(AFX_IDS_APP_TITLE, ql::ExitCodeOfMessage) {
-    m_bRefusedUninstall = !ql::ParseCommandLine(m_sys, __argc, __argv, m_szUninstallDir,
-                                                m_bRelaunch, &m_switches);
+    m_bRefusedUninstall =
+        !ql::ParseCommandLine(m_sys, __argc, __argv, m_szUninstallDir, m_bRelaunch, &m_switches);
 }
 
 int CInstallApp::ExitCode() {
     return static_cast<int>(m_sys.ExitCode() ? m_sys.ExitCode() : m_nResult);
 }
-
 
 CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
 
@@ -61,8 +61,8 @@ bool CInstallApp::InitInstance() {
     }
     m_sys.SetQuiet(m_switches.quiet);
     // A folder the run would refuse ends it here, before anything is written, as a bad line.
-    const bool bad = m_switches.bad ||
-                     (m_switches.dir[0] && !ql::IsUsableInstallFolder(m_sys, m_switches.dir));
+    const bool bad =
+        m_switches.bad || (m_switches.dir[0] && !ql::IsUsableInstallFolder(m_sys, m_switches.dir));
     if (bad || m_switches.help) {
         if (bad) m_sys.NoteExitCode(ql::kExitBadCommandLine);
         m_sys.MessageBoxText(ql::kCommandLineHelp, bad ? ql::kMbIconHand : ql::kMbOk);
@@ -112,25 +112,23 @@ bool CInstallApp::InitInstance() {
     return true;
 }
 
-// No frame, page or box: a frame object only to hold the package. An uninstalling copy leaves
+// No frame, page or box. An uninstalling copy leaves
 // Install.exe to a thread that deletes it once the waiting relaunch has ended, and ends its main
 // thread with the result, which that process takes for its own.
 void CInstallApp::RunQuiet(int osKind) {
     if (m_szUninstallDir[0]) {
         ql::RunUninstall(m_sys, m_szUninstallDir, true);
         ql::SelfDelete(m_sys, m_szUninstallDir, osKind == ql::OS_WIN98SE);
-        ql::Path installer;
-        installer.Join(m_sys, m_szUninstallDir, ql::kInstalledFiles[ql::kFileInstaller]);
-        m_sys.EndMainThread(installer.c_str(), m_sys.ExitCode());
+        m_sys.EndMainThread(m_szUninstallDir, ql::kInstalledFiles[ql::kFileInstaller],
+                            m_sys.ExitCode());
     }
-    CMainFrame frame;
-    frame.m_bWin98SE = osKind == ql::OS_WIN98SE;
-    if (!frame.LoadSetupPackage(m_sys)) return;
+    ql::PackagePayload payloads[ql::kPayloadCount];
+    ql::Str folder;
+    if (!ql::LoadSetupPackage(m_sys, osKind == ql::OS_WIN98SE, payloads, folder)) return;
     const int shortcuts = m_switches.shortcuts;
-    const ql::InstallChoices choices = {
-        m_switches.dir[0] ? m_switches.dir : frame.m_strInstallFolder.c_str(), shortcuts & 1,
-        (shortcuts >> 1) & 1, (shortcuts >> 2) & 1};
-    if (ql::RunInstall(m_sys, choices, frame.m_payloads, nullptr)) RunEnded(true);
+    const ql::InstallChoices choices = {m_switches.dir[0] ? m_switches.dir : folder.c_str(),
+                                        shortcuts & 1, (shortcuts >> 1) & 1, (shortcuts >> 2) & 1};
+    if (ql::RunInstall(m_sys, choices, payloads, nullptr)) RunEnded(true);
 }
 
 // The document, the frame and the licence page as its first view, made the way a

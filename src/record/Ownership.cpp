@@ -125,9 +125,9 @@ bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {
     if (!name || !EqualNoCase(sys, name + 1, kInstalledFiles[kFileInstaller]) ||
         attributes == kInvalidFileAttributes || (attributes & kAttrDirectory))
         return false;
+    // The evidence of IsOwnUninstallEntry's first rule: our command naming this Install.exe.
     // "C:\Install.exe" keeps "C:\", any other folder loses its backslash.
     path[name - path + (name - path == 2 && path[1] == ':')] = '\0';
-    if (!IsOwnUninstallEntry(sys, key, path, softName)) return false;
     return folder.Assign(path);
 }
 

@@ -109,10 +109,10 @@ struct Registration {
 
 // Writes INSTALL SOFTNAME into iniPath, then creates or opens the uninstall key and sets its
 // values; QuietUninstallString is the command with " /quiet", DisplayVersion and Publisher come
-// from [OTHER] VERSION and PUBLISHER of iniPath (not written when those are empty). Shows message 1032 and returns 0 when the record or the key cannot be made (a key the
-// uninstaller is not told about could never be removed), or when the key lacks its name or its
-// command (an entry in the list that cannot uninstall); the other values are not examined.
-// Returns 1 otherwise.
+// from [OTHER] VERSION and PUBLISHER of iniPath (not written when those are empty). Shows message
+// 1032 and returns 0 when the record or the key cannot be made (a key the uninstaller is not told
+// about could never be removed), or when the key lacks its name or its command (an entry in the
+// list that cannot uninstall); the other values are not examined. Returns 1 otherwise.
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath);
 
 // Removes what the record in iniPath names and is ours: each shortcut that is a ".lnk" file
@@ -141,9 +141,9 @@ bool RemoveOwnEntry(System& sys, const char* softName, const char* folder);
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const char* softName);
 
 // The folder of this machine's installation of softName, for an upgrade in place: its entry's
-// command is our shape naming an Install.exe that exists, and IsOwnUninstallEntry says the entry
-// is that folder's. folder then holds it without a trailing backslash (a drive root keeps its
-// own); false, folder untouched, otherwise.
+// command is our shape naming an Install.exe that exists (the evidence of IsOwnUninstallEntry's
+// first rule). folder then holds it without a trailing backslash (a drive root keeps its own);
+// false, folder untouched, otherwise.
 bool FindOwnInstallation(System& sys, const char* softName, Path& folder);
 
 }  // namespace ql

@@ -28,41 +28,47 @@ bool TakeValue(CodePage& cp, const char* value, char (&out)[kMaxPath]) {
     return work[0] != '\0' && CopyStr(out, kMaxPath, work);
 }
 
-// "startup,programs,desktop" in any choice and order, or "none": the bits of Switches, or -1
-// for a word that is none of them.
-int ParseShortcuts(CodePage& cp, const char* list) {
-    static const char* const kWords[] = {"none", "startup", "programs", "desktop"};
-    int bits = 0;
-    for (;;) {
-        const size_t n = std::strcspn(list, ",");
-        char word[10] = {};
-        int found = -1;
-        if (n < sizeof word) {
-            std::memcpy(word, list, n);
-            for (int i = 0; i < 4; ++i)
-                if (EqualNoCase(cp, word, kWords[i])) found = i;
-        }
-        if (found < 0) return -1;
-        bits |= (1 << found) >> 1;
-        if (list[n] == '\0') return bits;
-        list += n + 1;
-    }
+// What follows name at the start of s, ASCII letters compared without regard to case (the names
+// are ASCII, so no byte of a double-byte character can match one); null when s does not start
+// with name.
+const char* AfterName(const char* s, const char* name) {
+    while (*name)
+        if (FoldAscii(*s++) != *name++) return nullptr;
+    return s;
 }
 
 // One switch (without its leading '/' or '-') into sw; unknown ones mark the line bad.
 void ParseSwitch(CodePage& cp, const char* name, Switches& sw) {
-    if (EqualNoCase(cp, name, "quiet") || EqualNoCase(cp, name, "s") ||
-        EqualNoCase(cp, name, "verysilent")) {
+    static const char* const kNames[] = {"quiet", "s",    "verysilent", "?",
+                                         "help",  "dir=", "log=",       "shortcuts="};
+    const char* value = nullptr;
+    int i = 0;
+    for (; i < 8; ++i) {
+        value = AfterName(name, kNames[i]);
+        if (value && (i >= 5 || !*value)) break;
+    }
+    if (i < 3) {
         sw.quiet = true;
-    } else if (EqualNoCase(cp, name, "?") || EqualNoCase(cp, name, "help")) {
+    } else if (i < 5) {
         sw.help = true;
-    } else if (StartsWithNoCase(cp, name, "dir=")) {
-        sw.bad |= !TakeValue(cp, name + 4, sw.dir);
-    } else if (StartsWithNoCase(cp, name, "log=")) {
-        sw.bad |= !TakeValue(cp, name + 4, sw.log);
-    } else if (StartsWithNoCase(cp, name, "shortcuts=")) {
-        sw.shortcuts = ParseShortcuts(cp, name + 10);
-        sw.bad |= sw.shortcuts < 0;
+    } else if (i < 7) {
+        sw.bad |= !TakeValue(cp, value, i == 5 ? sw.dir : sw.log);
+    } else if (i == 7) {
+        // "startup,programs,desktop" in any choice and order, or "none".
+        static const char* const kWords[] = {"none", "startup", "programs", "desktop"};
+        for (;;) {
+            int w = 0;
+            const char* rest = nullptr;
+            while (w < 4 && !((rest = AfterName(value, kWords[w])) && (*rest == ',' || !*rest)))
+                ++w;
+            if (w == 4) {
+                sw.bad = true;
+                return;
+            }
+            sw.shortcuts |= (1 << w) >> 1;
+            if (!*rest) return;
+            value = rest + 1;
+        }
     } else {
         sw.bad = true;
     }

@@ -11,14 +11,15 @@ namespace ql {
 // character never counts as a quote.
 void StripTrailingQuote(CodePage& cp, char* path);
 
-// The switches, each starting with '/' or '-', its name in any letter case.
+// The switches, each starting with '/' or '-', its name in any letter case. All zero (value
+// initialised) means none.
 struct Switches {
-    bool quiet = false;  // /quiet, /S, /VERYSILENT: no window, no question, no box
-    bool help = false;   // /?, /help
-    bool bad = false;    // an unknown switch, or a value that is empty, unknown or too long
-    int shortcuts = 0;   // /SHORTCUTS=: bit 0 Startup, 1 Programs menu, 2 Desktop
-    char dir[kMaxPath] = {};  // /DIR=, unquoted; empty when not given
-    char log[kMaxPath] = {};  // /LOG=, unquoted; empty when not given
+    bool quiet;          // /quiet, /S, /VERYSILENT: no window, no question, no box
+    bool help;           // /?, /help
+    bool bad;            // an unknown switch, or a value that is empty, unknown or too long
+    int shortcuts;       // /SHORTCUTS=: bit 0 Startup, 1 Programs menu, 2 Desktop
+    char dir[kMaxPath];  // /DIR=, unquoted; empty when not given
+    char log[kMaxPath];  // /LOG=, unquoted; empty when not given
 };
 
 // Every argument that starts with '/' or '-' is a switch, except the exact "-z" and "/z" and

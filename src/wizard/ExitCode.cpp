@@ -17,15 +17,8 @@ uint32_t ExitCodeOfMessage(unsigned id) {
 }
 
 const char kCommandLineHelp[] =
-    "Install.exe [/quiet] [/DIR=\"folder\"] [/SHORTCUTS=startup,programs,desktop|none] "
-    "[/LOG=\"file\"]\n"
-    "Install.exe -z [/quiet] [/LOG=\"file\"]: uninstall\n\n"
-    "/quiet, /S, /VERYSILENT: no window, no question\n"
-    "/DIR: the installation folder\n"
-    "/SHORTCUTS: the shortcuts to make (none without it)\n"
-    "/LOG: a log of every step, appended\n\n"
-    "Exit codes: 0 done, 1602 quit by the user, 1603 a step failed, 1618 already running, "
-    "1619 no package, 1620 package damaged, 1622 log not writable, 1633 system not supported, "
-    "1639 bad command line";
+    "/quiet (/S): no window\n/DIR=folder\n/SHORTCUTS=startup,programs,desktop|none\n"
+    "/LOG=file\n-z /quiet: uninstall\n\n0 done, 1602 quit, 1603 failed, 1618 running, "
+    "1619 no package, 1620 damaged, 1622 log, 1633 system, 1639 command line";
 
 }  // namespace ql

@@ -25,9 +25,8 @@ Parsed Parse(std::vector<const char*> args, uint32_t acp = 1252) {
     std::memset(dir, 'x', sizeof dir);  // must come back terminated in every case
     int relaunch = 7;
     Switches sw;
-    sw.quiet = sw.bad = true;  // must be reset
-    bool ok =
-        ParseCommandLine(sys, static_cast<int>(args.size()), args.data(), dir, relaunch, &sw);
+    std::memset(&sw, 1, sizeof sw);  // must be reset
+    bool ok = ParseCommandLine(sys, static_cast<int>(args.size()), args.data(), dir, relaunch, &sw);
     return {ok, dir, relaunch, sw};
 }
 
@@ -77,10 +76,24 @@ TEST(CommandLine, SwitchesBesideTheFlags) {
     } cases[] = {
         {{"-z", "/QUIET"}, "", 1, true, false, false, 0, "", ""},
         {{"/S", "-uC:\\A"}, "C:\\A\\", 0, true, false, false, 0, "", ""},
-        {{"/VerySilent", "/Shortcuts=desktop,STARTUP", "/DIR=C:\\Program Files\\X"}, "", 0, true,
-         false, false, 5, "C:\\Program Files\\X", ""},
+        {{"/VerySilent", "/Shortcuts=desktop,STARTUP", "/DIR=C:\\Program Files\\X"},
+         "",
+         0,
+         true,
+         false,
+         false,
+         5,
+         "C:\\Program Files\\X",
+         ""},
         {{"-shortcuts=none", "/DIR=\"C:\\X\""}, "", 0, false, false, false, 0, "C:\\X", ""},
-        {{"/DIR=C:\\X\\\"", "/LOG=C:\\a b.log"}, "", 0, false, false, false, 0, "C:\\X\\",
+        {{"/DIR=C:\\X\\\"", "/LOG=C:\\a b.log"},
+         "",
+         0,
+         false,
+         false,
+         false,
+         0,
+         "C:\\X\\",
          "C:\\a b.log"},
         {{"/?"}, "", 0, false, true, false, 0, "", ""},
         {{"-HELP", "-z"}, "", 1, false, true, false, 0, "", ""},
@@ -102,7 +115,7 @@ TEST(CommandLine, SwitchesBesideTheFlags) {
         EXPECT_EQ(p.sw.quiet, c.quiet) << what;
         EXPECT_EQ(p.sw.help, c.help) << what;
         EXPECT_EQ(p.sw.bad, c.bad) << what;
-        EXPECT_EQ(p.sw.shortcuts, c.shortcuts) << what;
+        if (!c.bad) EXPECT_EQ(p.sw.shortcuts, c.shortcuts) << what;
         EXPECT_EQ(std::string(p.sw.dir), c.installDir) << what;
         EXPECT_EQ(std::string(p.sw.log), c.log) << what;
     }

@@ -104,9 +104,7 @@ bool Win32System::SetFileAttributes(const char* path, uint32_t attributes) {
 }
 
 Status Win32System::CreateDirectory(const char* path) {
-    const Status made = win32::Outcome(::CreateDirectoryA(path, nullptr));
-    Log("folder made", path, made.error());
-    return made;
+    return Done(::CreateDirectoryA(path, nullptr), "folder made", path);
 }
 
 Status Win32System::SetCurrentDirectory(const char* path) {
@@ -147,15 +145,11 @@ std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
 }
 
 bool Win32System::CopyFile(const char* from, const char* to) {
-    const Status copied = win32::Outcome(::CopyFileA(from, to, FALSE));
-    Log("file copied", to, copied.error());
-    return static_cast<bool>(copied);
+    return static_cast<bool>(Done(::CopyFileA(from, to, FALSE), "file copied", to));
 }
 
 Status Win32System::DeleteFile(const char* path) {
-    const Status deleted = win32::Outcome(::DeleteFileA(path));
-    Log("file deleted", path, deleted.error());
-    return deleted;
+    return Done(::DeleteFileA(path), "file deleted", path);
 }
 
 uint32_t Win32System::MoveFileDelayUntilReboot(const char* path) {
@@ -166,9 +160,8 @@ uint32_t Win32System::MoveFileDelayUntilReboot(const char* path) {
     MoveFileExFn move = reinterpret_cast<MoveFileExFn>(
         reinterpret_cast<void*>(SystemFunction("kernel32.dll", "MoveFileExA")));
     if (!move) return ERROR_CALL_NOT_IMPLEMENTED;
-    const Status marked = win32::Outcome(move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
-    Log("file to delete at restart", path, marked.error());
-    return marked.error();
+    return Done(move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT), "file to delete at restart", path)
+        .error();
 }
 
 bool Win32System::GetTempPath(char* buffer, size_t cap) {

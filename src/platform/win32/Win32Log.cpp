@@ -74,13 +74,21 @@ void Win32System::Log(const char* what, const char* subject, uint32_t error) {
     ::SetLastError(saved);
 }
 
+Status Win32System::Done(BOOL ok, const char* what, const char* subject) {
+    const Status outcome = win32::Outcome(ok);
+    Log(what, subject, outcome.error());
+    return outcome;
+}
+
 namespace {
 
 // Deletes the installer once the process that runs it has ended (until then the system refuses
 // with a sharing or access error), for at most half a minute, then ends this process.
 DWORD WINAPI DeleteInstallerThread(void* param) {
     Win32System* sys = static_cast<Win32System*>(param);
-    const char* path = sys->InstallerToDelete();
+    Path file;
+    file.Join(*sys, sys->m_deleteFolder, sys->m_deleteName);
+    const char* path = file.c_str();
     DWORD error = 0;
     for (int i = 0; i < 600; ++i) {
         if (::DeleteFileA(path)) {
@@ -97,11 +105,12 @@ DWORD WINAPI DeleteInstallerThread(void* param) {
 
 }  // namespace
 
-void Win32System::EndMainThread(const char* installer, uint32_t code) {
+void Win32System::EndMainThread(const char* folder, const char* name, uint32_t code) {
     typedef HANDLE(WINAPI * CreateThreadFn)(void*, SIZE_T, LPTHREAD_START_ROUTINE, void*, DWORD,
                                             DWORD*);
     typedef void(WINAPI * ExitThreadFn)(DWORD);
-    m_installer.Assign(installer);
+    m_deleteFolder = folder;
+    m_deleteName = name;
     CreateThreadFn start = reinterpret_cast<CreateThreadFn>(
         reinterpret_cast<void*>(win32::SystemFunction("kernel32.dll", "CreateThread")));
     ExitThreadFn endThread = reinterpret_cast<ExitThreadFn>(

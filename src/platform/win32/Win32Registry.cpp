@@ -26,8 +26,8 @@ public:
 
 private:
     bool Set(const char* name, DWORD type, const void* data, DWORD size) {
-        const LONG rc = ::RegSetValueExA(m_key.get(), name, 0, type,
-                                         static_cast<const BYTE*>(data), size);
+        const LONG rc =
+            ::RegSetValueExA(m_key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
         m_sys.Log("value written", name, static_cast<uint32_t>(rc));
         return RegResult(rc);
     }

@@ -53,8 +53,12 @@ public:
     // The end of an uninstalling copy that a quiet relaunch waits for: the main thread ends with
     // code, which the waiting process takes for its own, while a thread of this process deletes
     // the installer (which that process runs) as soon as it has ended, then ends the process.
-    [[noreturn]] void EndMainThread(const char* installer, uint32_t code);
-    const char* InstallerToDelete() const { return m_installer.c_str(); }
+    // folder and name must outlive the thread (the caller's stack does not).
+    [[noreturn]] void EndMainThread(const char* folder, const char* name, uint32_t code);
+    const char* m_deleteFolder = nullptr;  // what EndMainThread's thread deletes
+    const char* m_deleteName = nullptr;
+    // The outcome of a call that changes something, logged as what was done to subject.
+    Status Done(BOOL ok, const char* what, const char* subject);
 
     bool GetModuleFileName(char* buffer, size_t cap) override;
     MutexResult CreateInstanceMutex(const char* name) override;
@@ -118,7 +122,6 @@ private:
     uint32_t (*m_exitCodeOf)(unsigned id);
     bool m_quiet = false;
     ScopedHandle m_log;
-    Path m_installer;  // what EndMainThread's thread deletes
     HWND m_mainWindow = nullptr;
     ScopedHandle m_mutex;  // the single-instance mutex, held while the object lives
     bool m_mutexOwned = false;

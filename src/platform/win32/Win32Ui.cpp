@@ -40,8 +40,7 @@ int Win32System::ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, i
     return len;
 }
 
-int Win32System::ShowBox(const WCHAR* text, const char* logText, unsigned type,
-                         uint32_t exitCode) {
+int Win32System::ShowBox(const WCHAR* text, const char* logText, unsigned type, uint32_t exitCode) {
     NoteExitCode(exitCode);
     Log("message", logText);
     if (m_quiet) return type == kMbYesNoQuestion ? IDYES : IDOK;
