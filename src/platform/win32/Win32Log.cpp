@@ -19,9 +19,9 @@ char* PutNumber(char* p, uint32_t value, int width) {
     return p;
 }
 
-// Appends s, stopping at end.
+// Appends s, stopping at end; a line break becomes a blank, so that a step stays one line.
 char* Put(char* p, const char* end, const char* s) {
-    while (*s && p < end) *p++ = *s++;
+    for (; *s && p < end; ++s) *p++ = *s == '\r' || *s == '\n' ? ' ' : *s;
     return p;
 }
 
