@@ -692,7 +692,8 @@ private:
             m_sys.NewProcess(argv[0]);
             int relaunch = 0;
             Switches sw;
-            if (!Parse(argv, relaunch, sw) || !relaunch) return "the uninstall command is no relaunch";
+            if (!Parse(argv, relaunch, sw) || !relaunch)
+                return "the uninstall command is no relaunch";
             const size_t messagesBeforeUninstall = m_sys.messages.size();
             Relaunch(m_sys, sw.quiet);
             if (m_sys.processes.empty() || !m_sys.processes.back().started ||
@@ -740,8 +741,8 @@ private:
     bool Parse(const std::vector<std::string>& argv, int& relaunch, Switches& sw) {
         std::vector<const char*> args;
         for (const std::string& a : argv) args.push_back(a.c_str());
-        return ParseCommandLine(m_sys, static_cast<int>(args.size()), args.data(), m_dir,
-                                relaunch, &sw);
+        return ParseCommandLine(m_sys, static_cast<int>(args.size()), args.data(), m_dir, relaunch,
+                                &sw);
     }
 
     // After a stop the user starts the uninstaller in the folder.

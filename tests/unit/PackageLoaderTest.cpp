@@ -9,6 +9,7 @@
 #include "package/FolderName.h"
 #include "package/PackageFormat.h"
 #include "package/PackageLoader.h"
+#include "record/Record.h"
 #include "resource.h"
 
 using namespace ql;
@@ -141,6 +142,36 @@ TEST_F(PackageLoaderTest, LoadsAndUnscramblesAllSevenPayloadsAndProposesTheFolde
     }
     EXPECT_TRUE(wrote);
     EXPECT_TRUE(deleted);
+}
+
+// An installation of the same software on this machine (our command naming its Install.exe,
+// which exists) is upgraded where it is; an entry whose Install.exe is gone, or whose command is
+// not ours, leaves the package's own default.
+TEST_F(PackageLoaderTest, InstalledSoftwareGivesTheDefaultFolder) {
+    const std::string bytes = TestPackage().Build(),
+                      key = std::string(kUninstallKeyParent) + "Quillet";
+    const char* const kDefault = "C:\\Program Files\\Quillet";
+    const struct {
+        const char* command;
+        const char* installer;
+        const char* folder;
+    } cases[] = {
+        {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\My Apps\\Q\\Install.exe", "D:\\My Apps\\Q"},
+        {"D:\\Install.exe -z", "D:\\Install.exe", "D:\\"},
+        {"\"D:\\My Apps\\Q\\Install.exe\" -z", nullptr, kDefault},
+        {"\"D:\\My Apps\\Q\\Install.exe\" /S", "D:\\My Apps\\Q\\Install.exe", kDefault},
+        {"D:\\Q\\setup.exe -z", "D:\\Q\\setup.exe", kDefault},
+    };
+    for (const auto& c : cases) {
+        FakeSystem s;
+        s.AddFile(kCab, bytes);
+        s.AddStringValue(key, "UninstallString", c.command);
+        if (c.installer) s.AddFile(c.installer, "MZ");
+        PackagePayload a[kPayloadCount];
+        Str f;
+        ASSERT_TRUE(LoadSetupPackage(s, false, a, f)) << c.command;
+        EXPECT_STREQ(f.c_str(), c.folder) << c.command;
+    }
 }
 
 TEST_F(PackageLoaderTest, PackageIsNamedAfterTheRunningExecutable) {

@@ -74,6 +74,7 @@ TEST(StartupGate, SecondInstanceIsRefusedWithTheMessageOfItsMode) {
         ASSERT_EQ(sys.messages.size(), 1u);
         EXPECT_EQ(sys.messages[0].id, c.id);
         EXPECT_EQ(sys.messages[0].type, kMbIconHand);
+        EXPECT_EQ(sys.ExitCode(), 1618u);  // whatever the message says
         EXPECT_EQ(Count(sys, "CreateInstanceMutex Talvenor Quillet"), c.attempts);
         EXPECT_LE(sys.sleptMilliseconds, uint64_t(kMutexAttempts) * kMutexPauseMs);
         EXPECT_TRUE(sys.processes.empty());
