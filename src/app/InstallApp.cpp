@@ -66,7 +66,7 @@ bool CInstallApp::InitInstance() {
     if (bad || m_switches.help) {
         if (bad) m_sys.NoteExitCode(ql::kExitBadCommandLine);
         m_sys.MessageBoxText(ql::kCommandLineHelp, bad ? ql::kMbIconHand : ql::kMbOk);
-        RunEnded(false);
+        m_nResult = ql::kExitDone;
         return false;
     }
 
@@ -74,7 +74,7 @@ bool CInstallApp::InitInstance() {
     const bool gate = ql::StartupGate(m_sys, m_szUninstallDir, m_bRelaunch, osKind,
                                       m_bRefusedUninstall, &m_switches);
     // A refusal has noted its code; the relaunch ends with 0, or with its waited-for copy's code.
-    if (!gate) RunEnded(false);
+    if (!gate) m_nResult = ql::kExitDone;
     if (!gate || m_switches.quiet) {
         if (gate) RunQuiet(osKind);
         return false;

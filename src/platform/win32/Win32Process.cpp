@@ -88,7 +88,6 @@ bool Win32System::CreateProcess(const char* appName, const char* commandLine, bo
     const BOOL started =
         ::CreateProcessA(appName, line.get(), nullptr, nullptr, inheritHandles ? TRUE : FALSE,
                          creationFlags, nullptr, nullptr, &si, &pi);
-    Log("process started", commandLine, started ? 0 : ::GetLastError());
     if (!started) return false;
     ScopedHandle thread(pi.hThread), process(pi.hProcess);  // not kept: closed at once
     // The started program ends its main thread with its result while another of its threads
@@ -102,7 +101,6 @@ bool Win32System::CreateProcess(const char* appName, const char* commandLine, bo
             !exitCode(pi.hThread, &code))
             code = m_exitCodeOf(0);
         *waitExitCode = code;
-        Log("process ended", commandLine, code);
     }
     return true;
 }
