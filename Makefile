@@ -8,7 +8,7 @@ WINTEST := $(BUILD)/wintest
 OUT     := $(BUILD)/out
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps native win wintest cabtool package demo release test test-unit test-win test-e2e fuzz bench bench-wall coverage clean
+.PHONY: all deps native win wintest cabtool package demo release test fuzz bench bench-wall coverage clean
 
 all: native win
 

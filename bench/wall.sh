@@ -22,7 +22,9 @@
 # then removes every file. Needs free disk for the largest package tried and, for one that
 # installs, its installed copy (about 5 GB); each is deleted after its try. The table goes to
 # <build-dir>/bench/wall/results.md and bench/results/wall.md, every try to raw.txt beside it.
-set -uo pipefail
+set -euo pipefail
+# A size that does not install is a result of the bisection, not an error: the steps of a try
+# that fail by design say so with "|| …"; anything else that fails ends the run.
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 here=$root/bench
@@ -76,10 +78,10 @@ PY
 # ---- Wine and X ------------------------------------------------------------------------------------
 
 hold_pid=""
-cleanup() {
-  if [ -n "$hold_pid" ]; then kill "$hold_pid" 2>/dev/null; wait "$hold_pid" 2>/dev/null; fi
+cleanup() {  # each step whatever became of the one before
+  if [ -n "$hold_pid" ]; then kill "$hold_pid" 2>/dev/null || true; wait "$hold_pid" 2>/dev/null || true; fi
   ql_wine_stop
-  ql_stop_xvfb
+  ql_stop_xvfb || true
   rm -rf "${c:?}/wall" "$wdir"/pad[012]
 }
 # shellcheck disable=SC1091
@@ -120,11 +122,11 @@ build_package() {  # build_package <one|split> <bytes of padding> <out.cab>; set
     esac
     cp "$demo_bin/${padded[$i]}" "$wdir/pad$i"
     truncate -s $(($(stat -c %s "$wdir/pad$i") + add)) "$wdir/pad$i"  # sparse: the zeros take no disk
-    [ "$(stat -c %s "$wdir/pad$i")" -gt "$largest" ] && largest=$(stat -c %s "$wdir/pad$i")
+    if [ "$(stat -c %s "$wdir/pad$i")" -gt "$largest" ]; then largest=$(stat -c %s "$wdir/pad$i"); fi
     sets+=(--set "PAD$i=$wdir/pad$i")
   done
-  "$cabtool" build "$wdir/package.manifest" "$3" --set "BIN=$demo_bin" "${sets[@]}" >>"$log" 2>&1
-  local rc=$?
+  local rc=0
+  "$cabtool" build "$wdir/package.manifest" "$3" --set "BIN=$demo_bin" "${sets[@]}" >>"$log" 2>&1 || rc=$?
   rm -f "$wdir"/pad[012]
   return $rc
 }
@@ -145,8 +147,9 @@ files=($ql_installed_files)
 drive() {  # drive <driver args...>: the driver's one line of figures, or error=...
   local line
   sleep 0.2
+  # A package too large for the installer ends the driver with an error, or with no line at all.
   line=$(timeout -k 5 900 env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 wine "$c/wall/bench_driver.exe" "$@" 2>>"$log" |
-    tr -d '\r' | grep -E '(_ms|error)=' | tail -1)
+    tr -d '\r' | grep -E '(_ms|error)=' | tail -1) || true
   printf '%s' "${line:-error=no_output}"
 }
 
@@ -174,8 +177,9 @@ try() {
   echo "$kind $layout $mib $held $largest $verdict $inst | $uninst" >>"$raw"
   rm -f "$cab"
   rm -rf "$dir_unix"
-  find "$c/users" -name 'Quillet.lnk' -delete 2>/dev/null
-  wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillet' /f >/dev/null 2>&1
+  # What a try that did not uninstall may have left; after one that did, there is nothing.
+  find "$c/users" -name 'Quillet.lnk' -delete 2>/dev/null || true
+  wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillet' /f >/dev/null 2>&1 || true
   [ $verdict = ok ]
 }
 
@@ -187,7 +191,7 @@ bisect() {
   if try "$kind" "$layout" "$hi"; then echo "$kind $layout result at-least $hi" >>"$raw"; return; fi
   while [ $((hi - lo)) -gt "$res" ]; do
     mid=$(((lo + hi) / 2 / res * res))
-    [ "$mid" -le "$lo" ] && mid=$((lo + res))
+    if [ "$mid" -le "$lo" ]; then mid=$((lo + res)); fi
     if try "$kind" "$layout" "$mid"; then lo=$mid; else hi=$mid; fi
   done
   echo "$kind $layout result $lo $hi" >>"$raw"

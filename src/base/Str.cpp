@@ -1,4 +1,5 @@
-// Bounded string helpers: every operation either fits completely or changes nothing.
+// Bounded string helpers: every operation fits completely or is refused, and a refused one
+// changes nothing (CopyStr alone leaves its destination empty, so that no cut copy remains).
 #include "base/Str.h"
 
 #include <cstdlib>

@@ -26,7 +26,8 @@ public:
 
 protected:
     INT_PTR DialogProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    // Unhandled commands go on to the frame.
+    // Commands without a control (accelerators) go on to the frame; Enter and Escape, on a page
+    // without such a button, do nothing. Control commands a page does not handle end here.
     bool OnCommand(UINT id, UINT code, HWND control) override;
     // Once created, the view lives as long as its window; a view whose window could not be
     // made stays with the caller, who deletes it.

@@ -35,7 +35,8 @@ public:
     std::unique_ptr<CDocument> m_pDocument;
 
 protected:
-    // Fills in the framework's frame class (registered once) and an overlapped style.
+    // Fills in the framework's frame class (registered once) and, unless one is given, an
+    // overlapped style.
     virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
     // Commands from accelerators and the view's unhandled controls; true when handled.
     virtual bool OnCommand(UINT id, UINT code);

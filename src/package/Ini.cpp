@@ -139,7 +139,7 @@ bool IniGetString(const char* text, size_t size, const char* section, const char
             pos = l.next;
         }
     }
-    // Blanks that end the default are dropped, all but a first character; then it is copied
+    // Spaces that end the default are dropped, all but a first character; then it is copied
     // as a value is.
     size_t n = std::strlen(def);
     while (n > 1 && def[n - 1] == ' ') --n;

@@ -8,15 +8,17 @@ namespace ql {
 
 // Looks up section/key in text[0..size). Copies the value, or def (null counts as ""), into
 // buffer[cap], cut to cap - 1 characters and always terminated when cap > 0. Surrounding blanks
-// of the value (trailing ones of def) are dropped, then one pair of matching quotes around it;
-// a quoted value that exactly fills the buffer loses one more character, as with the platform.
-// Returns true when the key was found. A line without "=" is no entry; there is no comment syntax
+// of the value (trailing spaces of def, all but its first character) are dropped, then one pair of
+// matching quotes around it; a quoted value that exactly fills the buffer loses one more character,
+// as with the platform. Returns true when the key was found. A line without "=" is no entry; there
+// is no comment syntax
 // (";K=v" is the key ";K"); a header without "]" is skipped; the first of repeated sections and
 // keys wins; a blank section name finds the entries before any header.
 bool IniGetString(const char* text, size_t size, const char* section, const char* key,
                   const char* def, char* buffer, size_t cap);
 
-// The line scanner under the reader, for the tests' editor of profile text.
+// The line scanner under the reader, also for the fake platform's profile files and the tests'
+// editor of profile text (tests/support).
 namespace ini {
 
 // A byte range of the text.

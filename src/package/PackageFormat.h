@@ -30,8 +30,13 @@ struct PackageHeader {
     int32_t languageCount = 0;
 };
 
+// What a language entry's matchValue is: a code page, or (any value but 0) a primary language
+// id. The builder writes 1 for the latter.
+constexpr uint32_t kSelectCodePage = 0;
+constexpr uint32_t kSelectLanguageId = 1;
+
 struct LanguageEntry {
-    uint32_t selector = 0;  // 0: matchValue is a code page; otherwise a primary language id
+    uint32_t selector = kSelectCodePage;  // kSelectCodePage, or else a primary language id
     uint32_t matchValue = 0;
     PayloadRef library;  // payload 6, quillet.dll
     PayloadRef licence;  // payload 7, the licence text (RTF)
@@ -83,12 +88,12 @@ inline bool PayloadInside(uint64_t fileLength, PayloadRef ref) {
 
 // First pass: the entry is meant for the system's primary language id or its ANSI code page.
 inline bool MatchesSystem(const LanguageEntry& e, uint32_t languageId, uint32_t codePage) {
-    return e.selector != 0 ? e.matchValue == languageId : e.matchValue == codePage;
+    return e.selector != kSelectCodePage ? e.matchValue == languageId : e.matchValue == codePage;
 }
 // Fallback pass: English by language id, or code page 1200.
 inline bool MatchesFallback(const LanguageEntry& e) {
-    return e.selector != 0 ? e.matchValue == kFallbackLanguageId
-                           : e.matchValue == kFallbackCodePage;
+    return e.selector != kSelectCodePage ? e.matchValue == kFallbackLanguageId
+                                         : e.matchValue == kFallbackCodePage;
 }
 
 // XORs every byte of data with k, a machine word at a time.

@@ -15,7 +15,7 @@ class System;
 void ProgramFilesFolder(System& sys, bool win98se, char (&out)[kMaxPath]);
 
 // On success every payload is loaded (non-empty) and installFolder holds the default folder.
-// On failure message 1024 (package cannot be opened) or 1025 (package damaged) has been shown;
+// On failure IDS_NO_CAB (package cannot be opened) or IDS_BAD_CAB (package damaged) has been shown;
 // payloads loaded before the fault stay for the caller to release, installFolder is untouched.
 bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPayloadCount],
                       Str& installFolder);

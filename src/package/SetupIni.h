@@ -1,9 +1,11 @@
-// The names in the package's Setup.ini that the installer and the package builder both read.
+// The names of the package's own section of Setup.ini, which the installer and the package
+// builder both read. Its SOFTNAME key, which the installation also records, is kSoftNameKey
+// (record/Record.h).
 #pragma once
 
 namespace ql {
 
-// The package's own settings: the proposed folder and the software name.
+// The package's own settings: the proposed folder (FOLDERNAME) and the software name (SOFTNAME).
 inline constexpr char kOtherSection[] = "OTHER";
 // The folder proposed under Program Files (package/FolderName.h cleans it).
 inline constexpr char kFolderNameKey[] = "FOLDERNAME";

@@ -19,7 +19,7 @@ public:
     // been replaced when the dialog gave a path); false when cancelled or failed, nothing changed.
     bool Run(HWND owner);
 
-    // Refuses OK when the typed name is an existing folder in the folder shown (message 1030),
+    // Refuses OK when the typed name is an existing folder in the folder shown (IDS_FOLDER_EXISTS),
     // or when the folder shown is none of the disk (My Computer); returns non-zero then.
     int IsExistingFolder();
 

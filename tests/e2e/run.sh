@@ -492,7 +492,7 @@ language_run() {  # language_run <name>
   local scn arg
   scn=$here/scenarios/language.scn
   arg="-u\"C:\\Program Files\\$folder_name\\\""
-  # the 1024 box, from a copy whose own package name does not exist
+  # the IDS_NO_CAB box, from a copy whose own package name does not exist
   cp "$exe" "$c/setup/nocab.exe"
   snapshot "$work/before.snap"
   QL_EXE='C:\setup\nocab.exe' drive "$1" "$(message_scn "{T:IDS_NO_CAB}")" || return 1

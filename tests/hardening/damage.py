@@ -4,8 +4,8 @@
 Usage: damage.py <good.cab> <out-dir>
 Writes <out-dir>/<name>.cab for every case and prints one line per case:
   <name> <expect> <what was damaged>
-where <expect> is 1025 (package damaged, or a payload too large to hold), 1024 (no package) or
-start (still a valid package: the licence page comes up).
+where <expect> is IDS_BAD_CAB (package damaged, or a payload too large to hold), IDS_NO_CAB (no
+package) or start (still a valid package: the licence page comes up).
 
 The outcome follows from the package rules alone: a payload is valid when its size is not zero
 and offset + size, computed without overflow, does not pass the end of the file; the table must
@@ -33,19 +33,19 @@ def fits(offset, size, length):
 def outcome(h, ents, length):
     """Expected outcome of a package with header h, entries ents, of length bytes."""
     if length < 48:
-        return '1025'
+        return 'IDS_BAD_CAB'
     c = struct.unpack('<i', struct.pack('<I', h[11]))[0]
     if c > 0 and 48 + 24 * c > length:
-        return '1025'
+        return 'IDS_BAD_CAB'
     for n in range(5):
         if not fits(h[1 + 2 * n], h[2 + 2 * n], length):
-            return '1025'
+            return 'IDS_BAD_CAB'
     if c <= 0:
-        return '1025'
+        return 'IDS_BAD_CAB'
     # Every entry is damaged the same way below, so whichever is chosen decides alike.
     e = ents[0]
     if not fits(e[2], e[3], length) or not fits(e[4], e[5], length):
-        return '1025'
+        return 'IDS_BAD_CAB'
     return 'start'
 
 
@@ -96,7 +96,7 @@ for e in entries:
 for cut in sorted(c for c in cuts if 0 <= c < N):
     data = good[:cut]
     if cut < 48:
-        expect = '1025'
+        expect = 'IDS_BAD_CAB'
     else:
         # The header is whole; the rules decide on the shorter length (entries cut off count as
         # a short read of the table, which the table-size check already catches).
@@ -116,7 +116,7 @@ h[2] = 0xE0000000  # payload 1, the first one read
 with open(f'{out}/huge-payload.cab', 'wb') as f:
     f.write(pack(h, entries))
     f.truncate(h[1] + h[2])
-print('huge-payload', '1025', f'payload1.size = {h[2]:#x} in a file that long')
+print('huge-payload', 'IDS_BAD_CAB', f'payload1.size = {h[2]:#x} in a file that long')
 cases += 1
 
 print(f'# {cases} cases', file=sys.stderr)

@@ -244,7 +244,7 @@ t_packages() {
   rm -rf "$dmg" "$c/bad"; mkdir -p "$dmg" "$c/bad"
   python3 "$here/damage.py" "$package" "$dmg" >"$list" 2>/dev/null || { why="damage.py failed"; return 1; }
   # A missing package too.
-  echo "missing 1024 no package beside the installer" >>"$list"
+  echo "missing IDS_NO_CAB no package beside the installer" >>"$list"
   # One scenario for all of them: each copy of the installer is named after its package.
   local name expect what n=0
   : >"$scn"
@@ -257,8 +257,8 @@ t_packages() {
       printf 'start %s C:\\bad\\%s.exe\n' "$name" "$name"
       # and the exit code that tells a deployment tool the same: damaged, missing, quit
       case $expect in
-        1025) printf 'expect-msgbox "{T:IDS_BAD_CAB}" 1\nexpect-exit 1620\n' ;;
-        1024) printf 'expect-msgbox "{T:IDS_NO_CAB}" 1\nexpect-exit 1619\n' ;;
+        IDS_BAD_CAB) printf 'expect-msgbox "{T:IDS_BAD_CAB}" 1\nexpect-exit 1620\n' ;;
+        IDS_NO_CAB) printf 'expect-msgbox "{T:IDS_NO_CAB}" 1\nexpect-exit 1619\n' ;;
         start) printf 'wait-frame\nexpect-page 0\nclick IDC_QUIT\nexpect-exit 1602\n' ;;
       esac
       printf 'expect-no-frame\n'
@@ -278,7 +278,7 @@ t_packages() {
   rm -rf "$c/bad"
   return "$rc"
 }
-check "hostile packages: every damaged header field, count and truncation gives 1025/1024 or a valid start" t_packages
+check "hostile packages: every damaged header field, count and truncation gives IDS_BAD_CAB, IDS_NO_CAB or a valid start" t_packages
 
 # ---- 4. hostile Setup.ini on the uninstall road ----------------------------------------------
 
@@ -326,7 +326,7 @@ t_setupini() {  # t_setupini <kind> <missing file or "">
   local before=$work/ini.snap
   snapshot "$before"
   local scn=uninstall-folder
-  [ -n "$missing" ] && scn=uninstall-folder-520
+  [ -n "$missing" ] && scn=uninstall-folder-cannot-delete
   QL_EXE='C:\setup\u\Install.exe' QL_DIR="C:\\hostile\\$kind\\" drive "setupini-$kind" "$scn"
   local rc=$?
   for f in $ql_installed_files; do [ -e "$dir/$f" ] && { why="${why:+$why; }$f left"; rc=1; }; done
@@ -338,7 +338,7 @@ t_setupini() {  # t_setupini <kind> <missing file or "">
 check "hostile Setup.ini: binary garbage, no crash, only the seven files deleted" t_setupini garbage ""
 check "hostile Setup.ini: a 1 MB line, no crash, only the seven files deleted" t_setupini longline ""
 check "hostile Setup.ini: no section, no crash, only the seven files deleted" t_setupini nosection ""
-check "hostile Setup.ini: garbage and a missing file gives 520, only the others deleted" t_setupini garbage quillet.dll
+check "hostile Setup.ini: garbage and a missing file gives IDS_CANNOT_DELETE, only the others deleted" t_setupini garbage quillet.dll
 
 # ---- 5. over-long folders and arguments ------------------------------------------------------
 
@@ -395,7 +395,7 @@ t_long_u() {
   rm -rf "${c:?}/${a:?}"
   return "$rc"
 }
-check "-u argument of 301 characters: refused with 1032, nothing deleted" t_long_u
+check "-u argument of 301 characters: refused with IDS_UNINSTALL_INFO_FAILED, nothing deleted" t_long_u
 
 t_long_temp() {  # t_long_temp <length of the temporary folder path>
   local len=$1 rel seg
@@ -430,7 +430,7 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
     local before=$work/temp.snap
     snapshot "$before"
     # Either the copy starts from the long folder and shows its page (QUIT leaves everything),
-    # or the relaunch refuses with 1032. Anything else fails.
+    # or the relaunch refuses with IDS_UNINSTALL_INFO_FAILED. Anything else fails.
     if QL_CMD='C:\inst\Install.exe -z' QL_TEMPQLT="$winpath_temp\\QLT" QL_BUTTON=1003 drive "temp-$len-works" uninstall-relaunch; then
       echo "$len: relaunched" >>"$logs/long-temp.log"
       # Only the hidden copy in the long folder may be new.
@@ -456,7 +456,7 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
   return "$rc"
 }
 for len in 200 240 247 252 258; do
-  check "temporary folder of $len characters: -z relaunches or refuses with 1032, never a cut path" t_long_temp $len
+  check "temporary folder of $len characters: -z relaunches or refuses with IDS_UNINSTALL_INFO_FAILED, never a cut path" t_long_temp $len
 done
 
 echo

@@ -4,6 +4,7 @@
 
 #include "FakeSystem.h"
 #include "SystemContract.h"
+#include "resource.h"
 
 namespace ql {
 
@@ -198,8 +199,8 @@ TEST(FakeSystem, RegistryLinksProcessesMessages) {
     EXPECT_TRUE(fs.DeleteFile("C:\\Documents and Settings\\user\\Desktop\\Quillet.lnk"));
 
     fs.QueueAnswer(kIdYes);
-    EXPECT_EQ(fs.MessageBoxById(519, kMbYesNoQuestion), kIdYes);
-    EXPECT_EQ(fs.MessageBoxById(519, kMbYesNoQuestion), kIdNo);
+    EXPECT_EQ(fs.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion), kIdYes);
+    EXPECT_EQ(fs.MessageBoxById(IDS_OVERWRITE, kMbYesNoQuestion), kIdNo);
     EXPECT_EQ(fs.MessageBoxText("Access is denied.", kMbIconHand), kIdOk);
     ASSERT_EQ(fs.messages.size(), 3u);
     EXPECT_EQ(fs.messages[2].text, "Access is denied.");

@@ -23,6 +23,12 @@ const std::string kDesktop = "C:\\Documents and Settings\\user\\Desktop";
 const char* const kContents[kPayloadCount] = {
     "APP-EXE", "[OTHER]\r\nSOFTNAME=Quillet.exe\r\n", "PAX-9X-LIB", "PAX-NT", "BACKUP", "LANG",
     "{\\rtf1}"};
+// A box of the string table as Shown() lists it, and the boxes the run shows.
+std::string Box(unsigned id, unsigned t) { return std::to_string(id) + "/" + std::to_string(t); }
+const std::string kOverwrite = Box(IDS_OVERWRITE, kMbYesNoQuestion);
+const std::string kCreateFailed = Box(IDS_FILE_CREATE_FAILED, kMbIconHand);
+const std::string kWriteFailed = Box(IDS_FILE_WRITE_FAILED, kMbIconHand);
+const std::string kInfoFailed = Box(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
 
 class InstallRun : public ::testing::Test {
 protected:
@@ -60,7 +66,7 @@ protected:
     std::vector<std::string> Shown() const {
         std::vector<std::string> r;
         for (const auto& m : fs.messages)
-            r.push_back((m.byId ? std::to_string(m.id) : m.text) + "/" + std::to_string(m.type));
+            r.push_back(m.byId ? Box(m.id, m.type) : m.text + "/" + std::to_string(m.type));
         return r;
     }
     bool Logged(const std::string& prefix) const {
@@ -147,7 +153,7 @@ TEST_F(InstallRun, FolderThatCannotBeMadeOrEnteredShowsTheSystemText) {
         {"C:\\Program Files\\Taken", false, false,
          "Cannot create a file when that file already exists.\r\n/16"},
         {"C:\\Missing\\Quillet", false, false, "The system cannot find the path specified.\r\n/16"},
-        {"C:\\Missing\\Quillet", true, false, "1031/16"},
+        {"C:\\Missing\\Quillet", true, false, Box(IDS_FOLDER_CREATE_FAILED, kMbIconHand)},
         {"C:\\Program Files\\Quillet", false, true, "Access is denied.\r\n/16"},
     };
     for (const Case& c : cases) {
@@ -176,24 +182,25 @@ TEST_F(InstallRun, OverwriteQuestionGuardsTheSixFilesOnly) {
         fs.messages.clear();
         fs.QueueAnswer(answer);
         EXPECT_EQ(Run(1), 0);
-        EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
+        EXPECT_EQ(Shown(), std::vector<std::string>{kOverwrite});
         EXPECT_EQ(fs.FileBytes(In("Backup.ini")), "old");
-        EXPECT_EQ(fs.log, (std::vector<std::string>{"SetCurrentDirectory " + folder,
-                                                    "MessageBoxById 519"}));
+        EXPECT_EQ(fs.log,
+                  (std::vector<std::string>{"SetCurrentDirectory " + folder,
+                                            "MessageBoxById " + std::to_string(IDS_OVERWRITE)}));
     }
 
     fs.messages.clear();
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(1), 1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"519/36"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{kOverwrite});
     EXPECT_EQ(fs.FileBytes(In("Backup.ini")), "BACKUP");
 }
 
-TEST_F(InstallRun, NameThatCannotBeOpenedStopsWith1027AfterYes) {
+TEST_F(InstallRun, NameThatCannotBeOpenedStopsWithIdsFileCreateFailedAfterYes) {
     fs.AddFolder(In("paxlib9x.dll"));
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1027/16"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kOverwrite, kCreateFailed}));
     EXPECT_TRUE(fs.FileExists(In("Setup.ini")));
     EXPECT_FALSE(Logged("CreateAlways paxlibnt.dll"));
 
@@ -201,14 +208,14 @@ TEST_F(InstallRun, NameThatCannotBeOpenedStopsWith1027AfterYes) {
     fs.AddFile(In("Setup.ini"), "read-only", kAttrReadOnly);
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1027/16"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kOverwrite, kCreateFailed}));
     EXPECT_EQ(fs.FileBytes(In("Setup.ini")), "read-only");
 }
 
 TEST_F(InstallRun, FullDiskOnTheThirdFileLeavesItPartial) {
     fs.SetFreeSpace(std::strlen(kContents[0]) + std::strlen(kContents[1]) + 3);
     EXPECT_EQ(Run(1, 1, 1), 0);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"1028/16"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{kWriteFailed});
     EXPECT_EQ(fs.FileBytes(In("quillet.exe")), kContents[0]);
     EXPECT_EQ(fs.FileBytes(In("Setup.ini")), kContents[1]);
     EXPECT_EQ(fs.FileBytes(In("paxlib9x.dll")), "PAX");
@@ -226,17 +233,17 @@ TEST_F(InstallRun, FullDiskOnTheThirdFileLeavesItPartial) {
     fs.Fail(FakeSystem::Op::CloseFile);
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(1, 1, 1), 0);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1028/16"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kOverwrite, kWriteFailed}));
     EXPECT_FALSE(Logged("CreateAlways Setup.ini"));
 }
 
-TEST_F(InstallRun, InstallerCopyFailureStopsWith1032AfterTheShortcuts) {
+TEST_F(InstallRun, InstallerCopyFailureStopsWithIdsUninstallInfoFailedAfterShortcuts) {
     for (FakeSystem::Op op : {FakeSystem::Op::GetModuleFileName, FakeSystem::Op::CopyFile,
                               FakeSystem::Op::SetFileAttributes}) {
         fs.messages.clear();
         fs.Fail(op);
         EXPECT_EQ(Run(1, 1, 1), 0);
-        EXPECT_EQ(Shown().back(), "1032/16");
+        EXPECT_EQ(Shown().back(), kInfoFailed);
         EXPECT_TRUE(fs.FileExists(In("quillet.dll")));
         EXPECT_EQ(Ini("DESKTOP"), kDesktop + "\\Quillet.lnk");
         EXPECT_EQ(Ini("SOFTNAME"), "<none>");
@@ -245,10 +252,10 @@ TEST_F(InstallRun, InstallerCopyFailureStopsWith1032AfterTheShortcuts) {
     }
 }
 
-TEST_F(InstallRun, RegistrationFailureStopsWith1032) {
+TEST_F(InstallRun, RegistrationFailureStopsWithIdsUninstallInfoFailed) {
     fs.Fail(FakeSystem::Op::CreateKeyLM);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"1032/16"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{kInfoFailed});
     EXPECT_TRUE(fs.FileExists(In("Install.exe")));
     EXPECT_EQ(Ini("SOFTNAME"), "Quillet");
 
@@ -259,7 +266,7 @@ TEST_F(InstallRun, RegistrationFailureStopsWith1032) {
     fs.log.clear();
     fs.Fail(FakeSystem::Op::WriteProfileString, FakeSystem::kAlways);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"1032/16"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kInfoFailed}));
     EXPECT_FALSE(Logged("CreateKeyLM"));
     fs.ClearFailures();
 
@@ -271,7 +278,7 @@ TEST_F(InstallRun, RegistrationFailureStopsWith1032) {
     fs.Fail(FakeSystem::Op::WriteProfileStringLost);
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"519/36", "1032/16"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kOverwrite, kInfoFailed}));
     EXPECT_EQ(Ini("SOFTNAME"), "Other");
     EXPECT_FALSE(Logged("CreateKeyLM"));
 }

@@ -199,7 +199,7 @@ TEST_F(PackageLoaderTest, PackageIsNamedAfterTheRunningExecutable) {
     EXPECT_FALSE(MakePackagePath(sys, longPath.c_str(), out, sizeof out));
 }
 
-TEST_F(PackageLoaderTest, MissingPackageShowsOnlyMessage1024) {
+TEST_F(PackageLoaderTest, MissingPackageShowsOnlyIdsNoCab) {
     // A program whose name leaves no room for ".cab" (no extension, 257 characters) has none.
     for (const std::string& module :
          {std::string("C:\\Setup\\setup.exe"), "C:\\" + std::string(254, 'x')}) {

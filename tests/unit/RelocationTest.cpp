@@ -72,7 +72,7 @@ TEST(Relaunch, FolderIsFoundPastDoubleByteCharacters) {
     EXPECT_EQ(sys.processes[0].commandLine, "C:\\TEMP\\QLT1.tmp -uC:\\Apps\\");
 }
 
-TEST(Relaunch, FailuresShowMessage1032AndStartNothing) {
+TEST(Relaunch, FailuresShowIdsUninstallInfoFailedAndStartNothing) {
     struct Case {
         FakeSystem::Op op;
         unsigned type;

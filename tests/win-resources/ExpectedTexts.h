@@ -23,7 +23,7 @@ struct LanguageTexts {
     // Completion page: text, Close.  Uninstall page: text, EXECUTE, QUIT.
     const wchar_t* complete[2];
     const wchar_t* uninstall[3];
-    // Strings 512 to 520, then 1024 to 1032.
+    // IDS_SELECT_FOLDER to IDS_CANNOT_DELETE, then IDS_NO_CAB to IDS_UNINSTALL_INFO_FAILED.
     const wchar_t* strings[18];
     // Width changes for longer words: the "create new folder" button and the status fields.
     short createFolderX, createFolderCx;

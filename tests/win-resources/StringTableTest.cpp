@@ -35,6 +35,7 @@ TEST_P(StringTables, ProgramTextsReadAsWritten) {
     }
 }
 
+// The script has one language-neutral copy of these two; the lookup in each language finds it.
 TEST_P(StringTables, TitleAndDocumentStringAreTheSameInEveryLanguage) {
     const LanguageTexts& t = GetParam();
     auto title = LoadStringExact(GetModuleHandleW(nullptr), AFX_IDS_APP_TITLE, t.lang);
@@ -58,8 +59,8 @@ TEST_P(StringTables, BlocksHoldOnlyTheKnownIds) {
     EXPECT_EQ(ids, ProgramStringIds());
 }
 
-// The message-box line break of 520 is a real line feed, not the two characters "\n"; the
-// Traditional Chinese text is a single line.
+// The message-box line break of IDS_CANNOT_DELETE is a real line feed, not the two characters "\n";
+// the Traditional Chinese text is a single line.
 TEST_P(StringTables, LineBreakOnlyWhereTheTextHasOne) {
     const LanguageTexts& t = GetParam();
     for (UINT id : ProgramStringIds()) {

@@ -2,8 +2,8 @@
 // the font the control really has (the dialog manager's font of the template, here under Wine's
 // metric-compatible replacement for the Japanese UI face) against the control's own size in
 // pixels, less what the kind of control keeps for its frame or glyph. The pages, the About box
-// and the new-folder dialog (the system's file dialog carrying strings 515 to 518) are built for
-// real, hidden, so the check sees the same fonts and sizes a user's screen gets.
+// and the new-folder dialog (the system's file dialog carrying IDS_CREATE to IDS_FOLDER_NAME) are
+// built for real, hidden, so the check sees the same fonts and sizes a user's screen gets.
 // Needs a display: it runs with the page-creation tests under xvfb-run.
 #include <gtest/gtest.h>
 
@@ -69,8 +69,8 @@ const KnownMisfit kKnownMisfits[] = {
     {0x0410, "id 1011", L"Creare un nuovo folder", 9},
     // The file dialog's "Look in" label, whose size is the system's: the Chinese text wraps
     // and its second line is cut off.
-    {0x0804, "stc4 (string 517)", L"新增资料夹名称", 13},
-    {0x0404, "stc4 (string 517)", L"新增資料夾名稱", 13},
+    {0x0804, "stc4 (IDS_CREATE_IN)", L"新增资料夹名称", 13},
+    {0x0404, "stc4 (IDS_CREATE_IN)", L"新增資料夾名稱", 13},
 };
 
 bool IsKnown(const LanguageTexts& t, const Misfit& m) {
@@ -277,8 +277,8 @@ protected:
     }
 
     // The new-folder dialog is the system's file dialog in the Explorer style with a hook, as the
-    // options page opens it; the hook puts strings 515 to 518 where the program puts them, and the
-    // texts are measured once the dialog has laid itself out.
+    // options page opens it; the hook puts IDS_CREATE to IDS_FOLDER_NAME where the program puts
+    // them, and the texts are measured once the dialog has laid itself out.
     struct FileDialogRun {
         TextFit* self;
         const LanguageTexts* lang;
@@ -312,9 +312,9 @@ protected:
             struct {
                 int id;
                 const char* name;
-            } controls[] = {{IDOK, "IDOK (string 515)"},
-                            {stc4, "stc4 (string 517)"},
-                            {stc3, "stc3 (string 518)"}};
+            } controls[] = {{IDOK, "IDOK (IDS_CREATE)"},
+                            {stc4, "stc4 (IDS_CREATE_IN)"},
+                            {stc3, "stc3 (IDS_FOLDER_NAME)"}};
             for (const auto& c : controls) {
                 HWND control = GetDlgItem(dlg, c.id);
                 if (!control) {

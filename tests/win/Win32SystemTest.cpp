@@ -293,18 +293,20 @@ TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
 TEST(Win32Strings, StringTableReadDirectlyMatchesLoadStringW) {
     HINSTANCE exe = GetModuleHandleA(nullptr);
     WCHAR direct[512], loaded[512];
-    for (unsigned id : {512u, 519u, 520u, 1024u, 1027u, 1031u, 1032u, 57344u}) {
+    for (unsigned id :
+         {IDS_SELECT_FOLDER, IDS_OVERWRITE, IDS_CANNOT_DELETE, IDS_NO_CAB, IDS_FILE_CREATE_FAILED,
+          IDS_FOLDER_CREATE_FAILED, IDS_UNINSTALL_INFO_FAILED, AFX_IDS_APP_TITLE}) {
         int n = Win32System::ReadStringTable(exe, id, direct, 512);
         int m = LoadStringW(exe, id, loaded, 512);
         EXPECT_GT(n, 0) << id;
         EXPECT_EQ(n, m) << id;
         EXPECT_EQ(std::wstring(direct), std::wstring(loaded)) << id;
     }
-    ASSERT_EQ(Win32System::ReadStringTable(exe, 57344, direct, 512), 7);
+    ASSERT_EQ(Win32System::ReadStringTable(exe, AFX_IDS_APP_TITLE, direct, 512), 7);
     EXPECT_EQ(std::wstring(direct), L"Install");
-    EXPECT_EQ(Win32System::ReadStringTable(exe, 57344, direct, 4), 3);
+    EXPECT_EQ(Win32System::ReadStringTable(exe, AFX_IDS_APP_TITLE, direct, 4), 3);
     EXPECT_EQ(std::wstring(direct), L"Ins");
-    EXPECT_EQ(Win32System::ReadStringTable(exe, 1039, direct, 512), 0);  // block exists, entry not
+    EXPECT_EQ(Win32System::ReadStringTable(exe, IDS_NO_CAB + 15, direct, 512), 0);  // block in use
     EXPECT_EQ(Win32System::ReadStringTable(exe, 40000, direct, 512), 0);
     EXPECT_EQ(direct[0], 0);
 }

@@ -27,15 +27,6 @@ bool EqNoCase(const std::string& a, const char* b) {
     return true;
 }
 
-bool ParseU32(const std::string& s, uint32_t& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    unsigned long long x = std::strtoull(s.c_str(), &end, 0);
-    if (*end != '\0' || s[0] == '-' || x > 0xFFFFFFFFull) return false;
-    v = static_cast<uint32_t>(x);
-    return true;
-}
-
 bool IsAbsolute(const std::string& p) {
     return (!p.empty() && (p[0] == '/' || p[0] == '\\')) || (p.size() > 1 && p[1] == ':');
 }
@@ -90,6 +81,15 @@ bool InputSize(const std::string& path, uint64_t& size, std::string& error) {
 
 }  // namespace
 
+bool ParseU32(const std::string& s, uint32_t& v) {
+    if (s.empty() || s[0] == '-') return false;
+    char* end = nullptr;
+    unsigned long long x = std::strtoull(s.c_str(), &end, 0);
+    if (*end != '\0' || x > 0xFFFFFFFFull) return false;
+    v = static_cast<uint32_t>(x);
+    return true;
+}
+
 // ---- the manifest
 
 namespace {
@@ -98,10 +98,7 @@ namespace {
 // the common payloads.
 constexpr char kLanguageSectionStart[] = "[language";
 constexpr size_t kLanguageSectionStartLength = sizeof kLanguageSectionStart - 1;
-// The selector values of a language entry (package/PackageFormat.h).
-constexpr uint32_t kSelectLanguageId = 1;
-constexpr uint32_t kSelectCodePage = 0;
-// The scramble word of a manifest that names none.
+// The scramble byte of a manifest that names no scramble word.
 constexpr uint8_t kDefaultScrambleSeed = 0xA5;
 
 bool ReadText(const std::string& path, std::string& text, std::string& error) {
@@ -189,12 +186,14 @@ private:
             return true;
         }
         int slot = -1;
-        for (int i = 0; i < ql::kCommonPayloadCount; ++i)
+        std::string expected = "scramble";
+        for (int i = 0; i < ql::kCommonPayloadCount; ++i) {
             if (EqNoCase(e.key, ql::kInstalledFiles[i])) slot = i;
+            expected += (i + 1 < ql::kCommonPayloadCount ? ", " : " or ");
+            expected += ql::kInstalledFiles[i];
+        }
         if (slot < 0)
-            return Fail(m_where + "unknown key " + e.key +
-                        " (expected scramble, quillet.exe, Setup.ini, paxlib9x.dll, paxlibnt.dll "
-                        "or Backup.ini)");
+            return Fail(m_where + "unknown key " + e.key + " (expected " + expected + ")");
         if (!m_out.common[slot].empty()) return Fail(m_where + e.key + " given twice");
         m_out.common[slot] = e.path;
         return true;
@@ -209,7 +208,7 @@ private:
                             " has more than one langid/codepage");
             if (!ParseU32(e.value, m_lang->matchValue))
                 return Fail(m_where + "bad number " + e.value);
-            m_lang->selector = byLanguageId ? kSelectLanguageId : kSelectCodePage;
+            m_lang->selector = byLanguageId ? ql::kSelectLanguageId : ql::kSelectCodePage;
             m_lang->keySet = true;
         } else if (EqNoCase(e.key, "library")) {
             m_lang->library = e.path;

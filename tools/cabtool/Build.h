@@ -10,8 +10,8 @@
 namespace cabtool {
 
 struct ManifestLanguage {
-    std::string name;       // from the section title, for messages
-    uint32_t selector = 0;  // 1 with langid, 0 with codepage
+    std::string name;                         // from the section title, for messages
+    uint32_t selector = ql::kSelectCodePage;  // ql::kSelectLanguageId with langid
     uint32_t matchValue = 0;
     bool keySet = false;
     std::string library;  // resolved paths
@@ -25,8 +25,12 @@ struct Manifest {
     std::vector<ManifestLanguage> languages;
 };
 
-// Parses the manifest text. Relative paths are taken from the manifest's folder; ${NAME} is
-// replaced from vars. False with a message naming the file and line.
+// A number as the manifest and the command line write it: decimal, 0x hexadecimal or 0 octal,
+// 0 to 2^32 - 1. False for anything else, a sign included.
+bool ParseU32(const std::string& s, uint32_t& v);
+
+// Reads and parses the manifest file. Relative paths are taken from the manifest's folder; ${NAME}
+// is replaced from vars. False with a message naming the file and line.
 bool ParseManifest(const std::string& manifestPath, const std::map<std::string, std::string>& vars,
                    Manifest& out, std::string& error);
 

@@ -58,8 +58,8 @@ bool File::Length(uint64_t& len) {
 }
 
 const char* PayloadName(int n) {
-    if (n >= 1 && n <= 6) return ql::kInstalledFiles[n - 1];
-    return n == 7 ? "licence text" : "?";
+    if (n >= 1 && n <= ql::kInstalledPayloads) return ql::kInstalledFiles[n - 1];
+    return n == ql::kPayloadCount ? "licence text" : "?";
 }
 
 const char* PassName(ql::LanguagePass pass) {

@@ -191,7 +191,7 @@ Held HeldBytes(const Package& pkg) {
         }
     };
     uint64_t language = 0;
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= ql::kCommonPayloadCount; ++n) {
         held.sum += pkg.header.payloads[n - 1].size;
         payload(pkg.header.payloads[n - 1], n);
     }

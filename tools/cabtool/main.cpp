@@ -64,15 +64,6 @@ int Fail(const std::string& why) {
     return kExitBad;
 }
 
-bool ParseNumber(const char* s, uint32_t& v) {
-    if (!*s || *s == '-') return false;
-    char* end = nullptr;
-    unsigned long long x = std::strtoull(s, &end, 0);
-    if (*end || x > 0xFFFFFFFFull) return false;
-    v = static_cast<uint32_t>(x);
-    return true;
-}
-
 bool MakeDir(const std::string& path) {
 #ifdef _WIN32
     if (_mkdir(path.c_str()) == 0) return true;
@@ -121,13 +112,13 @@ const OptionSpec* FindOption(const OptionSpec (&specs)[N], const std::string& na
 bool TakeOption(const std::string& name, const char* v, Options& o, bool& haveLcid,
                 std::string& error) {
     if (name == "--lcid") {
-        if (!ParseNumber(v, o.lcid)) {
+        if (!ParseU32(v, o.lcid)) {
             error = std::string("bad --lcid ") + v;
             return false;
         }
         haveLcid = true;
     } else if (name == "--acp") {
-        if (!ParseNumber(v, o.acp)) {
+        if (!ParseU32(v, o.acp)) {
             error = std::string("bad --acp ") + v;
             return false;
         }
@@ -135,7 +126,7 @@ bool TakeOption(const std::string& name, const char* v, Options& o, bool& haveLc
     } else if (name == "--strict") {
         o.strict = true;
     } else if (name == "--scramble") {
-        if (!ParseNumber(v, o.scramble)) {
+        if (!ParseU32(v, o.scramble)) {
             error = std::string("bad --scramble ") + v;
             return false;
         }
@@ -257,7 +248,7 @@ int CmdList(int argc, char** argv) {
     const ql::PackageHeader& h = pkg.header;
     std::printf("scrambleWord 0x%08" PRIX32 " (scramble byte 0x%02X)\n", h.scrambleWord,
                 ql::ScrambleByte(h.scrambleWord));
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= ql::kCommonPayloadCount; ++n)
         std::printf("payload %d %-13s offset %10" PRIu32 "  size %10" PRIu32 "\n", n,
                     PayloadName(n), h.payloads[n - 1].offset, h.payloads[n - 1].size);
     std::printf("languageCount %" PRId32 "\n", h.languageCount);
@@ -324,7 +315,7 @@ int CmdExtract(int argc, char** argv) {
     File in;
     if (!in.Open(cab, "rb")) return Fail(std::string(cab) + ": cannot open");
     const uint8_t k = ql::ScrambleByte(pkg.header.scrambleWord);
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= ql::kCommonPayloadCount; ++n)
         if (!ExtractPayload(in, pkg.header.payloads[n - 1], k, dir + "/" + PayloadName(n), error))
             return Fail(error);
     auto extractEntry = [&](const ql::LanguageEntry& e, const std::string& folder) {
