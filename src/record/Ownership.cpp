@@ -112,23 +112,19 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const
 }
 
 bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {
-    char key[sizeof kUninstallKeyParent + kMaxPath];
-    char command[kMaxPath + 8], path[kMaxPath];
+    // The folder the entry names, taken only on the evidence of IsOwnUninstallEntry's first rule
+    // (our command naming that folder's Install.exe), and only while that Install.exe is there.
+    char key[sizeof kUninstallKeyParent + kMaxPath], location[kMaxPath];
+    Path installer;
     if (softName[0] == '\0' || HasSingleByteChar(sys, softName, '\\') ||
         !CopyStr(key, sizeof key, kUninstallKeyParent) || !AppendStr(key, sizeof key, softName) ||
-        sys.QueryStringLM(key, kEntryValues[kValueUninstallString], command, sizeof command) !=
+        sys.QueryStringLM(key, kEntryValues[kValueInstallLocation], location, sizeof location) !=
             RegRead::Ok ||
-        !OwnCommandPath(sys, command, path, sizeof path))
+        !installer.Join(sys, location, kInstalledFiles[kFileInstaller]))
         return false;
-    const char* name = FindLastOf(sys, path, "\\");
-    const uint32_t attributes = sys.GetFileAttributes(path);
-    if (!name || !EqualNoCase(sys, name + 1, kInstalledFiles[kFileInstaller]) ||
-        attributes == kInvalidFileAttributes || (attributes & kAttrDirectory))
-        return false;
-    // The evidence of IsOwnUninstallEntry's first rule: our command naming this Install.exe.
-    // "C:\Install.exe" keeps "C:\", any other folder loses its backslash.
-    path[name - path + (name - path == 2 && path[1] == ':')] = '\0';
-    return folder.Assign(path);
+    const uint32_t attributes = sys.GetFileAttributes(installer.c_str());
+    return attributes != kInvalidFileAttributes && !(attributes & kAttrDirectory) &&
+           IsOwnUninstallEntry(sys, key, location, softName) && folder.Assign(location);
 }
 
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl) {

@@ -140,10 +140,9 @@ bool RemoveOwnEntry(System& sys, const char* softName, const char* folder);
 //   name or missing: made by a run that was ended before it set the command.
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const char* softName);
 
-// The folder of this machine's installation of softName, for an upgrade in place: its entry's
-// command is our shape naming an Install.exe that exists (the evidence of IsOwnUninstallEntry's
-// first rule). folder then holds it without a trailing backslash (a drive root keeps its own);
-// false, folder untouched, otherwise.
+// The folder of this machine's installation of softName, for an upgrade in place: the entry's
+// InstallLocation, when its Install.exe exists and IsOwnUninstallEntry says the entry is that
+// folder's installation. False, folder untouched, otherwise.
 bool FindOwnInstallation(System& sys, const char* softName, Path& folder);
 
 }  // namespace ql

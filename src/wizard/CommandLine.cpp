@@ -19,13 +19,12 @@ namespace {
 
 // A switch's value as the C runtime left it: /DIR="C:\Program Files\X" arrives without its
 // quotes, a value ending in a backslash before the closing quote with a quote at its end, as
-// the "-u" folder does. False when it is empty or does not fit.
+// the "-u" folder does. False when it is empty or does not fit (quotes included).
 bool TakeValue(CodePage& cp, const char* value, char (&out)[kMaxPath]) {
-    char work[kMaxPath + 2];
-    if (!CopyStr(work, sizeof work, value)) return false;
-    UnquoteInPlace(cp, work);
-    StripTrailingQuote(cp, work);
-    return work[0] != '\0' && CopyStr(out, kMaxPath, work);
+    if (!CopyStr(out, kMaxPath, value)) return false;
+    UnquoteInPlace(cp, out);
+    StripTrailingQuote(cp, out);
+    return out[0] != '\0';
 }
 
 // What follows name at the start of s, ASCII letters compared without regard to case (the names

@@ -17,8 +17,8 @@ uint32_t ExitCodeOfMessage(unsigned id) {
 }
 
 const char kCommandLineHelp[] =
-    "/quiet (/S): no window\n/DIR=folder\n/SHORTCUTS=startup,programs,desktop|none\n"
-    "/LOG=file\n-z /quiet: uninstall\n\n0 done, 1602 quit, 1603 failed, 1618 running, "
-    "1619 no package, 1620 damaged, 1622 log, 1633 system, 1639 command line";
+    "/quiet /DIR=folder /SHORTCUTS=startup,programs,desktop|none /LOG=file\n-z /quiet: "
+    "uninstall\n\n0 done, 1602 quit, 1603 failed, 1618 running, 1619 no package, 1620 damaged, "
+    "1622 log, 1633 system, 1639 command line";
 
 }  // namespace ql

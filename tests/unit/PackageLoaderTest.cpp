@@ -144,33 +144,39 @@ TEST_F(PackageLoaderTest, LoadsAndUnscramblesAllSevenPayloadsAndProposesTheFolde
     EXPECT_TRUE(deleted);
 }
 
-// An installation of the same software on this machine (our command naming its Install.exe,
-// which exists) is upgraded where it is; an entry whose Install.exe is gone, or whose command is
-// not ours, leaves the package's own default.
+// An installation of the same software on this machine (our command naming the Install.exe of
+// the folder its entry gives, which exists) is upgraded where it is; an entry whose Install.exe
+// is gone, whose command is not ours, or whose folder is not the command's leaves the package's
+// own default.
 TEST_F(PackageLoaderTest, InstalledSoftwareGivesTheDefaultFolder) {
     const std::string bytes = TestPackage().Build(),
                       key = std::string(kUninstallKeyParent) + "Quillet";
     const char* const kDefault = "C:\\Program Files\\Quillet";
     const struct {
         const char* command;
+        const char* location;
         const char* installer;
         const char* folder;
     } cases[] = {
-        {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\My Apps\\Q\\Install.exe", "D:\\My Apps\\Q"},
-        {"D:\\Install.exe -z", "D:\\Install.exe", "D:\\"},
-        {"\"D:\\My Apps\\Q\\Install.exe\" -z", nullptr, kDefault},
-        {"\"D:\\My Apps\\Q\\Install.exe\" /S", "D:\\My Apps\\Q\\Install.exe", kDefault},
-        {"D:\\Q\\setup.exe -z", "D:\\Q\\setup.exe", kDefault},
+        {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\My Apps\\Q", "D:\\My Apps\\Q\\Install.exe",
+         "D:\\My Apps\\Q"},
+        {"D:\\Install.exe -z", "D:\\", "D:\\Install.exe", "D:\\"},
+        {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\My Apps\\Q", nullptr, kDefault},
+        {"\"D:\\My Apps\\Q\\Install.exe\" /S", "D:\\My Apps\\Q", "D:\\My Apps\\Q\\Install.exe",
+         kDefault},
+        {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\Other", "D:\\Other\\Install.exe", kDefault},
     };
     for (const auto& c : cases) {
         FakeSystem s;
         s.AddFile(kCab, bytes);
         s.AddStringValue(key, "UninstallString", c.command);
+        s.AddStringValue(key, "InstallLocation", c.location);
         if (c.installer) s.AddFile(c.installer, "MZ");
+        s.AddFile("D:\\My Apps\\Q\\quillet.exe", "MZ");
         PackagePayload a[kPayloadCount];
         Str f;
         ASSERT_TRUE(LoadSetupPackage(s, false, a, f)) << c.command;
-        EXPECT_STREQ(f.c_str(), c.folder) << c.command;
+        EXPECT_STREQ(f.c_str(), c.folder) << c.command << " " << c.location;
     }
 }
 
