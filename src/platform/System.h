@@ -156,7 +156,10 @@ public:
     // not fit in cap bytes.
     virtual bool GetModuleFileName(char* buffer, size_t cap) = 0;
     // CreateMutexA(NULL, TRUE, name) and GetLastError; the handle is kept open for the process.
-    virtual MutexResult CreateInstanceMutex(const char* name) = 0;
+    // takeOver: a mutex that exists but that no thread owns (handed over by a relaunching
+    // instance that keeps its handle while it waits, or left by an owner that ended) is taken,
+    // with a wait of no time, and counts as Created.
+    virtual MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) = 0;
     // Gives up the mutex made above (release and close), for handing it to a started copy.
     // After AlreadyExists it closes the handle that merely opened the other owner's mutex.
     virtual void ReleaseInstanceMutex() = 0;

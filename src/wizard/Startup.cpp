@@ -13,15 +13,16 @@ const char kInstanceMutexName[] = "Talvenor Quillet";
 namespace {
 
 // The relaunching instance gives the mutex up right before it starts the copy (Relaunch), so
-// the copy normally gets it at once. The copy still allows for a short overlap: its own handle
-// to a mutex that is going away is closed before each new attempt, or the name would stay alive.
+// the copy normally gets it at once; a quiet one keeps its handle while it waits, and the copy
+// takes the mutex over. The copy still allows for a short overlap: its own handle to a mutex
+// that is going away is closed before each new attempt, or the name would stay alive.
 MutexResult AcquireInstanceMutex(System& sys, bool patient) {
-    MutexResult r = sys.CreateInstanceMutex(kInstanceMutexName);
+    MutexResult r = sys.CreateInstanceMutex(kInstanceMutexName, patient);
     for (int attempt = 1; patient && r != MutexResult::Created && attempt < kMutexAttempts;
          ++attempt) {
         sys.ReleaseInstanceMutex();
         sys.Sleep(kMutexPauseMs);
-        r = sys.CreateInstanceMutex(kInstanceMutexName);
+        r = sys.CreateInstanceMutex(kInstanceMutexName, patient);
     }
     return r;
 }

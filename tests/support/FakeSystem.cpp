@@ -656,7 +656,7 @@ bool FakeSystem::GetModuleFileName(char* buffer, size_t cap) {
     return true;
 }
 
-MutexResult FakeSystem::CreateInstanceMutex(const char* name) {
+MutexResult FakeSystem::CreateInstanceMutex(const char* name, bool) {
     Log("CreateInstanceMutex " + S(name));
     if (Failing(Op::CreateMutex)) return MutexResult::Failed;
     m_mutexName = S(name);

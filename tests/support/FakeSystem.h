@@ -247,7 +247,7 @@ public:
 
     // ---------------- System ----------------
     bool GetModuleFileName(char* buffer, size_t cap) override;
-    MutexResult CreateInstanceMutex(const char* name) override;
+    MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) override;
     void ReleaseInstanceMutex() override;
     void Sleep(uint32_t milliseconds) override;
     bool GetVersionEx(bool extended, OsVersion& out) override;

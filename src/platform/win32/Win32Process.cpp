@@ -28,7 +28,7 @@ bool Win32System::GetModuleFileName(char* buffer, size_t cap) {
     return cap > 0 && Fits(::GetModuleFileNameA(nullptr, buffer, CapDword(cap)), buffer, cap);
 }
 
-MutexResult Win32System::CreateInstanceMutex(const char* name) {
+MutexResult Win32System::CreateInstanceMutex(const char* name, bool takeOver) {
     HANDLE h = ::CreateMutexA(nullptr, TRUE, name);
     DWORD error = ::GetLastError();
     if (!h) return MutexResult::Failed;
@@ -36,8 +36,9 @@ MutexResult Win32System::CreateInstanceMutex(const char* name) {
     m_mutexOwned = error != ERROR_ALREADY_EXISTS;
     // A mutex that exists but that nobody owns was handed over by a relaunching instance that
     // waits for its copy (it keeps its handle, so that the name stays taken), or its owner has
-    // ended: it is taken, without waiting.
-    if (!m_mutexOwned) {
+    // ended. (Within one thread the wait would always succeed: a mutex counts its owner's
+    // acquisitions, so only a caller that expects a hand-over asks.)
+    if (!m_mutexOwned && takeOver) {
         const DWORD r = Wait(h, 0);
         m_mutexOwned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }

@@ -61,7 +61,7 @@ public:
     Status Done(BOOL ok, const char* what, const char* subject);
 
     bool GetModuleFileName(char* buffer, size_t cap) override;
-    MutexResult CreateInstanceMutex(const char* name) override;
+    MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) override;
     void ReleaseInstanceMutex() override;
     void Sleep(uint32_t milliseconds) override;
     bool GetVersionEx(bool extended, OsVersion& out) override;
