@@ -42,7 +42,8 @@ demo: package
 	@bash scripts/demo.sh $(OUT)
 
 # What one hands out, in $(BUILD)/release: Install.exe signed, Install.cab verified with --strict,
-# SHA256SUMS and RELEASE.txt. Signs with SIGN_PKCS12= (SIGN_PASS=) or SIGN_CERT= SIGN_KEY=, else
+# the two in quillet-<version>.zip with its winget manifest (RELEASE_URL=, WINGET_ID=;
+# docs/deploying.md), SHA256SUMS and RELEASE.txt. Signs with SIGN_PKCS12= (SIGN_PASS=) or SIGN_CERT= SIGN_KEY=, else
 # with a throwaway certificate made under $(BUILD)/sign, for tests only (scripts/sign.sh).
 release: native win
 	@bash scripts/release.sh $(BUILD)

@@ -22,6 +22,8 @@ short = [("Launch to first page", "first page, small package"),
          ("Launch to completion page, 200 MiB", "install 200 MiB, GUI"),
          ("Work at 200 MiB", "install 200 MiB, EXECUTE on"),
          ("Uninstall from the registered command", "uninstall, GUI")]
+# Drawn when measured: they need the installer's quiet switches.
+optional = [("Quiet installation", "quiet install 200 MiB"), ("Quiet uninstallation", "quiet uninstall")]
 row = re.compile(r"^\| (?P<label>[^|]+?) \| (?P<ratio>[0-9.]+)× \((?P<ours>[0-9.]+) against "
                  r"(?P<peer>[0-9.]+) ms\) \| (?P<verdict>met|MISSED) \|$")
 for line in text.splitlines():
@@ -29,7 +31,7 @@ for line in text.splitlines():
     if not m:
         continue
     limit = re.search(r"≤ ([0-9.]+)×", m["label"])
-    name = next((s for prefix, s in short if m["label"].startswith(prefix)), None)
+    name = next((s for prefix, s in short + optional if m["label"].startswith(prefix)), None)
     # Only targets against NSIS: the first page is also held to the bare themed program.
     if limit and name and "NSIS" in m["label"][limit.end():]:
         bars.append((name, float(m["ours"]), float(m["peer"]), float(limit[1]), "ms"))

@@ -253,6 +253,26 @@ w("| Ours, GUI / NSIS, GUI | %s |" % ratio(ou, nu))
 w("| Ours, GUI / NSIS, silent | %s |" % ratio(ou, su))
 w("")
 
+# ---- 4b. quiet ---------------------------------------------------------------------------
+w("## 4b. Quiet installation and uninstallation of 200 MiB")
+w("")
+w("As a deployment tool starts them: no window, no click, the folder on the command line, launch "
+  "to the process's exit. Ours: `Install.exe /quiet /DIR=\"C:\\Program Files\\Quillet Bench\"`, "
+  "then the registered `\"…\\Install.exe\" -z /quiet`, whose process waits for its temporary copy "
+  "and ends when the files but Install.exe are gone (checked). NSIS MUI2 stored: "
+  "`/S /D=C:\\Program Files\\Quillet Bench NSIS`, then `uninst.exe /S`, whose first process ends "
+  "at once, so launch until its files are gone. Neither makes a shortcut (none chosen). Which "
+  "goes first alternates from round to round.")
+w("")
+qi, qn = stat("quiet-ours", "exit_ms"), stat("quiet-nsis", "exit_ms")
+qu, qnu = stat("quiet-uninst-ours", "exit_ms"), stat("quiet-uninst-nsis", "gone_ms")
+w("| Measure | Ours | NSIS | Ours / NSIS |")
+w("|---|---|---|---:|")
+w("| Quiet installation, launch to exit | %s | %s | %s |" % (qi.fmt(digits=1), qn.fmt(digits=1), ratio(qi, qn)))
+w("| Quiet uninstallation, launch to exit (NSIS: to files gone) | %s | %s | %s |"
+  % (qu.fmt(digits=1), qnu.fmt(digits=1), ratio(qu, qnu)))
+w("")
+
 # ---- 5. memory -----------------------------------------------------------------------------
 w("## 5. Peak memory")
 w("")
@@ -369,6 +389,9 @@ for p, lim, label, o, n in (
 w("| Uninstall from the registered command to files gone, GUI, same clicks: ≤ 0.8× NSIS "
   "uninstaller, GUI | %s (%.1f against %.1f ms) | %s |"
   % (ratio(ou, nu), ou.med if ou.ok else 0, nu.med if nu.ok else 0, at_most(ou, nu, 0.8)))
+w("| Quiet installation, 200 MiB, launch to exit: ≤ 0.8× NSIS's /S /D= | %s | %s |" % against(qi, qn, 0.8))
+w("| Quiet uninstallation, launch to exit: ≤ 0.8× NSIS's uninstaller /S to files gone | %s | %s |"
+  % against(qu, qnu, 0.8))
 if mem_fig is not None:
     lim = pt / MiB + 2
     w("| Peak memory minus a bare Wine GUI process's (themed, as ours): ≤ payload total + 2 MiB | "

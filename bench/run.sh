@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures Install.exe against NSIS installers of equal function and prints one table: both
-# wizards driven through their pages with the same clicks, NSIS's silent mode as a second row.
+# wizards driven through their pages with the same clicks, NSIS's silent mode as a second row,
+# and the quiet installation and uninstallation of both at 200 MiB, as deployment tools run them.
 #
 # Usage: bench/run.sh <build-dir>   (make bench BUILD=<dir> builds the product first)
 #   QB_RUNS=<n>        rounds of every Wine measurement (default 7); the table shows medians
@@ -250,6 +251,35 @@ gui_nsis() {  # gui_nsis <payload> <round>
   fi
 }
 
+# Quiet, as a deployment tool starts them: no window, no click, the folder on the command line.
+# Ours: /quiet /DIR= to its exit; then the registered QuietUninstallString, whose process waits
+# for the copy that does the work, to its exit (Install.exe itself may go a moment later).
+# NSIS: /S /D= to its exit; its uninstaller's first process ends at once, so until its files are
+# gone.
+# A program without the quiet road shows its wizard and is ended by the driver's timeout, five
+# minutes on: when the first try fails, no other is made.
+quiet_road=""
+quiet_ours() {  # quiet_ours <round>
+  local dirw='C:\Program Files\Quillet Bench' f
+  [ "$quiet_road" != failed ] || return 1
+  drive quiet-ours "$1" run "\"C:\\bench\\p200\\Install.exe\" /quiet /DIR=\"$dirw\"" ||
+    { [ -n "$quiet_road" ] || { quiet_road=failed; note "our quiet road failed: not tried again"; }; return 1; }
+  quiet_road=works
+  for f in "${ours_files[@]}"; do
+    [ -f "$ours_dir/$f" ] || { note "round $1: the quiet installation left out $f"; return 1; }
+  done
+  drive quiet-uninst-ours "$1" run "\"$dirw\\Install.exe\" -z /quiet" || return 1
+  for f in "${ours_files[@]}"; do
+    [ "$f" = Install.exe ] || [ ! -e "$ours_dir/$f" ] ||
+      { note "round $1: $f still there when the quiet uninstallation had ended"; return 1; }
+  done
+}
+quiet_nsis() {  # quiet_nsis <round>
+  local dirw='C:\Program Files\Quillet Bench NSIS'
+  drive quiet-nsis "$1" run "C:\\bench\\nsis\\mui2-stored-p200.exe /S /D=$dirw" || return 1
+  drive quiet-uninst-nsis "$1" until-gone "\"$dirw\\uninst.exe\" /S" "$dirw" "${nsis_files[@]}"
+}
+
 if [ -n "$wine_ok" ]; then
   # Unscrambling in the 32-bit build, before the rounds (nothing else of ours runs meanwhile).
   say "unscrambling against memcpy, i686 build under Wine"
@@ -279,6 +309,13 @@ if [ -n "$wine_ok" ]; then
         gui_ours $p "$r" || true; gui_nsis $p "$r" || true
       else
         gui_nsis $p "$r" || true; gui_ours $p "$r" || true
+      fi
+      # The deployment tools' road at 200 MiB: quiet installation into a named folder, launch to
+      # exit, then quiet uninstallation, ours and NSIS's alternately as the wizards are.
+      if [ $p = p200 ]; then
+        clean_installs
+        if [ $((r % 2)) = 1 ]; then quiet_ours "$r" || true; quiet_nsis "$r" || true
+        else quiet_nsis "$r" || true; quiet_ours "$r" || true; fi
       fi
       # NSIS silent, the second row: no window, no page, no click.
       clean_installs

@@ -9,5 +9,9 @@ namespace ql {
 inline constexpr char kOtherSection[] = "OTHER";
 // The folder proposed under Program Files (package/FolderName.h cleans it).
 inline constexpr char kFolderNameKey[] = "FOLDERNAME";
+// The version and the publisher the uninstall entry shows (DisplayVersion, Publisher); the
+// package builder's manifest sets them.
+inline constexpr char kVersionKey[] = "VERSION";
+inline constexpr char kPublisherKey[] = "PUBLISHER";
 
 }  // namespace ql

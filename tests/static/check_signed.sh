@@ -2,7 +2,8 @@
 # The release road as make release takes it without a named certificate, into a folder of its
 # own (a real release in build/release is never overwritten): scripts/release.sh signs
 # Install.exe with a throwaway certificate and verifies it, runs the static checks on the signed
-# file, and builds and verifies the package and its checksums. Here also: signing added nothing
+# file, builds and verifies the package, the zip, its manifest for the Windows package manager and
+# the checksums. Here also: the manifest checked against its schemas; signing added nothing
 # but the signature, and a changed byte breaks it.
 # Usage: tests/static/check_signed.sh <build-dir>   (leaves <build-dir>/release-test)
 set -euo pipefail
@@ -19,6 +20,11 @@ env -u SIGN_PKCS12 -u SIGN_CERT -u SIGN_KEY -u SIGN_PASS -u SIGN_CAFILE -u SIGN_
 # (shown when there; what decides is the release road's own verification above)
 grep -E '^(Current|Calculated) message digest|^Signature verification' "$out/RELEASE.txt" || true
 cat "$out.logs/check.log"
+
+# The manifest for the Windows package manager against the published schemas, which lie beside
+# the clone (../shared, as the CI has them).
+python3 "$root/tests/static/check_winget.py" "$out" "${QL_SHARED:-$root/../shared}/schemas/winget-1.10.0" \
+  "$root/docs/deploying.md" || fail=1
 
 # Signing appends the certificate table and changes only the two header fields that describe
 # it: the PE checksum and the security directory entry. Everything else is the built program.
@@ -55,5 +61,5 @@ if osslsigncode verify -in "$tampered" -CAfile "$build/sign/throwaway-cert.pem" 
   echo "a file changed after signing still verifies"; fail=1
 fi
 rm -f "$tampered"
-[ $fail = 0 ] && echo "signed Install.exe: verifies, only the signature added, static checks pass"
+[ $fail = 0 ] && echo "signed Install.exe: verifies, only the signature added, static checks pass; zip and manifest"
 exit $fail

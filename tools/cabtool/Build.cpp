@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "CabFile.h"
+#include "Findings.h"
 #include "base/Str.h"
 #include "package/PackageFormat.h"
 #include "package/Payload.h"
+#include "package/SetupIni.h"
 
 namespace cabtool {
 
@@ -177,8 +179,18 @@ private:
         return m_lang ? LanguageKey(e) : CommonKey(e);
     }
 
-    // Before the first language: the scramble word or one of the common payloads.
+    // Before the first language: the scramble word, Setup.ini's version or publisher, or one of
+    // the common payloads.
     bool CommonKey(const Entry& e) {
+        if (EqNoCase(e.key, "version") || EqNoCase(e.key, "publisher")) {
+            const bool isVersion = EqNoCase(e.key, "version");
+            std::string& value = isVersion ? m_out.version : m_out.publisher;
+            if (!value.empty()) return Fail(m_where + e.key + " given twice");
+            if (isVersion && !IsDottedVersion(e.value))
+                return Fail(m_where + "bad version " + e.value + " (" + kDottedVersion + ")");
+            value = e.value;
+            return true;
+        }
         if (EqNoCase(e.key, "scramble")) {
             if (!ParseU32(e.value, m_out.scrambleWord))
                 return Fail(m_where + "bad scramble value " + e.value);
@@ -186,7 +198,7 @@ private:
             return true;
         }
         int slot = -1;
-        std::string expected = "scramble";
+        std::string expected = "scramble, version, publisher";
         for (int i = 0; i < ql::kCommonPayloadCount; ++i) {
             if (EqNoCase(e.key, ql::kInstalledFiles[i])) slot = i;
             expected += (i + 1 < ql::kCommonPayloadCount ? ", " : " or ");
@@ -251,6 +263,45 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
     std::string text;
     if (!ReadText(manifestPath, text, error)) return false;
     return ManifestParser(manifestPath, vars, out, error).Parse(text);
+}
+
+// ---- Setup.ini's values
+
+std::string SetOtherValues(const std::string& ini,
+                           const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string eol = ini.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    std::string added;
+    for (const auto& kv : values) added += kv.first + "=" + kv.second + eol;
+    std::string out;
+    bool inOther = false, done = false;
+    for (size_t pos = 0; pos < ini.size();) {
+        size_t nl = ini.find('\n', pos);
+        nl = nl == std::string::npos ? ini.size() : nl + 1;
+        const std::string line = ini.substr(pos, nl - pos);
+        pos = nl;
+        const std::string t = Trim(line);
+        if (!t.empty() && t[0] == '[') {
+            const size_t close = t.find(']');
+            inOther = close != std::string::npos &&
+                      EqNoCase(Trim(t.substr(1, close - 1)), ql::kOtherSection);
+            out += line;
+            if (!inOther) continue;
+            if (out.back() != '\n') out += eol;
+            if (!done) out += added;  // a second [OTHER] title: the profile reads the first
+            done = true;
+            continue;
+        }
+        bool replaced = false;
+        for (const auto& kv : values)
+            replaced = replaced || (inOther && t.find('=') != std::string::npos &&
+                                    EqNoCase(Trim(t.substr(0, t.find('='))), kv.first.c_str()));
+        if (!replaced) out += line;
+    }
+    if (!done) {
+        if (!out.empty() && out.back() != '\n') out += eol;
+        out += "[" + std::string(ql::kOtherSection) + "]" + eol + added;
+    }
+    return out;
 }
 
 // ---- the package
@@ -351,7 +402,46 @@ bool MoveIntoPlace(const std::string& tmpPath, const std::string& outPath, std::
 
 }  // namespace
 
+namespace {
+
+// Setup.ini with the manifest's values, written beside the package and taken from there; it is
+// removed when the package is written (or not).
+bool WriteSetupIni(const Manifest& m, const std::string& iniPath, std::string& error) {
+    std::vector<std::pair<std::string, std::string>> values;
+    if (!m.version.empty()) values.emplace_back(ql::kVersionKey, m.version);
+    if (!m.publisher.empty()) values.emplace_back(ql::kPublisherKey, m.publisher);
+    std::string text;
+    if (!ReadText(m.common[ql::kFileSetupIni], text, error)) {
+        error = m.common[ql::kFileSetupIni] + ": cannot open input file";
+        return false;
+    }
+    text = SetOtherValues(text, values);
+    File f;
+    if (!f.Open(iniPath, "wb") || !f.Write(text.data(), text.size()) || !f.Close()) {
+        std::remove(iniPath.c_str());
+        error = iniPath + ": write failed";
+        return false;
+    }
+    return true;
+}
+
+bool BuildFrom(const Manifest& m, const std::string& outPath, std::string& error);
+
+}  // namespace
+
 bool BuildPackage(const Manifest& m, const std::string& outPath, std::string& error) {
+    if (m.version.empty() && m.publisher.empty()) return BuildFrom(m, outPath, error);
+    Manifest withValues = m;
+    withValues.common[ql::kFileSetupIni] = outPath + ".ini.part";
+    bool ok = WriteSetupIni(m, withValues.common[ql::kFileSetupIni], error) &&
+              BuildFrom(withValues, outPath, error);
+    std::remove(withValues.common[ql::kFileSetupIni].c_str());
+    return ok;
+}
+
+namespace {
+
+bool BuildFrom(const Manifest& m, const std::string& outPath, std::string& error) {
     if (m.languages.size() > static_cast<size_t>(INT32_MAX / ql::kLanguageEntrySize)) {
         error = "too many languages";
         return false;
@@ -391,5 +481,7 @@ bool BuildPackage(const Manifest& m, const std::string& outPath, std::string& er
     }
     return MoveIntoPlace(tmpPath, outPath, error);
 }
+
+}  // namespace
 
 }  // namespace cabtool

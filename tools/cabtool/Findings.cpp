@@ -138,6 +138,27 @@ void DeriveSoftNames(PackageSystem& sys, Findings& out) {
                                Quoted(names.softwareName));
 }
 
+// VERSION and PUBLISHER, which the uninstall entry shows and the deployment tools detect an
+// installation by.
+void ReadEntryValues(PackageSystem& sys, Findings& out) {
+    char version[ql::kMaxPath] = {}, publisher[ql::kMaxPath] = {};
+    ReadOther(sys, ql::kVersionKey, version, out);
+    ReadOther(sys, ql::kPublisherKey, publisher, out);
+    out.names.push_back(std::string("version: ") + (version[0] ? version : "(none)"));
+    out.names.push_back(std::string("publisher: ") + (publisher[0] ? publisher : "(none)"));
+    if (!version[0])
+        out.warnings.push_back(
+            "[OTHER] VERSION is missing or empty: the uninstall entry shows no version");
+    else if (!IsDottedVersion(version))
+        out.warnings.push_back("VERSION " + Quoted(version) +
+                               " is not a version the deployment "
+                               "tools can compare (" +
+                               kDottedVersion + ")");
+    if (!publisher[0])
+        out.warnings.push_back(
+            "[OTHER] PUBLISHER is missing or empty: the uninstall entry shows no publisher");
+}
+
 // Reads up to n bytes at position at of a payload, unscrambled; fewer at its end.
 using PayloadReader = std::function<size_t(uint32_t at, uint8_t* buf, size_t n)>;
 
@@ -181,6 +202,22 @@ std::string PeProblem(const PayloadReader& read, bool wantDll) {
 std::string Mib(uint64_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
 
 }  // namespace
+
+bool IsDottedVersion(const std::string& v) {
+    int numbers = 0;
+    size_t digits = 0;
+    for (size_t i = 0; i <= v.size(); ++i) {
+        if (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+            if (++digits > 5) return false;
+        } else if (i == v.size() || v[i] == '.') {
+            if (digits == 0 || ++numbers > 4) return false;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 Held HeldBytes(const Package& pkg) {
     Held held;
@@ -258,6 +295,7 @@ bool Examine(const Package& pkg, uint32_t acp, Findings& out, std::string& error
     PackageSystem sys(acp, ini);
     DeriveFolder(sys, out);
     DeriveSoftNames(sys, out);
+    ReadEntryValues(sys, out);
     const Held held = HeldBytes(pkg);
     char line[256];
     std::snprintf(line, sizeof line,

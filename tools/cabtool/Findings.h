@@ -18,6 +18,11 @@ struct Findings {
     std::vector<std::string> warnings;  // without the "warning: " prefix
 };
 
+// A version the deployment tools can order: one to four numbers of at most five digits, joined
+// by dots (1.0.0), as their detection rules compare DisplayVersion.
+bool IsDottedVersion(const std::string& v);
+constexpr const char kDottedVersion[] = "expected numbers joined by dots, like 1.0.0";
+
 // What the installer holds in memory, by system. It holds every payload whole, in one block of
 // address space each; the system's own mappings cut the space into free areas, and no block spans
 // two, so one payload meets a lower wall than a sum of them. Measured under Wine 8 with

@@ -32,19 +32,22 @@ const char kUsage[] =
     "\n"
     "build    writes a setup package from a manifest (see demo/package.manifest): the five\n"
     "         common payloads and, per [language] section, langid or codepage, library and\n"
-    "         licence. ${NAME} in a path is replaced by a --set value; relative paths are taken\n"
-    "         from the manifest's folder. --scramble overrides the manifest's scramble word.\n"
+    "         licence; version and publisher set Setup.ini's [OTHER] VERSION= and PUBLISHER=.\n"
+    "         ${NAME} is replaced by a --set value (${VERSION}: the project's version unless\n"
+    "         set); relative paths are taken from the manifest's folder. --scramble overrides\n"
+    "         the manifest's scramble word.\n"
     "list     prints the header and language table; with --lcid and --acp also the entry the\n"
     "         installer would choose on such a system, and by which pass.\n"
     "verify   makes every check the installer makes, for every language entry, and prints\n"
-    "         the default folder, link name and uninstall entry the installer derives from\n"
-    "         Setup.ini on a system of ANSI code page N (default 1252), with Program Files\n"
-    "         assumed at C:\\Program Files. Warns when FOLDERNAME or SOFTNAME is changed or\n"
-    "         replaced by a default, when a licence is not RTF, when quillet.exe is not a\n"
-    "         32-bit Windows program or a language library not a 32-bit Windows DLL, and\n"
-    "         when one payload or all of them held at once exceed what the installer can\n"
-    "         hold in memory on 32-bit Windows and Windows 98 SE, or on any system (build\n"
-    "         warns then too).\n"
+    "         the default folder, link name, uninstall entry, version and publisher the\n"
+    "         installer derives from Setup.ini on a system of ANSI code page N (default 1252),\n"
+    "         with Program Files assumed at C:\\Program Files. Warns when FOLDERNAME or\n"
+    "         SOFTNAME is changed or replaced by a default, when VERSION is missing or not\n"
+    "         numbers joined by dots, when PUBLISHER is missing, when a licence is not RTF,\n"
+    "         when quillet.exe is not a 32-bit Windows program or a language library not a\n"
+    "         32-bit Windows DLL, and when one payload or all of them held at once exceed\n"
+    "         what the installer can hold in memory on 32-bit Windows and Windows 98 SE, or\n"
+    "         on any system (build warns then too).\n"
     "extract  writes the unscrambled payloads under their installed names, the licence as\n"
     "         licence.rtf. With --lcid/--acp the chosen entry's files go beside the common ones;\n"
     "         without, each entry goes into its own folder entryI-idN or entryI-cpN.\n"
@@ -200,6 +203,8 @@ int CmdBuild(int argc, char** argv) {
     std::string error;
     if (!ParseOptions(argc, argv, 2, kBuildOptions, false, o, error)) return Usage(error);
     if (o.files.size() < 2) return Usage("build needs a manifest and an output file");
+    // The project's version, for a manifest's "version = ${VERSION}"; --set overrides it.
+    o.vars.emplace("VERSION", QL_VERSION_STRING);
     Manifest m;
     if (!ParseManifest(o.files[0], o.vars, m, error)) return Fail(error);
     if (o.haveScramble) {

@@ -37,7 +37,9 @@ sys.stdout.buffer.write(bytes(dos) + b"PE\0\0" +
                         struct.pack("<HHIIIHH", machine, 1, 0, 0, 0, 224, flags) + bytes(opt))
 P
 }
-ini() { printf '[OTHER]\r\n'; for l; do printf '%s\r\n' "$l"; done; }  # ini <KEY=VALUE>...
+# ini <KEY=VALUE>...: [OTHER] with these and then a version and a publisher, which the keys
+# given first override (the first of a key is the one read).
+ini() { printf '[OTHER]\r\n'; for l; do printf '%s\r\n' "$l"; done; printf 'VERSION=0.9\r\nPUBLISHER=Q\r\n'; }
 
 # Inputs: a payload larger than one 64 KiB chunk, all 256 byte values, a path with a blank,
 # and one file named by two languages (stored once). The program, the language libraries, the
@@ -90,6 +92,18 @@ if cmp -s <(tail -c +121 out/a.cab | head -c 64) <(head -c 64 in/app.exe); then
 # The repeated file is stored once: 48 + 3*24 + the distinct inputs.
 want=$((48 + 72 + $(cat in/app.exe in/Setup.ini "in/sub dir/9x.dll" in/nt.dll in/Backup.ini in/en.dll in/en.rtf in/cn.dll in/cn.rtf | wc -c)))
 [ "$(wc -c < out/a.cab)" = "$want" ] || { echo "FAIL: size $(wc -c < out/a.cab), expected $want"; fails=$((fails+1)); }
+
+# The manifest's version and publisher replace Setup.ini's own, the rest of it kept as it was.
+# shellcheck disable=SC2016  # a sed script, not shell
+sed 's/^scramble = .*/&\nversion = ${VERSION}\npublisher = Someone Else/' in/pkg.manifest > in/vp.manifest
+check "build with version" 0 "$tool" build in/vp.manifest out/vp.cab --set "EXTRA=$work/in"
+check "verify with version" 0 "$tool" verify --strict out/vp.cab
+if ! grep -qx "version: $version" cmd.out || ! grep -qx 'publisher: Someone Else' cmd.out; then
+  echo "FAIL: verify lacks the manifest's version $version and publisher"; cat cmd.out; fails=$((fails+1)); fi
+check "extract with version" 0 "$tool" extract out/vp.cab out/vp
+if ! cmp -s out/vp/Setup.ini <(ini "VERSION=$version" 'PUBLISHER=Someone Else' FOLDERNAME=Quillet SOFTNAME=Quillet.exe |
+    head -5) || [ -e out/vp.cab.ini.part ]; then
+  echo "FAIL: Setup.ini with the manifest's values"; cat -A out/vp/Setup.ini; fails=$((fails+1)); fi
 
 check "extract zh-CN" 0 "$tool" extract --lcid 0x0804 out/a.cab --acp=936 out/cn
 cmp -s in/cn.dll out/cn/quillet.dll || { echo "FAIL: zh-CN library"; fails=$((fails+1)); }
@@ -166,7 +180,7 @@ spoils=(
   '/^licence = cn.rtf/d|1|language Chinese needs'  '/^\[language/,$d|1|no [language] section'
   '/^Backup.ini = /d|1|no Backup.ini given'       's/^langid = 9/langid = abc/|1|bad number abc'
   's/^# test package/just words/|1|:1: expected KEY = VALUE'   's/^library = cn.dll/library = /|1|empty value for library'
-  's/{EXTRA}/{EXTRA/|1|undefined variable ${EXTRA/nt.dll'
+  's/{EXTRA}/{EXTRA/|1|undefined variable ${EXTRA/nt.dll'  's/^scramble = .*/&\nversion = 1.x/|1|:3: bad version 1.x'
   '/^scramble = /d|0|scrambleWord 0x1F3C19E5 (scramble byte 0xA5)'
   '|0|scrambleWord 0x00000009|in/spoilt.manifest out/s.cab --scramble 9'
   '|2|bad --scramble 0xZZ|in/spoilt.manifest out/s.cab --scramble 0xZZ'
@@ -268,6 +282,9 @@ cases=(
   '1252|Setup.ini|ini "$(printf "FOLDERNAME=Q\x95\x5c")" SOFTNAME=Quillet.exe|is cleaned to "Q'
   '1252|Setup.ini|ini FOLDERNAME=Quillet "SOFTNAME=$(printf %0255d 0) .e"|the link name does not fit a path: no shortcut'
   '1252|Setup.ini|ini FOLDERNAME=Quillet "SOFTNAME=Quillet .exe"|SOFTNAME "Quillet .exe" is changed: the installer uses "Quillet"'
+  '1252|Setup.ini|ini FOLDERNAME=Quillet SOFTNAME=Quillet.exe VERSION=|VERSION is missing or empty'
+  '1252|Setup.ini|ini FOLDERNAME=Quillet SOFTNAME=Quillet.exe VERSION=1.0-beta|VERSION "1.0-beta" is not a version'
+  '1252|Setup.ini|ini FOLDERNAME=Quillet SOFTNAME=Quillet.exe PUBLISHER=|PUBLISHER is missing or empty'
   '1252|en.rtf|printf "plain text"|entry 0 (language id 9): the licence text is not RTF'
   '1252|app.exe|printf "MZ%062d" 0|(quillet.exe) is not a 32-bit Windows program: no PE header'
   '1252|app.exe|head -c 5000 /dev/urandom|(quillet.exe) is not a 32-bit Windows program: no MZ header'
