@@ -206,10 +206,7 @@ winc() { local p=${1#"$c"/}; printf 'C:\\%s' "${p//\//\\}"; }
 # Setup.ini record, three links to quillet.exe (-s for the Startup one) and the uninstall entry.
 check_installed() {  # check_installed <scenario name>
   local f ex=$work/extract-$L_NAME
-  rm -rf "$ex"
-  if ! "${cabtool[@]}" extract "$cabtool_pkg" "$(cabtool_path "$ex")" --lcid "$L_LCID" --acp "$L_ACP" >/dev/null 2>&1; then
-    why="cabtool extract failed"; return 1
-  fi
+  extract_package "$package" "$ex" || { why="cabtool extract failed"; return 1; }
   local ini=$install_dir/Setup.ini
   [ -f "$ini" ] || { why="no Setup.ini"; return 1; }
   # The payload's own lines stay; the run adds its INSTALL record.
@@ -253,27 +250,25 @@ expect() {
 # The seven files, the links and the uninstall entry are gone; the folder and the Uninstall key
 # stay.
 check_uninstalled() {  # check_uninstalled <scenario name>
-  local f
-  {
-    # shellcheck disable=SC2086
-    expect expect-no-file "$QL_FOLDER" $ql_installed_files
-    echo "expect-file \"$QL_FOLDER\""
-    for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
-    echo "expect-no-key \"$uninstall_root\\$soft_name\""
-    echo "expect-key \"$uninstall_root\""
-  } >"$work/verify.scn"
-  verify "$1"
+  # shellcheck disable=SC2086
+  nothing_installed_after "$1" "$QL_FOLDER" "$(expect expect-no-file "$QL_FOLDER" $ql_installed_files)" \
+    "expect-file \"$QL_FOLDER\"" "expect-key \"$uninstall_root\""
 }
 
 # ---- the scenarios ---------------------------------------------------------------------------
 
+# unchanged <name> <scenario>: the scenario passes and nothing is written (the caller's variables
+# before the call reach the driver).
+unchanged() {
+  snapshot "$work/before.snap"
+  drive "$1" "$2" || return 1
+  nothing_written "$work/before.snap"
+}
+
 # startup_refused <scenario-name> <message> [exe]: one box with the message, the process ends,
 # nothing is written.
 startup_refused() {
-  local msg=$1 exe_path=${2:-'C:\setup\Install.exe'} name=$3
-  snapshot "$work/before.snap"
-  QL_EXE=$exe_path drive "$name" "$(message_scn "$msg")" || return 1
-  nothing_written "$work/before.snap"
+  QL_EXE=${2:-'C:\setup\Install.exe'} unchanged "$3" "$(message_scn "$1")"
 }
 
 # The start-up scenario with the expected message written into it: texts other than ASCII do not
@@ -323,80 +318,47 @@ other_name() {
   startup_refused "{T:IDS_NO_CAB}" 'C:\renamed\setup.exe' "$1"
 }
 
-os_refused() {  # os_refused <mode> <name>
-  ql_set_version "$1"
-  startup_refused "{T:IDS_BAD_OS}" 'C:\setup\Install.exe' "$2"
+# in_version <mode> <command...>: the command with Wine reporting that Windows version.
+in_version() {
+  ql_set_version "$1"; shift
+  "$@"
   local rc=$?
   ql_restore_version
   return "$rc"
 }
-
-os_accepted() {  # os_accepted <mode> <name>
-  ql_set_version "$1"
-  snapshot "$work/before.snap"
-  drive "$2" "$here/scenarios/startup-quit.scn"
-  local rc=$?
-  ql_restore_version
-  [ "$rc" = 0 ] || return 1
-  nothing_written "$work/before.snap"
-}
-
-
-second_instance() {
-  snapshot "$work/before.snap"
-  drive "$1" "$here/scenarios/second-instance.scn" || return 1
-  nothing_written "$work/before.snap"
-}
+os_refused() { in_version "$1" startup_refused "{T:IDS_BAD_OS}" 'C:\setup\Install.exe' "$2"; }
+os_accepted() { in_version "$1" unchanged "$2" startup-quit; }
+win98se_options() { in_version win98 unchanged "$2" "$1"; }  # win98se_options <scenario> <name>
+second_instance() { unchanged "$1" second-instance; }
 
 no_write_scenario() {  # no_write_scenario <scn> <name>
-  snapshot "$work/before.snap"
-  QL_LICENCE_MARKER=$L_MARKER drive "$2" "$here/scenarios/$1.scn" || return 1
-  nothing_written "$work/before.snap" || return 1
+  QL_LICENCE_MARKER=$L_MARKER unchanged "$2" "$1" || return 1
   # an installing process hands nothing over for deletion when it ends
   [ -z "$(pending_deletes)" ] || { why="files marked for deletion: $(pending_deletes)"; return 1; }
 }
 
-win98se_options() {  # win98se_options <scenario> <name>
-  ql_set_version win98
-  snapshot "$work/before.snap"
-  drive "$2" "$here/scenarios/$1.scn"
-  local rc=$?
-  ql_restore_version
-  [ "$rc" = 0 ] || return 1
-  nothing_written "$work/before.snap"
-}
-
-install_all() {
-  drive "$1" "$here/scenarios/install-all.scn" || return 1
+# installs <name> <scenario>: the scenario passes and leaves the whole installation.
+installs() {
+  drive "$1" "$2" || return 1
   check_installed "$1"
 }
+install_all() { installs "$1" install-all; }
 
 uninstall_quit() {
-  local arg
-  arg="-u\"C:\\Program Files\\$folder_name\\\""
   rm -f "$c/setup/Install.cab"   # this mode needs no package
-  snapshot "$work/before.snap"
-  QL_ARG=$arg drive "$1" "$here/scenarios/uninstall-quit.scn"
+  QL_ARG=$(uninstall_arg) unchanged "$1" uninstall-quit
   local rc=$?
-  nothing_written "$work/before.snap"
-  local written=$?
   cp "$package" "$c/setup/Install.cab"
-  [ "$rc" = 0 ] && [ "$written" = 0 ] || return 1
+  [ "$rc" = 0 ] || return 1
   # started directly with -u, it hands its own file over for deletion all the same
   case $(pending_deletes) in *'setup\Install.exe'*) ;; *) why="C:\setup\Install.exe is not marked for deletion ($(pending_deletes))"; return 1 ;; esac
   check_installed "$1"
 }
 
-reinstall() {
-  drive "$1" "$here/scenarios/reinstall.scn" || return 1
-  check_installed "$1"
-}
+reinstall() { installs "$1" reinstall; }
 
 uninstall_roundtrip() {
-  local cmd
-  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
-  [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
-  QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  road_uninstall "$1" || return 1
   check_uninstalled "$1" || return 1
   # the copy that ran is hidden in the temporary folder and marked for deletion at the next start
   local pending
@@ -407,39 +369,21 @@ uninstall_roundtrip() {
 }
 
 uninstall_missing_file() {
-  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$1" || return 1
+  installs "$1-install" install-all || return 1
   rm -f "$install_dir/Backup.ini"
-  local arg="-u\"C:\\Program Files\\$folder_name\\\""
-  QL_ARG=$arg drive "$1" "$here/scenarios/uninstall-missing-file.scn" || return 1
+  QL_ARG=$(uninstall_arg) drive "$1" uninstall-missing-file || return 1
   check_uninstalled "$1"
 }
 
 uninstall_arg() { printf '%s' "-u\"C:\\Program Files\\$folder_name\\\""; }
 
-second_instance_uninstall() {
-  snapshot "$work/before.snap"
-  QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/second-instance-uninstall.scn" || return 1
-  nothing_written "$work/before.snap"
-}
-
-cmdline_install_mode() {
-  snapshot "$work/before.snap"
-  drive "$1" "$here/scenarios/cmdline-install-mode.scn" || return 1
-  nothing_written "$work/before.snap"
-}
-
-cmdline_uninstall_forms() {
-  snapshot "$work/before.snap"
-  QL_PLAIN='C:\Apps\Quillet' drive "$1" "$here/scenarios/cmdline-uninstall-forms.scn" || return 1
-  nothing_written "$work/before.snap"
-}
+second_instance_uninstall() { QL_ARG=$(uninstall_arg) unchanged "$1" second-instance-uninstall; }
+cmdline_install_mode() { unchanged "$1" cmdline-install-mode; }
+cmdline_uninstall_forms() { QL_PLAIN='C:\Apps\Quillet' unchanged "$1" cmdline-uninstall-forms; }
 
 uninstall_locked() {
-  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$1" || return 1
-  QL_ARG=$(uninstall_arg) QL_DIR="C:\\Program Files\\$folder_name" \
-    drive "$1" "$here/scenarios/uninstall-locked-files.scn" || return 1
+  installs "$1-install" install-all || return 1
+  QL_ARG=$(uninstall_arg) drive "$1" uninstall-locked-files || return 1
   {
     expect expect-file "$QL_FOLDER" quillet.exe paxlib9x.dll quillet.dll   # the locked ones
     expect expect-no-file "$QL_FOLDER" Setup.ini paxlibnt.dll Backup.ini Install.exe
@@ -489,19 +433,13 @@ foreign_entry_kept() {
 }
 
 language_run() {  # language_run <name>
-  local scn arg
-  scn=$here/scenarios/language.scn
-  arg="-u\"C:\\Program Files\\$folder_name\\\""
   # the IDS_NO_CAB box, from a copy whose own package name does not exist
   cp "$exe" "$c/setup/nocab.exe"
-  snapshot "$work/before.snap"
-  QL_EXE='C:\setup\nocab.exe' drive "$1" "$(message_scn "{T:IDS_NO_CAB}")" || return 1
-  nothing_written "$work/before.snap" || return 1
-  QL_ARG=$arg QL_LICENCE_MARKER=$L_MARKER drive "$1" "$scn" || return 1
+  startup_refused "{T:IDS_NO_CAB}" 'C:\setup\nocab.exe' "$1" || return 1
+  QL_ARG=$(uninstall_arg) QL_LICENCE_MARKER=$L_MARKER drive "$1" language || return 1
   # the installation in this language wrote this language's library
   local ex=$work/extract-$L_NAME
-  rm -rf "$ex"
-  "${cabtool[@]}" extract "$cabtool_pkg" "$(cabtool_path "$ex")" --lcid "$L_LCID" --acp "$L_ACP" >/dev/null 2>&1
+  extract_package "$package" "$ex"
   cmp -s "$ex/quillet.dll" "$install_dir/quillet.dll" || { why="quillet.dll is not the $L_NAME library"; return 1; }
   # only the Startup shortcut was chosen: one link, one record
   [ -f "$startup_dir/$soft_name.lnk" ] || { why="no Startup link"; return 1; }
@@ -514,41 +452,22 @@ language_run() {  # language_run <name>
 }
 
 # On Windows 98 SE the new-folder dialog refuses the name of a folder that exists there.
-win98se_folder_exists() {
-  mkdir -p "$c/setup/Existing"
-  win98se_options win98se-new-folder-exists "$1"
-}
+win98se_folder_exists() { mkdir -p "$c/setup/Existing"; win98se_options win98se-new-folder-exists "$1"; }
 
 # ---- closing and cancelling at every point ---------------------------------------------------
 
 # Windows 98 SE: the close under the older browse dialog, the new-folder dialog and its box.
-close_win98se() {
-  mkdir -p "$c/setup/Existing"
-  win98se_options close-new-folder-win98se "$1"
-}
+close_win98se() { mkdir -p "$c/setup/Existing"; win98se_options close-new-folder-win98se "$1"; }
 
 # EXECUTE and the close box at once: the installation is complete, then the wizard ends.
-execute_then_close() {
-  drive "$1" "$here/scenarios/execute-then-close.scn" || return 1
-  check_installed "$1"
-}
+execute_then_close() { installs "$1" execute-then-close; }
 
 # Over that installation: the close under the overwrite question, answered No then Yes.
-close_under_box() {
-  snapshot "$work/before.snap"
-  drive "$1" "$here/scenarios/close-under-box.scn" || return 1
-  nothing_written "$work/before.snap" || return 1
-  check_installed "$1"
-}
+close_under_box() { unchanged "$1" close-under-box && check_installed "$1"; }
 
 # Uninstall mode, closed from its page: nothing is removed (it hands its own file over for
 # deletion at the next start, which is why it runs last in its group).
-close_uninstall_page() {
-  snapshot "$work/before.snap"
-  QL_ARG=$(uninstall_arg) drive "$1" "$here/scenarios/close-uninstall-page.scn" || return 1
-  nothing_written "$work/before.snap" || return 1
-  check_installed "$1"
-}
+close_uninstall_page() { QL_ARG=$(uninstall_arg) unchanged "$1" close-uninstall-page && check_installed "$1"; }
 
 # Uninstall mode, EXECUTE and the close box at once: the uninstallation is complete.
 uninstall_execute_then_close() {
@@ -558,15 +477,15 @@ uninstall_execute_then_close() {
 
 # ---- installation failures, each in a fresh prefix -----------------------------------------------
 
-ql_dir() { printf 'C:\\Program Files\\%s' "$folder_name"; }
-
-# Nothing of an installation beyond what is named: no links, no uninstall entry, no Install.exe.
-nothing_installed_after() {  # nothing_installed_after <scenario name> <Windows folder>
+# Nothing of an installation beyond what is named: no links, no uninstall entry, no Install.exe;
+# and the further check lines given.
+nothing_installed_after() {  # nothing_installed_after <scenario name> <Windows folder> [line...]
   local f
   {
     for f in "$startup_dir" "$programs_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
     echo "expect-no-file \"$2\\Install.exe\""
     echo "expect-no-key \"$uninstall_root\\$soft_name\""
+    [ $# -le 2 ] || printf '%s\n' "${@:3}"
   } >"$work/verify.scn"
   verify "$1"
 }
@@ -575,18 +494,14 @@ nothing_installed_after() {  # nothing_installed_after <scenario name> <Windows 
 install_fail_file_as_folder() {
   mkdir -p "$c/Program Files"
   printf 'a file, not a folder' >"$install_dir"
-  snapshot "$work/before.snap"
-  drive "$1" "$here/scenarios/install-fail-file-as-folder.scn" || return 1
-  nothing_written "$work/before.snap" || return 1
+  unchanged "$1" install-fail-file-as-folder || return 1
   [ "$(cat "$install_dir")" = 'a file, not a folder' ] || { why="the file in the folder's place changed"; return 1; }
 }
 
 # The Program Files folder, and so the default folder's parent, does not exist.
 install_fail_missing_parent() {
   wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d 'C:\No Such Parent' /f >/dev/null 2>&1
-  snapshot "$work/before.snap"
-  QL_FOLDER="C:\\No Such Parent\\$folder_name" drive "$1" "$here/scenarios/install-fail-missing-parent.scn" || return 1
-  nothing_written "$work/before.snap" || return 1
+  QL_FOLDER="C:\\No Such Parent\\$folder_name" unchanged "$1" install-fail-missing-parent || return 1
   [ -e "$c/No Such Parent" ] && { why="the missing parent was made"; return 1; }
   return 0
 }
@@ -603,7 +518,7 @@ install_fail_locked() {
   local ex=$work/extract-locked f
   mkdir -p "$install_dir"
   printf 'held by another program' >"$install_dir/Backup.ini"
-  QL_DIR=$(ql_dir) drive "$1" "$here/scenarios/install-fail-locked.scn" || return 1
+  drive "$1" install-fail-locked || return 1
   extract_package "$package" "$ex" || { why="cabtool extract failed"; return 1; }
   for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll; do
     cmp -s "$ex/$f" "$install_dir/$f" || { why="$f, written before the locked file, is not complete"; return 1; }
@@ -858,8 +773,7 @@ roundtrip_reboot() {
 uninstall_foreign_paths() {
   # files that the locked-files scenario could not remove would raise the overwrite question
   rm -rf "$install_dir"
-  drive "$1-install" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$1" || return 1
+  installs "$1-install" install-all || return 1
   local ini=$install_dir/Setup.ini win_ini=$c/windows/win.ini sum
   printf 'not a shortcut' >"$c/victim.txt"
   [ -f "$win_ini" ] || printf '[windows]\r\n' >"$win_ini"
@@ -877,9 +791,7 @@ for l in lines:
 open(p, "wb").write("\r\n".join(out).encode("latin-1"))
 PY
   [ "$(ini_value "$ini" INSTALL STARTUP)" = 'C:\victim.txt' ] || { why="Setup.ini edit did not take"; return 1; }
-  local cmd
-  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
-  QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  road_uninstall "$1" || return 1
   [ "$(cat "$c/victim.txt" 2>/dev/null)" = 'not a shortcut' ] || { why="C:\\victim.txt was removed"; return 1; }
   [ "$(md5sum <"$win_ini" 2>/dev/null)" = "$sum" ] || { why="C:\\windows\\win.ini was removed or changed"; return 1; }
   [ -e "$programs_dir/$soft_name.lnk" ] && { why="the recorded Programs link is still there"; return 1; }
@@ -932,16 +844,8 @@ names_roundtrip() {
   for f in "$startup_dir/$4" "$programs_dir/$4" "$desktop_dir/$4" "$c/Program Files/$3/Install.exe"; do
     [ -f "$f" ] || { why="$f was not made"; return 1; }
   done
-  local cmd
-  cmd=$(reg_value "$uninstall_root\\$5" UninstallString)
-  [ -n "$cmd" ] || { why="no uninstall entry '$5'"; return 1; }
-  QL_UNINSTALL_CMD=$cmd drive "$6" "$here/scenarios/uninstall-roundtrip.scn" || return 1
-  snapshot "$work/after.snap"
-  local d
-  d=$(diff "$work/before.snap" "$work/after.snap" | grep '^[<>]' |
-      grep -v -e "^> \./Program Files/$3\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' |
-      head -5 | tr '\n' ' ')
-  [ -z "$d" ] || { why="left or removed: $d"; return 1; }
+  road_uninstall "$6" "$5" || return 1
+  left_since "$work/before.snap" "$3"
 }
 
 # The install-then-uninstall round trip through the registered command in one Windows version.
@@ -953,19 +857,15 @@ names_roundtrip() {
 # WININIT.INI line follows, which the unit and contract tests cover); Wine's can, in any mode.
 version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   ql_set_version "$1"
-  drive "$2" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$2" || return 1
-  local cmd
-  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
-  [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
+  installs "$2" install-all || return 1
   # Windows 98 SE deletes at its next start what WININIT.INI's [rename] section names "NUL=":
   # another program's line there stays beside the copy's.
   local wininit=$c/windows/wininit.ini
   if [ "$1" = win98 ]; then
     printf '[rename]\r\nNUL=C:\\OTHER.TMP\r\n' >"$wininit"
-    QL_UNINSTALL_CMD=$cmd QL_LINK=$(road_link) drive "$2" "$here/scenarios/uninstall-ended-restarted.scn" || return 1
+    QL_LINK=$(road_link) road_uninstall "$2" "" uninstall-ended-restarted || return 1
   else
-    QL_UNINSTALL_CMD=$cmd drive "$2" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+    road_uninstall "$2" || return 1
   fi
   check_uninstalled "$2" || return 1
   if [ "$1" = win98 ]; then
@@ -992,56 +892,56 @@ version_roundtrip() {  # version_roundtrip <wine version> <scenario>
 # The Startup link of the test package, in Windows form.
 road_link() { winc "$startup_dir/$soft_name.lnk"; }
 
-# road_uninstall <name>: the registered command, run to its end.
+# road_uninstall <name> [entry] [scenario]: the command registered under the entry (by default
+# the test package's), run by the scenario (by default to its end).
 road_uninstall() {
   local cmd
-  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
-  [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
-  QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn"
+  cmd=$(reg_value "$uninstall_root\\${2:-$soft_name}" UninstallString)
+  [ -n "$cmd" ] || { why="no UninstallString registered under '${2:-$soft_name}'"; return 1; }
+  QL_UNINSTALL_CMD=$cmd drive "$1" "${3:-uninstall-roundtrip}"
+}
+
+# left_since <before-snapshot> <folder under Program Files>: the disk and the uninstall entries
+# are as in the snapshot, but for that folder and the temporary copies.
+left_since() {
+  snapshot "$work/after.snap"
+  local d
+  d=$(diff "$1" "$work/after.snap" | grep '^[<>]' |
+      grep -v -e "^> \./Program Files/$2\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' | head -5 | tr '\n' ' ')
+  [ -z "$d" ] || { why="left or removed: $d"; return 1; }
 }
 
 # road_nothing_left <name>: the disk and the uninstall entries are as before the road's first run,
 # but for the folder and the temporary copies, each of which is marked for deletion.
 road_nothing_left() {
   check_uninstalled "$1" || return 1
-  snapshot "$work/after.snap"
-  local d n pending
-  d=$(diff "$work/road-before.snap" "$work/after.snap" | grep '^[<>]' |
-      grep -v -e "^> \./Program Files/$folder_name\$" -e '/Temp/QLT[^/]*\.tmp [0-9]*$' | head -5 | tr '\n' ' ')
-  [ -z "$d" ] || { why="left or removed: $d"; return 1; }
+  left_since "$work/road-before.snap" "$folder_name" || return 1
+  local n pending
   pending=$(pending_deletes)
   for n in $(qlt_copies); do
     case $pending in *"$n"*) ;; *) why="$n is not marked for deletion"; return 1 ;; esac
   done
 }
 
-# All three shortcuts, then again into the folder with none: the uninstallation removes the
-# shortcuts of the first run too.
-road_reinstall_fewer() {
+# road_over <name> <scenario>: the scenario, then an installation with no shortcut into the same
+# folder, then the uninstallation; nothing is left.
+road_over() {
   snapshot "$work/road-before.snap"
-  drive "$1" "$here/scenarios/install-all.scn" || return 1
-  drive "$1" "$here/scenarios/install-none-over.scn" || return 1
+  drive "$1" "$2" || return 1
+  drive "$1" install-none-over || return 1
   road_uninstall "$1" || return 1
   road_nothing_left "$1"
 }
-
-# An installation ended by force after its first shortcut, run again to the end with none, then
-# uninstalled.
-road_install_ended() {
-  snapshot "$work/road-before.snap"
-  QL_LINK=$(road_link) drive "$1" "$here/scenarios/install-ended-after-link.scn" || return 1
-  drive "$1" "$here/scenarios/install-none-over.scn" || return 1
-  road_uninstall "$1" || return 1
-  road_nothing_left "$1"
-}
+# All three shortcuts first: the uninstallation removes the shortcuts of the first run too.
+road_reinstall_fewer() { road_over "$1" install-all; }
+# An installation ended by force after its first shortcut first.
+road_install_ended() { QL_LINK=$(road_link) road_over "$1" install-ended-after-link; }
 
 # An uninstallation ended by force after its first shortcut, then started again from the folder.
 road_uninstall_ended() {
   snapshot "$work/road-before.snap"
   drive "$1" "$here/scenarios/install-all.scn" || return 1
-  local cmd
-  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
-  QL_UNINSTALL_CMD=$cmd QL_LINK=$(road_link) drive "$1" "$here/scenarios/uninstall-ended-restarted.scn" || return 1
+  QL_LINK=$(road_link) road_uninstall "$1" "" uninstall-ended-restarted || return 1
   road_nothing_left "$1"
 }
 
@@ -1073,7 +973,6 @@ if [ -z "$blocked" ]; then
   if ! make_package "$package" 'Quillet:E2E' 'Quillet Test.v1' $'[KEEP]\r\nNOTE=left alone\r\n'; then
     blocked="blocked: the test package could not be built (see e2e/logs/cabtool.log)"
   fi
-  cabtool_pkg=$(cabtool_path "$package")
 fi
 # One X server holds every screen size tried: what the installer sees is the size of its prefix's
 # Wine desktop.
@@ -1190,14 +1089,12 @@ signed_verifies() {  # signed_verifies <file> <scenario name>
 }
 signed_steps() {
   signed_verifies "$c/setup/Install.exe" "$1" || { why="the signed Install.exe does not verify"; return 1; }
-  drive "$1" "$here/scenarios/install-all.scn" || return 1
-  check_installed "$1" || return 1   # Install.exe in the folder is byte for byte $exe, the signed file
+  # Install.exe in the folder is byte for byte $exe, the signed file
+  installs "$1" install-all || return 1
   signed_verifies "$install_dir/Install.exe" "$1" || { why="the installed Install.exe does not verify"; return 1; }
-  local cmd copies copy
-  cmd=$(reg_value "$uninstall_root\\$soft_name" UninstallString)
-  [ -n "$cmd" ] || { why="no UninstallString registered"; return 1; }
-  QL_UNINSTALL_CMD=$cmd drive "$1" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  road_uninstall "$1" || return 1
   check_uninstalled "$1" || return 1
+  local copies copy
   # the copy that ran stays hidden in the temporary folder until the next start
   copies=$(find "$user_dir/Temp" -maxdepth 1 -iname 'QLT*.tmp')
   [ "$(grep -c . <<<"$copies")" = 1 ] || { why="not one QLT copy in the temporary folder: $copies"; return 1; }

@@ -26,9 +26,12 @@ struct Cp932 : ::testing::Test {
     void SetUp() override { sys.SetLocale(0x0411, 932); }
 };
 
-TEST_F(Cp932, AddBackslashStepsOverDoubleByteCharacters) {
+// A full buffer (259 bytes and the NUL) is never cut: the call fails and leaves it.
+TEST_F(Cp932, AddBackslashStepsOverDoubleByteCharactersAndNeverCuts) {
+    const std::string full = "C:\\" + std::string(kMaxPath - 6, 'a') + kSo;
     struct Case {
         std::string in, out;
+        bool fits = true;
     };
     const Case cases[] = {
         {"C:\\" + kSo, "C:\\" + kSo + "\\"},
@@ -38,11 +41,13 @@ TEST_F(Cp932, AddBackslashStepsOverDoubleByteCharacters) {
         {"C:\\a\\", "C:\\a\\"},
         {"C:\\a", "C:\\a\\"},
         {"", ""},
+        {full, full, false},
     };
+    ASSERT_EQ(full.size(), kMaxPath - 1);
     for (const Case& c : cases) {
         char buf[kMaxPath];
         std::snprintf(buf, sizeof buf, "%s", c.in.c_str());
-        ASSERT_TRUE(AddBackslashMb(sys, buf, sizeof buf)) << c.in;
+        EXPECT_EQ(AddBackslashMb(sys, buf, sizeof buf), c.fits) << c.in;
         EXPECT_EQ(std::string(buf), c.out) << c.in;
     }
     // Code page 1252 has no lead bytes: 0x83 0x5C is two characters, the last a backslash.
@@ -51,15 +56,6 @@ TEST_F(Cp932, AddBackslashStepsOverDoubleByteCharacters) {
     std::snprintf(buf, sizeof buf, "C:\\%s", kSo.c_str());
     ASSERT_TRUE(AddBackslashMb(sys, buf, sizeof buf));
     EXPECT_EQ(std::string(buf), "C:\\" + kSo);
-}
-
-TEST_F(Cp932, AddBackslashNeverCutsAFullBuffer) {
-    std::string full = "C:\\" + std::string(kMaxPath - 6, 'a') + kSo;  // 259 bytes with the NUL
-    ASSERT_EQ(full.size(), kMaxPath - 1);
-    char buf[kMaxPath];
-    std::memcpy(buf, full.c_str(), full.size() + 1);
-    EXPECT_FALSE(AddBackslashMb(sys, buf, sizeof buf));
-    EXPECT_EQ(std::string(buf), full);
 }
 
 TEST_F(Cp932, UninstallArgumentEndingInTrailByte5CGetsItsBackslash) {

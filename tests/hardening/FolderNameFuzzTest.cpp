@@ -28,21 +28,16 @@ TEST(FolderNameFuzz, CutLeadByteAtTheEndIsDroppedInEveryDoubleByteCodePage) {
         Path file;
         ASSERT_TRUE(file.Join(sys, folder, "quillet.exe"));
         EXPECT_STREQ(file.c_str(), "C:\\Program Files\\abc\\quillet.exe") << acp;
+        // A name made only of a cut lead byte leaves the bare Program Files folder.
+        char lone[kMaxPath] = "\x83";
+        ASSERT_TRUE(ComposeDefaultFolder(sys, "C:\\Program Files", lone, folder, sizeof folder));
+        EXPECT_STREQ(folder, "C:\\Program Files") << acp;
     }
     // In code page 1252 0x83 is a character of its own and stays.
     FakeSystem sys;
     char name[kMaxPath] = "abc\x83";
     ASSERT_TRUE(CleanFolderName(sys, name));
     EXPECT_STREQ(name, "abc\x83");
-}
-
-TEST(FolderNameFuzz, NameMadeOnlyOfACutLeadByteLeavesTheBareProgramFilesFolder) {
-    FakeSystem sys;
-    sys.SetLocale(0x0411, 932);
-    char name[kMaxPath] = "\x83";
-    char folder[kMaxPath];
-    ASSERT_TRUE(ComposeDefaultFolder(sys, "C:\\Program Files", name, folder, sizeof folder));
-    EXPECT_STREQ(folder, "C:\\Program Files");
 }
 
 TEST(FolderNameFuzz, TrailBytesThatLookLikeSeparatorsStayWhileRealOnesAreReplaced) {

@@ -342,42 +342,29 @@ check "hostile Setup.ini: garbage and a missing file gives IDS_CANNOT_DELETE, on
 
 # ---- 5. over-long folders and arguments ------------------------------------------------------
 
-t_long_install_folder() {
-  # "C:\Program Files\" and a name that makes 255 characters: the folder itself fits, the files
-  # behind it do not.
-  local name
-  name=$(printf 'L%.0s' $(seq 238))
+# t_long_folder <length of FOLDERNAME> <scenario> [in]: a package whose FOLDERNAME is that long;
+# the scenario expects the folder "C:\Program Files", with the name in it when "in" is given.
+t_long_folder() {
+  local name msg
+  name=$(printf 'L%.0s' $(seq "$1"))
   make_package "$c/setup/long.cab" "$name" Quillet.exe || { why="cabtool could not build the package"; return 1; }
   cp "$exe" "$c/setup/long.exe"
-  local msg
   # The system's text for ERROR_FILENAME_EXCED_RANGE, line break and all, as the box shows it.
   msg=$(w "$bin/probe.exe" errtext 206; echo x); msg=${msg%x}
   local before=$work/long.snap
   snapshot "$before"
-  QL_EXE='C:\setup\long.exe' QL_FOLDER="C:\\Program Files\\$name" QL_MSG="$msg" drive long-folder long-folder-refused
+  QL_EXE='C:\setup\long.exe' QL_FOLDER="C:\\Program Files${3:+\\$name}" QL_MSG="$msg" drive "long-folder-$1" "$2"
   local rc=$?
   unchanged_since "$before" || rc=1
   rm -f "$c/setup/long.exe" "$c/setup/long.cab"
   return "$rc"
 }
-check "install folder of 255 characters: refused with the system's message, nothing written" t_long_install_folder
-
-t_longer_install_folder() {
-  # A FOLDERNAME that cannot fit at all: the proposal is the bare program-files folder, never a
-  # cut name.
-  local name
-  name=$(printf 'M%.0s' $(seq 290))
-  make_package "$c/setup/longer.cab" "$name" Quillet.exe || { why="cabtool could not build the package"; return 1; }
-  cp "$exe" "$c/setup/longer.exe"
-  local before=$work/longer.snap
-  snapshot "$before"
-  QL_EXE='C:\setup\longer.exe' QL_FOLDER='C:\Program Files' drive longer-folder default-folder
-  local rc=$?
-  unchanged_since "$before" || rc=1
-  rm -f "$c/setup/longer.exe" "$c/setup/longer.cab"
-  return "$rc"
-}
-check "FOLDERNAME of 290 characters: the default folder is the bare program-files folder" t_longer_install_folder
+# "C:\Program Files\" and a name that makes 255 characters: the folder itself fits, the files
+# behind it do not.
+check "install folder of 255 characters: refused with the system's message, nothing written" t_long_folder 238 long-folder-refused in
+# A FOLDERNAME that cannot fit at all: the proposal is the bare program-files folder, never a cut
+# name.
+check "FOLDERNAME of 290 characters: the default folder is the bare program-files folder" t_long_folder 290 default-folder
 
 t_long_u() {
   # The first 200 characters name a real folder with the seven files: a cut argument must not
@@ -398,7 +385,7 @@ t_long_u() {
 check "-u argument of 301 characters: refused with IDS_UNINSTALL_INFO_FAILED, nothing deleted" t_long_u
 
 t_long_temp() {  # t_long_temp <length of the temporary folder path>
-  local len=$1 rel seg
+  local len=$1 rel seg v
   # C:\ plus segments of up to 50 characters, to exactly len characters with the backslash.
   rel=""
   while [ $((3 + ${#rel})) -lt "$len" ]; do
@@ -416,8 +403,7 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
   rm -rf "$inst"; mkdir -p "$inst"
   cp "$exe" "$inst/Install.exe"
   for f in quillet.exe Setup.ini paxlib9x.dll paxlibnt.dll Backup.ini quillet.dll; do echo x >"$inst/$f"; done
-  w reg add 'HKCU\Environment' /v TEMP /d "$winpath_temp" /f >/dev/null 2>&1
-  w reg add 'HKCU\Environment' /v TMP /d "$winpath_temp" /f >/dev/null 2>&1
+  for v in TEMP TMP; do w reg add 'HKCU\Environment' /v $v /d "$winpath_temp" /f >/dev/null 2>&1; done
   local seen
   seen=$(w "$bin/probe.exe" temp | tr -d '\r')
   echo "$len: $seen" >>"$logs/long-temp.log"
@@ -447,10 +433,10 @@ t_long_temp() {  # t_long_temp <length of the temporary folder path>
       fi
     fi
   fi
-  w reg delete 'HKCU\Environment' /v TEMP /f >/dev/null 2>&1
-  w reg delete 'HKCU\Environment' /v TMP /f >/dev/null 2>&1
-  w reg add 'HKCU\Environment' /v TEMP /d '%USERPROFILE%\AppData\Local\Temp' /t REG_EXPAND_SZ /f >/dev/null 2>&1
-  w reg add 'HKCU\Environment' /v TMP /d '%USERPROFILE%\AppData\Local\Temp' /t REG_EXPAND_SZ /f >/dev/null 2>&1
+  for v in TEMP TMP; do
+    w reg delete 'HKCU\Environment' /v $v /f >/dev/null 2>&1
+    w reg add 'HKCU\Environment' /v $v /d '%USERPROFILE%\AppData\Local\Temp' /t REG_EXPAND_SZ /f >/dev/null 2>&1
+  done
   local top=${unixrel%%/*}
   rm -rf "$inst" "${c:?}/${top:?}"
   return "$rc"

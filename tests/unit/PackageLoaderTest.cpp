@@ -2,6 +2,8 @@
 // the language entry is chosen, every package error, and the default folder from FOLDERNAME.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,17 +91,17 @@ std::string Payload(const PackagePayload& p) {
     return p.pData ? std::string(reinterpret_cast<const char*>(p.pData), p.nSize) : std::string();
 }
 
-class PackageLoaderTest : public ::testing::Test {
-protected:
+// One run of the loader against a system of its own, so that a test can set several side by side.
+struct Loading {
     OpenCountingSystem sys;
     PackagePayload payloads[kPayloadCount];
     Str folder;
 
     bool Load(const std::string& bytes, bool win98se = false) {
         sys.AddFile(kCab, bytes);
-        return Run(win98se);
+        return Start(win98se);
     }
-    bool Run(bool win98se = false) { return LoadSetupPackage(sys, win98se, payloads, folder); }
+    bool Start(bool win98se = false) { return LoadSetupPackage(sys, win98se, payloads, folder); }
 
     std::vector<unsigned> MessageIds() const {
         std::vector<unsigned> ids;
@@ -116,14 +118,20 @@ protected:
         if (sys.FileExists(kCab)) EXPECT_NE(sys.FakeSystem::OpenForRead(kCab), nullptr);
         EXPECT_TRUE(sys.ListUnder("C:\\TEMP").empty());
     }
-    void ExpectBadCab(int loaded) {
-        EXPECT_EQ(MessageIds(), std::vector<unsigned>{IDS_BAD_CAB});
-        for (int i = 0; i < kPayloadCount; ++i)
+    // Refused with the one message after the first `loaded` payloads of a TestPackage came whole.
+    void ExpectRefused(unsigned id, int loaded = 0) {
+        EXPECT_EQ(MessageIds(), std::vector<unsigned>{id});
+        for (int i = 0; i < kPayloadCount; ++i) {
             EXPECT_EQ(payloads[i].pData != nullptr, i < loaded) << "payload " << i + 1;
+            if (i < loaded && i < kCommonPayloadCount)
+                EXPECT_EQ(Payload(payloads[i]), TestPackage().common[i]) << "payload " << i + 1;
+        }
         EXPECT_TRUE(folder.empty());
         ExpectCleanExit();
     }
 };
+
+class PackageLoaderTest : public ::testing::Test, protected Loading {};
 
 TEST_F(PackageLoaderTest, LoadsAndUnscramblesAllSevenPayloadsAndProposesTheFolder) {
     TestPackage p;
@@ -135,13 +143,10 @@ TEST_F(PackageLoaderTest, LoadsAndUnscramblesAllSevenPayloadsAndProposesTheFolde
     EXPECT_TRUE(sys.messages.empty());
     ExpectCleanExit();
     // Setup.ini went through a QLT temporary file that was written whole and then deleted.
-    bool wrote = false, deleted = false;
-    for (const std::string& l : sys.log) {
-        if (l == "Write C:\\TEMP\\QLT1.tmp " + std::to_string(p.common[1].size())) wrote = true;
-        if (l == "DeleteFile C:\\TEMP\\QLT1.tmp") deleted = true;
-    }
-    EXPECT_TRUE(wrote);
-    EXPECT_TRUE(deleted);
+    for (const std::string& line :
+         {"Write C:\\TEMP\\QLT1.tmp " + std::to_string(p.common[1].size()),
+          std::string("DeleteFile C:\\TEMP\\QLT1.tmp")})
+        EXPECT_NE(std::find(sys.log.begin(), sys.log.end(), line), sys.log.end()) << line;
 }
 
 // An installation of the same software on this machine (our command naming the Install.exe of
@@ -184,7 +189,7 @@ TEST_F(PackageLoaderTest, PackageIsNamedAfterTheRunningExecutable) {
     sys.SetModuleFileName("D:\\setup\\setup.exe");
     sys.AddFile("D:\\setup\\Install.cab", TestPackage().Build());  // the wrong name
     sys.AddFile("D:\\setup\\setup.cab", TestPackage().Build());
-    EXPECT_TRUE(Run());
+    EXPECT_TRUE(Start());
 
     char out[kMaxPath];
     ASSERT_TRUE(MakePackagePath(sys, "C:\\a.b\\setup", out, sizeof out));
@@ -210,202 +215,131 @@ TEST_F(PackageLoaderTest, MissingPackageShowsOnlyIdsNoCab) {
     for (const std::string& module :
          {std::string("C:\\Setup\\setup.exe"), "C:\\" + std::string(254, 'x')}) {
         SCOPED_TRACE(module);
-        sys.messages.clear();
-        sys.waitCursorBegins = sys.waitCursorEnds = 0;
-        sys.SetModuleFileName(module.c_str());
-        EXPECT_FALSE(Run());
-        EXPECT_EQ(MessageIds(), std::vector<unsigned>{IDS_NO_CAB});
-        for (const PackagePayload& p : payloads) EXPECT_EQ(p.pData, nullptr);
-        EXPECT_TRUE(folder.empty());
-        for (const std::string& l : sys.log)
+        Loading s;
+        s.sys.SetModuleFileName(module.c_str());
+        EXPECT_FALSE(s.Start());
+        s.ExpectRefused(IDS_NO_CAB);
+        for (const std::string& l : s.sys.log)
             EXPECT_EQ(l.find("GetTempFileName"), std::string::npos);
-        ExpectCleanExit();
     }
 }
 
-TEST_F(PackageLoaderTest, FirstMatchingEntryWinsWhetherByCodePageOrLanguageId) {
-    sys.SetLocale(0x0411, 932);  // language id 17
-    TestPackage p;
-    p.entries = {{1, 9, "en", "en"}, {0, 932, "by-cp", "cp"}, {1, 17, "by-id", "id"}};
-    ASSERT_TRUE(Load(p.Build()));
-    EXPECT_EQ(Payload(payloads[5]), "by-cp");
-    EXPECT_EQ(sys.opens, 1);  // no reopen when the first pass finds an entry
-
-    OpenCountingSystem other;
-    other.SetLocale(0x0411, 932);
-    p.entries = {{1, 17, "by-id", "id"}, {0, 932, "by-cp", "cp"}};
-    other.AddFile(kCab, p.Build());
-    PackagePayload more[kPayloadCount];
-    Str f;
-    ASSERT_TRUE(LoadSetupPackage(other, false, more, f));
-    EXPECT_EQ(Payload(more[5]), "by-id");
-
-    // Chinese systems share language id 4; the code page tells them apart.
-    OpenCountingSystem tw;
-    tw.SetLocale(0x0404, 950);
-    p.entries = {{1, 9, "en", "en"}, {0, 936, "zh-CN", "s"}, {0, 950, "zh-TW", "t"}};
-    tw.AddFile(kCab, p.Build());
-    PackagePayload third[kPayloadCount];
-    ASSERT_TRUE(LoadSetupPackage(tw, false, third, f));
-    EXPECT_EQ(Payload(third[5]), "zh-TW");
-}
-
-TEST_F(PackageLoaderTest, FallbackPassAfterReopenAndLastEntryWhenNothingFits) {
-    sys.SetLocale(0x0411, 932);
-    TestPackage p;
-    p.entries = {
-        {1, 7, "de", "de"}, {1, 1200, "id1200", "x"}, {1, 9, "en", "en"}, {0, 1200, "cp1200", "y"}};
-    ASSERT_TRUE(Load(p.Build()));
-    EXPECT_EQ(Payload(payloads[5]), "en");
-    EXPECT_EQ(sys.opens, 2);
-
-    OpenCountingSystem cp;
-    cp.SetLocale(0x0411, 932);
-    p.entries = {{1, 7, "de", "de"}, {0, 1252, "cp1252", "x"}, {0, 1200, "cp1200", "y"}};
-    cp.AddFile(kCab, p.Build());
-    PackagePayload a[kPayloadCount];
-    Str f;
-    ASSERT_TRUE(LoadSetupPackage(cp, false, a, f));
-    EXPECT_EQ(Payload(a[5]), "cp1200");  // 1200, not 1252
-
-    OpenCountingSystem none;
-    none.SetLocale(0x0411, 932);
-    p.entries = {{1, 7, "de", "de"}, {0, 936, "zh", "zh"}, {1, 12, "fr", "fr-licence"}};
-    none.AddFile(kCab, p.Build());
-    PackagePayload b[kPayloadCount];
-    ASSERT_TRUE(LoadSetupPackage(none, false, b, f));
-    EXPECT_EQ(Payload(b[5]), "fr");
-    EXPECT_EQ(Payload(b[6]), "fr-licence");
+// The first entry that matches by code page or language id, else (after a reopen) English or code
+// page 1200, else the last entry: each road's library and licence.
+TEST_F(PackageLoaderTest, EntryByFirstMatchThenFallbackPassThenLastEntry) {
+    struct Case {
+        const char* library;
+        int opens;     // one when the first pass finds an entry, two with the fallback's reopen
+        uint32_t acp;  // of a Japanese system (language id 17) or a Taiwanese one (id 4)
+        std::vector<TestEntry> entries;
+    };
+    const Case cases[] = {
+        {"by-cp", 1, 932, {{1, 9, "en", "en"}, {0, 932, "by-cp", "cp"}, {1, 17, "by-id", "id"}}},
+        {"by-id", 1, 932, {{1, 17, "by-id", "id"}, {0, 932, "by-cp", "cp"}}},
+        // Chinese systems share language id 4; the code page tells them apart.
+        {"zh-TW", 1, 950, {{1, 9, "en", "en"}, {0, 936, "zh-CN", "s"}, {0, 950, "zh-TW", "t"}}},
+        {"en",
+         2,
+         932,
+         {{1, 7, "de", "de"}, {1, 1200, "id", "x"}, {1, 9, "en", "en"}, {0, 1200, "cp", "y"}}},
+        {"cp1200",
+         2,
+         932,
+         {{1, 7, "de", "de"}, {0, 1252, "cp1252", "x"}, {0, 1200, "cp1200", "y"}}},
+        {"fr", 2, 932, {{1, 7, "de", "de"}, {0, 936, "zh", "zh"}, {1, 12, "fr", "fr-licence"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        Loading s;
+        s.sys.SetLocale(c.acp == 950 ? 0x0404 : 0x0411, c.acp);
+        TestPackage p;
+        p.entries = c.entries;
+        ASSERT_TRUE(s.Load(p.Build()));
+        EXPECT_EQ(Payload(s.payloads[5]), c.library);
+        for (const TestEntry& e : c.entries)
+            if (e.library == c.library) EXPECT_EQ(Payload(s.payloads[6]), e.licence);
+        EXPECT_EQ(s.sys.opens, c.opens);
+    }
 }
 
 TEST_F(PackageLoaderTest, ReopenIsCheckedLikeTheFirstOpen) {
     sys.SetLocale(0x0411, 932);
     sys.failOpen = 2;
     EXPECT_FALSE(Load(TestPackage().Build()));  // only an English entry: the fallback reopens
-    EXPECT_EQ(MessageIds(), std::vector<unsigned>{IDS_NO_CAB});
-    for (const PackagePayload& p : payloads) EXPECT_EQ(p.pData, nullptr);
-    ExpectCleanExit();
+    ExpectRefused(IDS_NO_CAB);
 
     // The file shrank below its table between the two opens.
-    OpenCountingSystem shrunk;
-    shrunk.SetLocale(0x0411, 932);
-    TestPackage p;
-    std::string full = p.Build();
-    shrunk.replaceBeforeOpen = 2;
-    shrunk.replacement = full.substr(0, 60);
-    shrunk.AddFile(kCab, full);
-    PackagePayload a[kPayloadCount];
-    Str f;
-    EXPECT_FALSE(LoadSetupPackage(shrunk, false, a, f));
-    ASSERT_EQ(shrunk.messages.size(), 1u);
-    EXPECT_EQ(shrunk.messages[0].id, static_cast<unsigned>(IDS_BAD_CAB));
+    Loading shrunk;
+    shrunk.sys.SetLocale(0x0411, 932);
+    std::string full = TestPackage().Build();
+    shrunk.sys.replaceBeforeOpen = 2;
+    shrunk.sys.replacement = full.substr(0, 60);
+    EXPECT_FALSE(shrunk.Load(full));
+    EXPECT_EQ(shrunk.MessageIds(), std::vector<unsigned>{IDS_BAD_CAB});
 }
 
-TEST_F(PackageLoaderTest, EmptyOrImpossibleTableLoadsTheCommonPayloadsThenFails) {
+// Each damage is refused with 1025 once the payloads before it have loaded, and never more.
+TEST_F(PackageLoaderTest, DamagedPackagesAreRefusedAfterThePayloadsBeforeTheDamage) {
     TestPackage p;
-    p.entries.clear();
-    EXPECT_FALSE(Load(p.Build()));  // languageCount 0
-    ExpectBadCab(5);
-    EXPECT_EQ(Payload(payloads[4]), p.common[4]);
-}
-
-TEST_F(PackageLoaderTest, NegativeAndHugeCounts) {
-    TestPackage p;
-    p.overrideCount = true;
-    p.countOverride = -1;
-    EXPECT_FALSE(Load(p.Build()));
-    ExpectBadCab(5);
-
-    for (int32_t count : {INT32_MAX, INT32_MIN, 178956971, 2}) {
-        OpenCountingSystem s;
+    const std::string good = p.Build();  // the licence is the last payload of the file
+    auto patched = [&](size_t at, uint32_t value) {
+        std::string bytes = good;
+        TestPackage::Put32(bytes, at, value);
+        return bytes;
+    };
+    auto counted = [](int32_t count) {
         TestPackage q;
         q.overrideCount = true;
         q.countOverride = count;
-        std::string bytes = q.Build();
-        if (count == 2) bytes.resize(48 + 24 + 10);  // claims two entries, holds one and a bit
-        s.AddFile(kCab, bytes);
-        PackagePayload a[kPayloadCount];
-        Str f;
-        EXPECT_FALSE(LoadSetupPackage(s, false, a, f)) << count;
-        ASSERT_EQ(s.messages.size(), 1u) << count;
-        EXPECT_EQ(s.messages[0].id, static_cast<unsigned>(IDS_BAD_CAB));
-        EXPECT_EQ(a[0].pData != nullptr, count == INT32_MIN) << count;  // negative: table fits
+        return q.Build();
+    };
+    TestPackage noEntries;
+    noEntries.entries.clear();
+    const struct {
+        const char* what;
+        std::string bytes;
+        int loaded;
+    } cases[] = {
+        {"47 bytes", std::string(47, '\0'), 0},
+        {"a header only: payload 1 has size 0", std::string(48, '\0'), 0},
+        {"payload 1 at offset 2^32 - 1, size 10", patched(4, 0xFFFFFFFFu), 0},
+        {"payload 3 size 0", patched(24, 0), 2},
+        {"the licence one byte beyond the file end",
+         patched(48 + 20, static_cast<uint32_t>(p.entries[0].licence.size() + 1)), 6},
+        {"language count 0", noEntries.Build(), 5},
+        {"language count -1", counted(-1), 5},
+        {"language count INT32_MIN (the table fits)", counted(INT32_MIN), 5},
+        {"language count INT32_MAX", counted(INT32_MAX), 0},
+        {"language count 178956971", counted(178956971), 0},
+        {"two entries claimed, one and a bit held", counted(2).substr(0, 48 + 24 + 10), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loading s;
+        EXPECT_FALSE(s.Load(c.bytes));
+        s.ExpectRefused(IDS_BAD_CAB, c.loaded);
     }
-}
-
-TEST_F(PackageLoaderTest, TinyFilesAreDamaged) {
-    EXPECT_FALSE(Load(std::string(47, '\0')));
-    ExpectBadCab(0);
-
-    OpenCountingSystem s;
-    s.AddFile(kCab, std::string(48, '\0'));  // a header only: payload 1 has size 0
-    PackagePayload a[kPayloadCount];
-    Str f;
-    EXPECT_FALSE(LoadSetupPackage(s, false, a, f));
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].id, static_cast<unsigned>(IDS_BAD_CAB));
-}
-
-TEST_F(PackageLoaderTest, PayloadSizeAndPositionFaults) {
-    TestPackage p;
-    std::string bytes = p.Build();
-    TestPackage::Put32(bytes, 24, 0);  // payload 3 size 0
-    EXPECT_FALSE(Load(bytes));
-    ExpectBadCab(2);
-}
-
-TEST_F(PackageLoaderTest, PayloadEndingAtTheFileEndLoadsOneByteMoreDoesNot) {
-    TestPackage p;
-    std::string bytes = p.Build();  // the licence is the last payload of the file
-    ASSERT_TRUE(Load(bytes));
-
-    OpenCountingSystem s;
-    TestPackage::Put32(bytes, 48 + 20, static_cast<uint32_t>(p.entries[0].licence.size() + 1));
-    s.AddFile(kCab, bytes);
-    PackagePayload a[kPayloadCount];
-    Str f;
-    EXPECT_FALSE(LoadSetupPackage(s, false, a, f));
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].id, static_cast<unsigned>(IDS_BAD_CAB));
-    EXPECT_NE(a[5].pData, nullptr);
-    EXPECT_EQ(a[6].pData, nullptr);
-}
-
-TEST_F(PackageLoaderTest, WrappingOffsetIsOutsideTheFile) {
-    TestPackage p;
-    std::string bytes = p.Build();
-    TestPackage::Put32(bytes, 4, 0xFFFFFFFFu);  // payload 1 at offset 2^32 - 1, size 10
-    EXPECT_FALSE(Load(bytes));
-    ExpectBadCab(0);
-}
-
-TEST_F(PackageLoaderTest, ShortReadsAndFileErrorsAreDamage) {
-    TestPackage p;
-    std::string bytes = p.Build();
-    // Payload 4 starts after 48 + 24 + the first three payloads.
-    uint64_t at = 48 + 24 + p.common[0].size() + p.common[1].size() + p.common[2].size() + 2;
-    sys.ShortReadAt(at);
-    EXPECT_FALSE(Load(bytes));
-    ExpectBadCab(3);  // the half-read payload is not kept
-
-    for (FakeSystem::Op op : {FakeSystem::Op::Length, FakeSystem::Op::Seek}) {
-        OpenCountingSystem s;
-        s.AddFile(kCab, bytes);
-        s.Fail(op);
-        PackagePayload a[kPayloadCount];
-        Str f;
-        EXPECT_FALSE(LoadSetupPackage(s, false, a, f));
-        ASSERT_EQ(s.messages.size(), 1u);
-        EXPECT_EQ(s.messages[0].id, static_cast<unsigned>(IDS_BAD_CAB));
+    // The same end when the file cannot be read as it says.
+    const uint64_t payload4 =
+        48 + 24 + p.common[0].size() + p.common[1].size() + p.common[2].size();
+    const struct {
+        const char* what;
+        std::function<void(FakeSystem&)> fault;
+        int loaded;
+    } faults[] = {
+        {"a short read inside payload 4, which is not kept",
+         [&](FakeSystem& s) { s.ShortReadAt(payload4 + 2); }, 3},
+        {"the length", [](FakeSystem& s) { s.Fail(FakeSystem::Op::Length); }, 0},
+        {"a seek", [](FakeSystem& s) { s.Fail(FakeSystem::Op::Seek); }, 0},
+        {"a read inside the header", [](FakeSystem& s) { s.FailReadAt(10); }, 0},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        Loading s;
+        f.fault(s.sys);
+        EXPECT_FALSE(s.Load(good));
+        s.ExpectRefused(IDS_BAD_CAB, f.loaded);
     }
-    OpenCountingSystem h;
-    h.AddFile(kCab, bytes);
-    h.FailReadAt(10);  // inside the header
-    PackagePayload a[kPayloadCount];
-    Str f;
-    EXPECT_FALSE(LoadSetupPackage(h, false, a, f));
-    ASSERT_EQ(h.messages.size(), 1u);
-    EXPECT_EQ(h.messages[0].id, static_cast<unsigned>(IDS_BAD_CAB));
 }
 
 TEST_F(PackageLoaderTest, ScrambleByteZeroAndEqualWordsGiveEqualBytes) {
@@ -427,8 +361,7 @@ TEST_F(PackageLoaderTest, ScrambleByteZeroAndEqualWordsGiveEqualBytes) {
 
 struct FolderCase {
     const char* label;
-    const char* setupIni;
-    const char* folder;
+    std::string setupIni, folder;
 };
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.label; }
 
@@ -439,7 +372,7 @@ TEST_P(DefaultFolderTest, FromFolderName) {
     TestPackage p;
     p.common[1] = GetParam().setupIni;
     ASSERT_TRUE(Load(p.Build()));
-    EXPECT_STREQ(folder.c_str(), GetParam().folder) << GetParam().setupIni;
+    EXPECT_EQ(std::string(folder.c_str()), GetParam().folder) << GetParam().setupIni;
     ExpectCleanExit();
 }
 
@@ -466,7 +399,13 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"DotDot", "[OTHER]\r\nFOLDERNAME=..\r\n", "C:\\Program Files"},
         FolderCase{"DotsAndBlanks", "[OTHER]\r\nFOLDERNAME=. .\r\n", "C:\\Program Files"},
         FolderCase{"DotDotPath", "[OTHER]\r\nFOLDERNAME=..\\..\\Windows\r\n",
-                   "C:\\Program Files\\..;..;Windows"}));
+                   "C:\\Program Files\\..;..;Windows"},
+        // "C:\Program Files\" is 17 characters: 242 more make 259, the most a path may hold; a
+        // name that does not fit is not cut.
+        FolderCase{"LongestThatFits", "[OTHER]\r\nFOLDERNAME=" + std::string(242, 'n') + "\r\n",
+                   "C:\\Program Files\\" + std::string(242, 'n')},
+        FolderCase{"OneTooLong", "[OTHER]\r\nFOLDERNAME=" + std::string(243, 'n') + "\r\n",
+                   "C:\\Program Files"}));
 
 TEST_F(PackageLoaderTest, Cp932TrailBytesAreNotTakenForSeparators) {
     // "\x83\x5C" (katakana so) and "\x83\x7C" (katakana po) end in '\' and '|' as trail bytes.
@@ -491,21 +430,13 @@ TEST_F(PackageLoaderTest, ProgramFilesFolderSource) {
     ASSERT_TRUE(Load(TestPackage().Build(), /*win98se=*/true));
     EXPECT_STREQ(folder.c_str(), "C:\\Program Files\\Quillet");  // the shell is not asked
 
-    OpenCountingSystem nt;
-    nt.SetSpecialFolder(kCsidlProgramFiles, "D:\\Programme");
-    nt.AddFile(kCab, TestPackage().Build());
-    PackagePayload a[kPayloadCount];
-    Str f;
-    ASSERT_TRUE(LoadSetupPackage(nt, false, a, f));
-    EXPECT_STREQ(f.c_str(), "D:\\Programme\\Quillet");
-
-    OpenCountingSystem root;
-    root.SetSpecialFolder(kCsidlProgramFiles, "E:\\");
-    root.AddFile(kCab, TestPackage().Build());
-    PackagePayload b[kPayloadCount];
-    Str g;
-    ASSERT_TRUE(LoadSetupPackage(root, false, b, g));
-    EXPECT_STREQ(g.c_str(), "E:\\Quillet");  // no doubled backslash
+    Loading nt, root;
+    nt.sys.SetSpecialFolder(kCsidlProgramFiles, "D:\\Programme");
+    ASSERT_TRUE(nt.Load(TestPackage().Build()));
+    EXPECT_STREQ(nt.folder.c_str(), "D:\\Programme\\Quillet");
+    root.sys.SetSpecialFolder(kCsidlProgramFiles, "E:\\");
+    ASSERT_TRUE(root.Load(TestPackage().Build()));
+    EXPECT_STREQ(root.folder.c_str(), "E:\\Quillet");  // no doubled backslash
 
     FakeSystem bare;
     bare.RemoveSpecialFolder(kCsidlProgramFiles);
@@ -523,49 +454,24 @@ TEST_F(PackageLoaderTest, ProgramFilesFolderSource) {
     EXPECT_STREQ(out, "C:\\Program Files");
 }
 
-TEST_F(PackageLoaderTest, NameThatDoesNotFitIsNotCut) {
-    // "C:\Program Files\" is 17 characters: 242 more make 259, the most a path may hold.
-    TestPackage p;
-    p.common[1] = "[OTHER]\r\nFOLDERNAME=" + std::string(242, 'n') + "\r\n";
-    ASSERT_TRUE(Load(p.Build()));
-    EXPECT_EQ(folder.size(), 259u);
-
-    OpenCountingSystem s;
-    p.common[1] = "[OTHER]\r\nFOLDERNAME=" + std::string(243, 'n') + "\r\n";
-    s.AddFile(kCab, p.Build());
-    PackagePayload a[kPayloadCount];
-    Str f;
-    ASSERT_TRUE(LoadSetupPackage(s, false, a, f));
-    EXPECT_STREQ(f.c_str(), "C:\\Program Files");
-}
-
+// A failed call or a full disk while Setup.ini is copied out: the bare folder, no file, no message.
 TEST_F(PackageLoaderTest, TemporaryFileProblemsLeaveTheBareFolderAndNoFile) {
-    for (FakeSystem::Op op :
-         {FakeSystem::Op::Write, FakeSystem::Op::CloseFile, FakeSystem::Op::CreateAlways,
-          FakeSystem::Op::GetTempPath, FakeSystem::Op::GetTempFileName}) {
-        OpenCountingSystem s;
-        s.AddFile(kCab, TestPackage().Build());
-        s.Fail(op);
-        PackagePayload a[kPayloadCount];
-        Str f;
-        ASSERT_TRUE(LoadSetupPackage(s, false, a, f)) << static_cast<int>(op);
-        EXPECT_STREQ(f.c_str(), "C:\\Program Files") << static_cast<int>(op);
-        EXPECT_TRUE(s.ListUnder("C:\\TEMP").empty()) << static_cast<int>(op);
-        EXPECT_TRUE(s.messages.empty());
-        for (const std::string& l : s.log) {
+    const FakeSystem::Op ops[] = {FakeSystem::Op::Write, FakeSystem::Op::CloseFile,
+                                  FakeSystem::Op::CreateAlways, FakeSystem::Op::GetTempPath,
+                                  FakeSystem::Op::GetTempFileName};
+    for (size_t i = 0; i <= std::size(ops); ++i) {  // the last: a full disk
+        SCOPED_TRACE(i);
+        Loading s;
+        i < std::size(ops) ? s.sys.Fail(ops[i]) : s.sys.SetFreeSpace(5);
+        ASSERT_TRUE(s.Load(TestPackage().Build()));
+        EXPECT_STREQ(s.folder.c_str(), "C:\\Program Files");
+        EXPECT_TRUE(s.sys.messages.empty());
+        s.ExpectCleanExit();
+        for (const std::string& l : s.sys.log) {
             EXPECT_NE(l, "CreateAlways ") << "wrote to an empty path";
             EXPECT_NE(l, "DeleteFile ") << "deleted an empty path";
         }
     }
-    // A full disk while writing the copy of Setup.ini.
-    OpenCountingSystem full;
-    full.AddFile(kCab, TestPackage().Build());
-    full.SetFreeSpace(5);
-    PackagePayload a[kPayloadCount];
-    Str f;
-    ASSERT_TRUE(LoadSetupPackage(full, false, a, f));
-    EXPECT_STREQ(f.c_str(), "C:\\Program Files");
-    EXPECT_TRUE(full.ListUnder("C:\\TEMP").empty());
 }
 
 }  // namespace

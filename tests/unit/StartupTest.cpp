@@ -43,6 +43,13 @@ TEST(OsKind, OnlyWindows98SecondEditionAndNt5OrLaterAreSupported) {
     EXPECT_EQ(GetOSKind(none), OS_UNSUPPORTED);
 }
 
+// The one message a refused start shows.
+void ExpectOnlyMessage(const FakeSystem& sys, unsigned id) {
+    ASSERT_EQ(sys.messages.size(), 1u);
+    EXPECT_EQ(sys.messages[0].id, id);
+    EXPECT_EQ(sys.messages[0].type, kMbIconHand);
+}
+
 int Count(const FakeSystem& sys, const std::string& prefix) {
     return static_cast<int>(std::count_if(
         sys.log.begin(), sys.log.end(),
@@ -71,9 +78,7 @@ TEST(StartupGate, SecondInstanceIsRefusedWithTheMessageOfItsMode) {
             sys.Fail(FakeSystem::Op::CreateMutex, FakeSystem::kAlways);
         int kind = -1;
         EXPECT_FALSE(StartupGate(sys, c.dir, c.relaunch, kind));
-        ASSERT_EQ(sys.messages.size(), 1u);
-        EXPECT_EQ(sys.messages[0].id, c.id);
-        EXPECT_EQ(sys.messages[0].type, kMbIconHand);
+        ExpectOnlyMessage(sys, c.id);
         EXPECT_EQ(sys.ExitCode(), 1618u);  // whatever the message says
         EXPECT_EQ(Count(sys, "CreateInstanceMutex Talvenor Quillet"), c.attempts);
         EXPECT_LE(sys.sleptMilliseconds, uint64_t(kMutexAttempts) * kMutexPauseMs);
@@ -124,9 +129,7 @@ TEST(StartupGate, UnsupportedSystemAndRefusedFolderEndStartUp) {
     nt4.SetVersion(2, 4, 0, "Service Pack 6");
     int kind = -1;
     EXPECT_FALSE(StartupGate(nt4, "", 0, kind));
-    ASSERT_EQ(nt4.messages.size(), 1u);
-    EXPECT_EQ(nt4.messages[0].id, unsigned(IDS_BAD_OS));
-    EXPECT_EQ(nt4.messages[0].type, kMbIconHand);
+    ExpectOnlyMessage(nt4, IDS_BAD_OS);
 
     FakeSystem se;
     se.SetWindows98SE();
@@ -135,9 +138,7 @@ TEST(StartupGate, UnsupportedSystemAndRefusedFolderEndStartUp) {
 
     FakeSystem longDir;
     EXPECT_FALSE(StartupGate(longDir, "", 0, kind, /*bRefusedUninstall=*/true));
-    ASSERT_EQ(longDir.messages.size(), 1u);
-    EXPECT_EQ(longDir.messages[0].id, unsigned(IDS_UNINSTALL_INFO_FAILED));
-    EXPECT_EQ(longDir.messages[0].type, kMbIconHand);
+    ExpectOnlyMessage(longDir, IDS_UNINSTALL_INFO_FAILED);
 }
 
 }  // namespace

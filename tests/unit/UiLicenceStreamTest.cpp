@@ -34,34 +34,28 @@ std::vector<uint8_t> Bytes(size_t n) {
     return v;
 }
 
-TEST(UiLicenceStream, ExactMultipleOfTheChunkEndsWithOneEmptyDelivery) {
-    std::vector<uint8_t> text = Bytes(4096 * 3);
+// Whole chunks, then the remainder, then one empty delivery (also after an exact multiple); a
+// short payload in one call. Once ended, the stream stays ended.
+TEST(UiLicenceStream, ChunksThenTheRemainderThenOneEmptyDelivery) {
+    const struct {
+        size_t size;
+        int32_t chunk;
+        std::vector<int32_t> sizes;
+    } cases[] = {
+        {4096 * 3, 4096, {4096, 4096, 4096, 0}}, {100, 4096, {100, 0}}, {10, 4, {4, 4, 2, 0}}};
     LicenceStream s;
-    s.Begin(text.data(), static_cast<uint32_t>(text.size()));
-    std::string got;
-    std::vector<int32_t> sizes = Drain(s, 4096, got);
-    EXPECT_EQ(sizes, (std::vector<int32_t>{4096, 4096, 4096, 0}));
-    EXPECT_EQ(got, std::string(text.begin(), text.end()));
-    // Once ended, the stream stays ended.
-    uint8_t b[4];
-    EXPECT_EQ(s.NextChunk(b, 4), 0);
-}
-
-TEST(UiLicenceStream, ShortPayloadsArriveInOneCallAndRemaindersAtTheEnd) {
-    std::vector<uint8_t> small = Bytes(100);
-    LicenceStream s;
-    s.Begin(small.data(), 100);
-    std::string got;
-    EXPECT_EQ(Drain(s, 4096, got), (std::vector<int32_t>{100, 0}));
-    EXPECT_EQ(got.size(), 100u);
-
-    std::vector<uint8_t> text = Bytes(10);
-    s.Begin(text.data(), 10);
-    got.clear();
-    EXPECT_EQ(Drain(s, 4, got), (std::vector<int32_t>{4, 4, 2, 0}));
-    EXPECT_EQ(got, "abcdefghij");
+    for (const auto& c : cases) {
+        std::vector<uint8_t> text = Bytes(c.size);
+        s.Begin(text.data(), static_cast<uint32_t>(text.size()));
+        std::string got;
+        EXPECT_EQ(Drain(s, c.chunk, got), c.sizes) << c.size;
+        EXPECT_EQ(got, std::string(text.begin(), text.end()));
+        uint8_t b[4];
+        EXPECT_EQ(s.NextChunk(b, 4), 0);
+    }
 
     // The box may change its request size from call to call.
+    std::vector<uint8_t> text = Bytes(10);
     s.Begin(text.data(), 10);
     uint8_t b[16];
     EXPECT_EQ(s.NextChunk(b, 3), 3);

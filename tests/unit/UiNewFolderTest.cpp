@@ -62,7 +62,9 @@ TEST(UiNewFolderName, DoubleByteTrailBytesAreNeitherSeparatorsNorDots) {
     EXPECT_EQ(Result(western, withTrailBackslash), "C:\\Apps\\My.\x95\\");
 }
 
-TEST(UiFolderDialogStart, BrowseStartsInTheInstallFolderOnlyWhenItExists) {
+// Browsing starts in the install folder only when it exists; the new-folder dialog even when it
+// is missing.
+TEST(UiFolderDialogStart, BrowseWhenTheFolderExistsNewFolderAlways) {
     FakeSystem sys;
     sys.SetSpecialFolder(kCsidlProgramFiles, "D:\\Programme");
     sys.AddFolder("C:\\Apps\\Quillet");
@@ -81,12 +83,7 @@ TEST(UiFolderDialogStart, BrowseStartsInTheInstallFolderOnlyWhenItExists) {
     EXPECT_STREQ(out, "D:\\Programme");
     BrowseStartFolder(sys, "", false, out);
     EXPECT_STREQ(out, "D:\\Programme");
-}
 
-TEST(UiFolderDialogStart, NewFolderStartsInTheInstallFolderEvenWhenMissing) {
-    FakeSystem sys;
-    sys.SetSpecialFolder(kCsidlProgramFiles, "D:\\Programme");
-    char out[kMaxPath];
     NewFolderStartDir(sys, "C:\\Apps\\NotYet", false, out);
     EXPECT_STREQ(out, "C:\\Apps\\NotYet");
     NewFolderStartDir(sys, "", true, out);
@@ -98,12 +95,6 @@ TEST(UiFolderDialogStart, NewFolderStartsInTheInstallFolderEvenWhenMissing) {
     NewFolderStartDir(sys, tooLong.c_str(), false, out);
     EXPECT_STREQ(out, "D:\\Programme");
 }
-
-}  // namespace
-}  // namespace ql
-
-namespace ql {
-namespace {
 
 TEST(UiNewFolderCheck, ExistingFolderIsRefusedWithOneMessage) {
     FakeSystem sys;

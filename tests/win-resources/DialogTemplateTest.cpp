@@ -160,32 +160,9 @@ TEST_P(PageTemplates, EveryPageHasItsFormAndControls) {
             EXPECT_EQ(got.cy, w.cy);
             EXPECT_EQ(got.text, w.text)
                 << "got \"" << Narrow(got.text) << "\", want \"" << Narrow(w.text) << "\"";
-        }
-    }
-}
-
-// The About box belongs to the English resources only, as the menu and accelerators do.
-TEST_P(PageTemplates, AboutBoxOnlyInEnglish) {
-    const LanguageTexts& t = GetParam();
-    auto about =
-        FindExact(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(IDD_ABOUTBOX), t.lang);
-    EXPECT_EQ(about.has_value(), t.lang == 0x0409);
-}
-
-// Every control fits inside its page, so nothing is cut off at the border.
-TEST_P(PageTemplates, ControlsStayInsideThePage) {
-    const LanguageTexts& t = GetParam();
-    for (int dialog : {IDD_LICENSE, IDD_OPTIONS, IDD_CONFIRM, IDD_COMPLETE, IDD_UNINSTALL}) {
-        auto bytes =
-            FindExact(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(dialog), t.lang);
-        ASSERT_TRUE(bytes);
-        auto d = ParseDialog(*bytes);
-        ASSERT_TRUE(d);
-        for (const DialogItem& item : d->items) {
-            EXPECT_GE(item.x, 0);
-            EXPECT_GE(item.y, 0);
-            EXPECT_LE(item.x + item.cx, d->cx) << "dialog " << dialog << " id " << item.id;
-            EXPECT_LE(item.y + item.cy, d->cy) << "dialog " << dialog << " id " << item.id;
+            // Inside the page, so that nothing is cut off at the border.
+            EXPECT_TRUE(got.x >= 0 && got.y >= 0 && got.x + got.cx <= d->cx &&
+                        got.y + got.cy <= d->cy);
         }
     }
 }

@@ -14,37 +14,21 @@
 namespace qlres {
 namespace {
 
-INT_PTR CALLBACK PageProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
-
-std::wstring WindowText(HWND window) {
-    wchar_t buffer[256] = {};
-    GetWindowTextW(window, buffer, 256);
-    return buffer;
-}
-
-class PageCreation : public DialogHostTest<::testing::TestWithParam<LanguageTexts>> {
-protected:
-};
+class PageCreation : public DialogHostTest<::testing::TestWithParam<LanguageTexts>> {};
 
 TEST_P(PageCreation, EveryControlOfEveryPageExistsWithItsText) {
     const LanguageTexts& t = GetParam();
     for (int dialog : {IDD_LICENSE, IDD_OPTIONS, IDD_CONFIRM, IDD_COMPLETE, IDD_UNINSTALL}) {
         SCOPED_TRACE("dialog " + std::to_string(dialog));
-        auto bytes =
-            FindExact(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(dialog), t.lang);
-        ASSERT_TRUE(bytes);
-        auto parsed = ParseDialog(*bytes);
-        ASSERT_TRUE(parsed);
-        HWND page = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                               reinterpret_cast<LPCDLGTEMPLATEW>(bytes->data()),
-                                               host_, PageProc, 0);
-        ASSERT_NE(page, nullptr) << "the dialog manager refused the template";
+        Dialog parsed;
+        HWND page = CreatePage(dialog, t.lang, &parsed);
+        ASSERT_NE(page, nullptr) << "the template is missing or the dialog manager refused it";
         // A hidden child until the frame shows it.
         EXPECT_FALSE(IsWindowVisible(page));
         EXPECT_EQ(GetParent(page), host_);
         // Controls with ids are found by id, statics by their order among the page's children.
         HWND child = GetWindow(page, GW_CHILD);
-        for (const DialogItem& item : parsed->items) {
+        for (const DialogItem& item : parsed.items) {
             ASSERT_NE(child, nullptr) << "fewer windows than controls";
             EXPECT_EQ(GetDlgCtrlID(child), item.id == -1 ? 0xFFFF : item.id);
             EXPECT_EQ(WindowText(child), item.text) << "id " << item.id;

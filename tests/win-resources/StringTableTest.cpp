@@ -23,7 +23,7 @@ std::vector<UINT> ProgramStringIds() {
 
 class StringTables : public ::testing::TestWithParam<LanguageTexts> {};
 
-TEST_P(StringTables, ProgramTextsReadAsWritten) {
+TEST_P(StringTables, ProgramTextsReadAsWrittenWithLineBreaksWhereTheyBelong) {
     const LanguageTexts& t = GetParam();
     std::vector<UINT> ids = ProgramStringIds();
     ASSERT_EQ(ids.size(), 18u);
@@ -32,6 +32,12 @@ TEST_P(StringTables, ProgramTextsReadAsWritten) {
         ASSERT_TRUE(got) << "string " << ids[i] << " missing";
         EXPECT_EQ(*got, t.strings[i]) << "string " << ids[i] << ": got \"" << Narrow(*got)
                                       << "\", want \"" << Narrow(t.strings[i]) << "\"";
+        // The message-box line break of IDS_CANNOT_DELETE is a real line feed, not "\n";
+        // the Traditional Chinese text is a single line.
+        EXPECT_EQ(got->find(L'\\'), std::wstring::npos) << "string " << ids[i];
+        const bool oneLine = ids[i] != IDS_CANNOT_DELETE || t.lang == 0x0404;
+        EXPECT_EQ(std::count(got->begin(), got->end(), L'\n'), oneLine ? 0 : 1)
+            << "string " << ids[i];
     }
 }
 
@@ -57,20 +63,6 @@ TEST_P(StringTables, BlocksHoldOnlyTheKnownIds) {
     std::vector<UINT> more = StringIdsInBlock(self, IDS_NO_CAB, t.lang);
     ids.insert(ids.end(), more.begin(), more.end());
     EXPECT_EQ(ids, ProgramStringIds());
-}
-
-// The message-box line break of IDS_CANNOT_DELETE is a real line feed, not the two characters "\n";
-// the Traditional Chinese text is a single line.
-TEST_P(StringTables, LineBreakOnlyWhereTheTextHasOne) {
-    const LanguageTexts& t = GetParam();
-    for (UINT id : ProgramStringIds()) {
-        auto got = LoadStringExact(GetModuleHandleW(nullptr), id, t.lang);
-        ASSERT_TRUE(got);
-        EXPECT_EQ(got->find(L'\\'), std::wstring::npos) << "string " << id;
-        size_t breaks = std::count(got->begin(), got->end(), L'\n');
-        bool oneLine = id != IDS_CANNOT_DELETE || t.lang == 0x0404;
-        EXPECT_EQ(breaks, oneLine ? 0u : 1u) << "string " << id;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, StringTables, ::testing::ValuesIn(kLanguages),

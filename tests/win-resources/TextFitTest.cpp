@@ -187,12 +187,6 @@ std::wstring MissingCharacters(HWND control, const std::wstring& text) {
     return missing;
 }
 
-std::wstring WindowText(HWND window) {
-    wchar_t buffer[512] = {};
-    GetWindowTextW(window, buffer, 512);
-    return buffer;
-}
-
 // The font that really draws a window's text: the face asked for, and the full name of the font
 // the system chose for it (under Wine, the replacement, with its version).
 std::wstring FaceOf(HWND window) {
@@ -213,8 +207,6 @@ std::wstring FaceOf(HWND window) {
     ReleaseDC(window, dc);
     return name;
 }
-
-INT_PTR CALLBACK QuietProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 std::string PageName(int dialog) {
     if (dialog == IDD_ABOUTBOX) return "About box (100)";
@@ -243,20 +235,14 @@ protected:
     void CheckDialog(const LanguageTexts& t, int dialog) {
         SCOPED_TRACE(std::string(t.name) + " " + PageName(dialog));
         const LANGID lang = dialog == IDD_ABOUTBOX ? LANGID(0x0409) : t.lang;
-        auto bytes =
-            FindExact(GetModuleHandleW(nullptr), RT_DIALOG, MAKEINTRESOURCEW(dialog), lang);
-        ASSERT_TRUE(bytes);
-        auto parsed = ParseDialog(*bytes);
-        ASSERT_TRUE(parsed);
-        HWND dlg = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                              reinterpret_cast<LPCDLGTEMPLATEW>(bytes->data()),
-                                              host_, QuietProc, 0);
+        Dialog parsed;
+        HWND dlg = CreatePage(dialog, lang, &parsed);
         ASSERT_NE(dlg, nullptr);
         ASSERT_FALSE(IsWindowVisible(dlg));
         if (dialog != IDD_ABOUTBOX) pageFace_ = FaceOf(dlg);
         const int before = measured_;
         HWND child = GetWindow(dlg, GW_CHILD);
-        for (const DialogItem& item : parsed->items) {
+        for (const DialogItem& item : parsed.items) {
             ASSERT_NE(child, nullptr);
             std::vector<std::wstring> texts = {WindowText(child)};
             if (dialog == IDD_CONFIRM &&

@@ -71,7 +71,7 @@ public:
         m_root =
             std::string(tmp) + "ql-contract-" + std::to_string(GetCurrentProcessId()) + "-" + test;
         RemoveTree(m_root);
-        CreateDirectoryA(m_root.c_str(), nullptr);
+        EXPECT_TRUE(CreateDirectoryA(m_root.c_str(), nullptr)) << m_root;
     }
     ~Win32ContractFixture() override {
         char tmp[MAX_PATH];
@@ -113,27 +113,14 @@ std::unique_ptr<ContractFixture> MakeContractFixture(const std::string& testName
 
 namespace {
 
-// Each test gets a fresh folder under the temporary folder.
+// Each test gets a fresh folder under the temporary folder, as a contract case does.
 class Win32SystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmp[MAX_PATH];
-        ASSERT_TRUE(sys.GetTempPath(tmp, sizeof tmp));
-        dir = std::string(tmp) + "ql-wintest-" + std::to_string(GetCurrentProcessId()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        RemoveTree(dir);
-        ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
-    }
-    void TearDown() override {
-        char tmp[MAX_PATH];
-        GetTempPathA(sizeof tmp, tmp);
-        SetCurrentDirectoryA(tmp);
-        RemoveTree(dir);
-    }
     std::string P(const std::string& name) const { return dir + "\\" + name; }
 
+    Win32ContractFixture place{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const std::string dir = place.Root();
     Win32System sys{AFX_IDS_APP_TITLE};
-    std::string dir;
 };
 
 // Error codes of each operation on each kind of path are in the contract cases; here what the

@@ -15,16 +15,17 @@ if mount -t tmpfs -o size=64k tmpfs full 2>/dev/null; then
   trap 'umount "$PWD/full"' EXIT; head -c 1M /dev/zero >full/fill 2>/dev/null || true
 else echo "skipped: the write failures on a full disk (cannot mount a tmpfs)"; rmdir full; fi
 fails=0
+fail() {  # fail <what> [file...]: a failed check, with the files that show why
+  echo "FAIL: $1"; shift; [ $# = 0 ] || cat "$@"; fails=$((fails+1))
+}
 check() {  # check <description> <expected exit> <command...>
   local what=$1 want=$2; shift 2
   local got=0
   "$@" >cmd.out 2>cmd.err || got=$?
-  if [ "$got" != "$want" ]; then
-    echo "FAIL: $what: exit $got, expected $want"; cat cmd.out cmd.err; fails=$((fails+1))
-  fi
+  [ "$got" = "$want" ] || fail "$what: exit $got, expected $want" cmd.out cmd.err
 }
 expect_err() {  # expect_err <description> <text>
-  grep -q -- "$2" cmd.err || { echo "FAIL: $1: stderr lacks '$2'"; cat cmd.err; fails=$((fails+1)); }
+  grep -q -- "$2" cmd.err || fail "$1: stderr lacks '$2'" cmd.err
 }
 
 pe() {  # pe <machine> <optional header magic> <characteristics> <subsystem>: PE headers
@@ -76,7 +77,7 @@ M
 check "build" 0 "$tool" build in/pkg.manifest out/a.cab --set "EXTRA=$work/in"
 # Options may stand anywhere among the file names, as getopt_long allows.
 check "build twice" 0 "$tool" build --set "EXTRA=$work/in" in/pkg.manifest out/b.cab
-cmp -s out/a.cab out/b.cab || { echo "FAIL: output not deterministic"; fails=$((fails+1)); }
+cmp -s out/a.cab out/b.cab || fail "output not deterministic"
 check "verify" 0 "$tool" verify out/a.cab
 check "extract all" 0 "$tool" extract out/a.cab out/x
 # shellcheck disable=SC2015  # the echo never fails, so the chain reads as if-then
@@ -85,13 +86,12 @@ cmp -s in/app.exe out/x/quillet.exe && cmp -s in/Setup.ini out/x/Setup.ini &&
   cmp -s in/Backup.ini out/x/Backup.ini &&
   cmp -s in/en.dll out/x/entry0-id9/quillet.dll && cmp -s in/en.rtf out/x/entry0-id9/licence.rtf &&
   cmp -s in/cn.dll out/x/entry1-cp936/quillet.dll && cmp -s in/cn.rtf out/x/entry1-cp936/licence.rtf ||
-  { echo "FAIL: extracted bytes differ from the inputs"; fails=$((fails+1)); }
+  fail "extracted bytes differ from the inputs"
 # Scrambled on disk: the first payload, right after the header and three entries, is not plain.
-if cmp -s <(tail -c +121 out/a.cab | head -c 64) <(head -c 64 in/app.exe); then
-  echo "FAIL: payload stored in plain"; fails=$((fails+1)); fi
+! cmp -s <(tail -c +121 out/a.cab | head -c 64) <(head -c 64 in/app.exe) || fail "payload stored in plain"
 # The repeated file is stored once: 48 + 3*24 + the distinct inputs.
 want=$((48 + 72 + $(cat in/app.exe in/Setup.ini "in/sub dir/9x.dll" in/nt.dll in/Backup.ini in/en.dll in/en.rtf in/cn.dll in/cn.rtf | wc -c)))
-[ "$(wc -c < out/a.cab)" = "$want" ] || { echo "FAIL: size $(wc -c < out/a.cab), expected $want"; fails=$((fails+1)); }
+[ "$(wc -c < out/a.cab)" = "$want" ] || fail "size $(wc -c < out/a.cab), expected $want"
 
 # The manifest's version and publisher replace Setup.ini's own, the rest of it kept as it was.
 # shellcheck disable=SC2016  # a sed script, not shell
@@ -99,18 +99,18 @@ sed 's/^scramble = .*/&\nversion = ${VERSION}\npublisher = Someone Else/' in/pkg
 check "build with version" 0 "$tool" build in/vp.manifest out/vp.cab --set "EXTRA=$work/in"
 check "verify with version" 0 "$tool" verify --strict out/vp.cab
 if ! grep -qx "version: $version" cmd.out || ! grep -qx 'publisher: Someone Else' cmd.out; then
-  echo "FAIL: verify lacks the manifest's version $version and publisher"; cat cmd.out; fails=$((fails+1)); fi
+  fail "verify lacks the manifest's version $version and publisher" cmd.out; fi
 check "extract with version" 0 "$tool" extract out/vp.cab out/vp
 if ! cmp -s out/vp/Setup.ini <(ini "VERSION=$version" 'PUBLISHER=Someone Else' FOLDERNAME=Quillet SOFTNAME=Quillet.exe |
     head -5) || [ -e out/vp.cab.ini.part ]; then
   echo "FAIL: Setup.ini with the manifest's values"; cat -A out/vp/Setup.ini; fails=$((fails+1)); fi
 
 check "extract zh-CN" 0 "$tool" extract --lcid 0x0804 out/a.cab --acp=936 out/cn
-cmp -s in/cn.dll out/cn/quillet.dll || { echo "FAIL: zh-CN library"; fails=$((fails+1)); }
+cmp -s in/cn.dll out/cn/quillet.dll || fail "zh-CN library"
 check "list ja" 0 "$tool" list --lcid=0x0411 --acp 932 out/a.cab
-grep -q 'entry 0 by fallback' cmd.out || { echo "FAIL: ja should fall back to entry 0"; cat cmd.out; fails=$((fails+1)); }
+grep -q 'entry 0 by fallback' cmd.out || fail "ja should fall back to entry 0" cmd.out
 check "list de" 0 "$tool" list out/a.cab --lcid 0x0410 --acp 1252
-grep -q 'entry 2 by first' cmd.out || { echo "FAIL: langid 16 should pick entry 2"; cat cmd.out; fails=$((fails+1)); }
+grep -q 'entry 2 by first' cmd.out || fail "langid 16 should pick entry 2" cmd.out
 
 # Damaged packages, and packages that cannot be read or written out: a copy of the good one cut
 # to a length (all: not cut) and patched (OFFSET=VALUE, 32 bits little-endian) | exit | a text
@@ -147,19 +147,17 @@ for c in "${damages[@]}"; do
       dd of=out/d.cab bs=1 seek="${p%=*}" conv=notrunc status=none
   done
   eval "check \"\$cmd (\$patch)\" \"\$want\" \"\$tool\" $cmd"  # eval: <(...) in a command
-  grep -aqF -- "$text" cmd.out cmd.err || { echo "FAIL: $cmd ($patch): lacks '$text'"; cat cmd.out cmd.err; fails=$((fails+1)); }
+  grep -aqF -- "$text" cmd.out cmd.err || fail "$cmd ($patch): lacks '$text'" cmd.out cmd.err
 done
 # A file that could not be written whole is not left cut short.
-if [ -e full/x/quillet.exe ] || [ -e full/y/quillet.exe ]; then
-  echo "FAIL: a failed extraction left its file"; fails=$((fails+1))
-fi
+if [ -e full/x/quillet.exe ] || [ -e full/y/quillet.exe ]; then fail "a failed extraction left its file"; fi
 
 # Bad inputs are named.
 : > in/empty.dll
 sed 's#^library = cn.dll#library = empty.dll#' in/pkg.manifest > in/empty.manifest
 check "build with empty input" 1 "$tool" build in/empty.manifest out/e.cab --set "EXTRA=$work/in"
 expect_err "build with empty input" "empty.dll"
-[ ! -e out/e.cab ] || { echo "FAIL: a failed build left an output"; fails=$((fails+1)); }
+[ ! -e out/e.cab ] || fail "a failed build left an output"
 check "build with undefined variable" 1 "$tool" build in/pkg.manifest out/e.cab
 expect_err "build with undefined variable" "EXTRA"
 sed 's#^Backup.ini = Backup.ini#Backup.ini = nothere.ini#' in/pkg.manifest > in/missing.manifest
@@ -205,7 +203,7 @@ for c in "${spoils[@]}"; do
   if [ "$want" = 0 ]; then
     check "verify, '$script' $args" 0 "$tool" verify --strict "$dst"; check "list, '$script'" 0 "$tool" list "$dst"; fi
   if ! grep -aqF -- "$text" cmd.out cmd.err || [ -e "$dst.part" ] || { [ "$want" != 0 ] && [ -f "$dst" ]; }; then
-    echo "FAIL: '$script' $args: no '$text', or an output left"; cat cmd.out cmd.err; fails=$((fails+1)); fi
+    fail "'$script' $args: no '$text', or an output left" cmd.out cmd.err; fi
 done
 check "bad --lcid" 2 "$tool" list out/a.cab --lcid 0xZZ --acp 1252
 check "bad --acp" 2 "$tool" list out/a.cab --lcid 9 --acp many
@@ -214,9 +212,9 @@ check "bad --acp" 2 "$tool" list out/a.cab --lcid 9 --acp many
 check "verify --strict, clean" 0 "$tool" verify out/a.cab --strict
 for want in 'default folder: C:\Program Files\Quillet ' 'link name: Quillet.lnk' \
             'uninstall entry: Quillet (HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillet)'; do
-  grep -qF -- "$want" cmd.out || { echo "FAIL: verify lacks '$want'"; cat cmd.out; fails=$((fails+1)); }
+  grep -qF -- "$want" cmd.out || fail "verify lacks '$want'" cmd.out
 done
-! grep -aq warning cmd.out || { echo "FAIL: clean package warned"; cat cmd.out; fails=$((fails+1)); }
+! grep -aq warning cmd.out || fail "clean package warned" cmd.out
 # What the installer holds in memory against what it can hold, on declared sizes: payloads 3 and
 # 4 of a copy grown in its header, the file extended with a hole to cover them, so that no
 # gigabyte is written. At each limit no warning of it, one byte above it the warning, and --strict
@@ -227,7 +225,7 @@ want_held=$(($(cat in/app.exe in/Setup.ini "in/sub dir/9x.dll" in/nt.dll in/Back
 re='^payloads in memory: \([0-9]*\) bytes, the largest [0-9]* bytes; the installer holds \([0-9]*\) bytes, one payload \([0-9]*\), on 64-bit Windows; \([0-9]*\), one payload \([0-9]*\), on 32-bit Windows and Windows 98 SE$'
 read -r held s64 p64 s32 p32 < <(sed -n "s/$re/\1 \2 \3 \4 \5/p" cmd.out)
 if [ -z "${p32:-}" ] || [ "$held" != "$want_held" ]; then
-  echo "FAIL: verify lacks the payloads in memory, $want_held bytes"; cat cmd.out; fails=$((fails+1))
+  fail "verify lacks the payloads in memory, $want_held bytes" cmd.out
 else
   s3=$(stat -c %s "in/sub dir/9x.dll") s4=$(stat -c %s in/nt.dll)
   rest=$((held - s3 - s4))
@@ -259,11 +257,9 @@ with open(dst, "r+b") as f:
 P
     what="payloads 3 and 4 of $n3 and $n4 bytes"
     check "verify, $what" 0 "$tool" verify out/big.cab
-    grep -qF "payloads in memory: $((rest + n3 + n4)) bytes" cmd.out || { echo "FAIL: $what: held bytes"; cat cmd.out; fails=$((fails+1)); }
-    if [ -n "$want" ] && ! grep -a '^warning: ' cmd.out | grep -qF -- "$want"; then
-      echo "FAIL: $what: no warning '$want'"; cat cmd.out; fails=$((fails+1)); fi
-    if [ -n "$unwanted" ] && grep -a '^warning: ' cmd.out | grep -qF -- "$unwanted"; then
-      echo "FAIL: $what: warning '$unwanted'"; cat cmd.out; fails=$((fails+1)); fi
+    grep -qF "payloads in memory: $((rest + n3 + n4)) bytes" cmd.out || fail "$what: held bytes" cmd.out
+    [ -z "$want" ] || grep -a '^warning: ' cmd.out | grep -qF -- "$want" || fail "$what: no warning '$want'" cmd.out
+    [ -z "$unwanted" ] || ! grep -a '^warning: ' cmd.out | grep -qF -- "$unwanted" || fail "$what: warning '$unwanted'" cmd.out
     check "verify --strict, $what" "$(grep -aq '^warning: ' cmd.out && echo 1 || echo 0)" "$tool" verify out/big.cab --strict
   done
   rm -f out/big.cab
@@ -300,9 +296,9 @@ for c in "${cases[@]}"; do
   check "build for '$want'" 0 "$tool" build v/pkg.manifest out/v.cab --set "EXTRA=$work/v"
   check "verify for '$want'" 0 "$tool" verify out/v.cab --acp "$acp"
   if [ -z "$want" ]; then
-    ! grep -aq warning cmd.out || { echo "FAIL: $make (code page $acp) warned"; cat cmd.out; fails=$((fails+1)); }
+    ! grep -aq warning cmd.out || fail "$make (code page $acp) warned" cmd.out
   else
-    grep -a '^warning: ' cmd.out | grep -aqF -- "$want" || { echo "FAIL: no warning '$want'"; cat cmd.out; fails=$((fails+1)); }
+    grep -a '^warning: ' cmd.out | grep -aqF -- "$want" || fail "no warning '$want'" cmd.out
   fi
   check "verify --strict for '$want'" "$([ -z "$want" ] && echo 0 || echo 1)" "$tool" verify out/v.cab --acp "$acp" --strict
 done
@@ -322,14 +318,13 @@ check "verify, options first" 0 "$tool" verify --acp 932 --strict out/a.cab
 mv cmd.out first.out
 check "verify, options last" 0 "$tool" verify out/a.cab --strict --acp 932
 cmp -s first.out cmd.out || { echo "FAIL: verify reports differ with the option order"; diff first.out cmd.out; fails=$((fails+1)); }
-grep -q 'code page 932' cmd.out || { echo "FAIL: --acp 932 not taken"; cat cmd.out; fails=$((fails+1)); }
+grep -q 'code page 932' cmd.out || fail "--acp 932 not taken" cmd.out
 cp out/a.cab ./--strict
 check "verify, -- before a file named like an option" 0 "$tool" verify --acp 1252 -- --strict
-grep -q '^--strict: ok' cmd.out || { echo "FAIL: -- did not end the options"; cat cmd.out; fails=$((fails+1)); }
+grep -q '^--strict: ok' cmd.out || fail "-- did not end the options" cmd.out
 check "version" 0 "$tool" --version
-if [ -n "$version" ] && [ "$(cat cmd.out)" != "cabtool (Quillet) $version" ]; then
-  echo "FAIL: --version printed '$(cat cmd.out)', expected 'cabtool (Quillet) $version'"; fails=$((fails+1))
-fi
+[ -z "$version" ] || [ "$(cat cmd.out)" = "cabtool (Quillet) $version" ] ||
+  fail "--version printed '$(cat cmd.out)', expected 'cabtool (Quillet) $version'"
 
 if [ $fails -eq 0 ]; then echo "cabtool round trip: all checks passed"; exit 0; fi
 echo "cabtool round trip: $fails checks failed"; exit 1
