@@ -608,15 +608,6 @@ quiet_scn() {
   printf '%s' "$work/$1.scn"
 }
 
-# The test package with a version and a publisher in its Setup.ini, as C:\setup\Install.cab.
-quiet_package() {
-  local ini=$work/payload/Setup.ini rc=0
-  cp "$ini" "$work/setup-ini.saved"
-  make_package "$c/setup/Install.cab" 'Quillet:E2E' 'Quillet Test.v1' $'VERSION=1.2.3\r\nPUBLISHER=Talvenor Test\r\n' || rc=1
-  cp "$work/setup-ini.saved" "$ini"
-  return "$rc"
-}
-
 # quiet_log_names <log> <Windows folder>: the log names every file, both links and the entry.
 quiet_log_names() {
   local f
@@ -632,10 +623,14 @@ quiet_log_names() {
 # A quiet installation into <Windows folder> with the Startup and Desktop links and a log: the
 # files, the two links, the entry with its new values, and the log naming each of them.
 quiet_install() {  # quiet_install <Windows folder> <name>
-  local dir=$1 k="$uninstall_root\\$soft_name"
-  quiet_package || { why="the package could not be built"; return 1; }
+  local dir=$1 k="$uninstall_root\\$soft_name" unix ini version publisher
   rm -f "$c/quiet run.log"
   QL_QUIET_LOG='C:\quiet run.log' drive "$2" "$(quiet_scn quiet-install "$dir")" || return 1
+  # the version and publisher that the package's Setup.ini names (the manifest sets them)
+  unix=${dir#C:\\}
+  ini=$c/${unix//\\//}/Setup.ini
+  version=$(ini_value "$ini" OTHER VERSION) publisher=$(ini_value "$ini" OTHER PUBLISHER)
+  if [ -z "$version" ] || [ -z "$publisher" ]; then why="the test package names no version or publisher"; return 1; fi
   {
     # shellcheck disable=SC2086
     expect expect-file "$dir" $ql_installed_files
@@ -644,8 +639,8 @@ quiet_install() {  # quiet_install <Windows folder> <name>
     echo "expect-no-file \"$(winc "$programs_dir/$soft_name.lnk")\""
     echo "expect-reg \"$k\" UninstallString REG_SZ \"{Q}$dir\\Install.exe{Q} -z\""
     echo "expect-reg \"$k\" QuietUninstallString REG_SZ \"{Q}$dir\\Install.exe{Q} -z /quiet\""
-    echo "expect-reg \"$k\" DisplayVersion REG_SZ 1.2.3"
-    echo "expect-reg \"$k\" Publisher REG_SZ \"Talvenor Test\""
+    echo "expect-reg \"$k\" DisplayVersion REG_SZ \"$version\""
+    echo "expect-reg \"$k\" Publisher REG_SZ \"$publisher\""
   } >"$work/verify.scn"
   verify "$2" || return 1
   quiet_log_names "$c/quiet run.log"
