@@ -111,6 +111,22 @@ bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const
     return sameName || name == RegRead::NotFound;
 }
 
+bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {
+    // The folder the entry names, taken only on the evidence of IsOwnUninstallEntry's first rule
+    // (our command naming that folder's Install.exe), and only while that Install.exe is there.
+    char key[sizeof kUninstallKeyParent + kMaxPath], location[kMaxPath];
+    Path installer;
+    if (softName[0] == '\0' || HasSingleByteChar(sys, softName, '\\') ||
+        !CopyStr(key, sizeof key, kUninstallKeyParent) || !AppendStr(key, sizeof key, softName) ||
+        sys.QueryStringLM(key, kEntryValues[kValueInstallLocation], location, sizeof location) !=
+            RegRead::Ok ||
+        !installer.Join(sys, location, kInstalledFiles[kFileInstaller]))
+        return false;
+    const uint32_t attributes = sys.GetFileAttributes(installer.c_str());
+    return attributes != kInvalidFileAttributes && !(attributes & kAttrDirectory) &&
+           IsOwnUninstallEntry(sys, key, location, softName) && folder.Assign(location);
+}
+
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl) {
     return path[0] == '\0' || !IsOwnShortcut(sys, path, csidl) || Gone(sys.DeleteFile(path));
 }

@@ -28,11 +28,14 @@ enum EntryValue {
     kValueEstimatedSize,
     kValueNoModify,
     kValueNoRepair,
+    kValueQuietUninstallString,
+    kValueDisplayVersion,  // from the package's Setup.ini, [OTHER] VERSION=
+    kValuePublisher,       // [OTHER] PUBLISHER=
     kEntryValueCount
 };
 inline constexpr const char* kEntryValues[kEntryValueCount] = {
-    "DisplayName",   "UninstallString", "DisplayIcon", "InstallLocation",
-    "EstimatedSize", "NoModify",        "NoRepair"};
+    "DisplayName", "UninstallString", "DisplayIcon",          "InstallLocation", "EstimatedSize",
+    "NoModify",    "NoRepair",        "QuietUninstallString", "DisplayVersion",  "Publisher"};
 
 enum class ShortcutKind { Startup, Programs, Desktop };
 
@@ -105,10 +108,11 @@ struct Registration {
 };
 
 // Writes INSTALL SOFTNAME into iniPath, then creates or opens the uninstall key and sets its
-// values. Shows message 1032 and returns 0 when the record or the key cannot be made (a key the
-// uninstaller is not told about could never be removed), or when the key lacks its name or its
-// command (an entry in the list that cannot uninstall); the other values are not examined.
-// Returns 1 otherwise.
+// values; QuietUninstallString is the command with " /quiet", DisplayVersion and Publisher come
+// from [OTHER] VERSION and PUBLISHER of iniPath (not written when those are empty). Shows message
+// 1032 and returns 0 when the record or the key cannot be made (a key the uninstaller is not told
+// about could never be removed), or when the key lacks its name or its command (an entry in the
+// list that cannot uninstall); the other values are not examined. Returns 1 otherwise.
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath);
 
 // Removes what the record in iniPath names and is ours: each shortcut that is a ".lnk" file
@@ -135,5 +139,10 @@ bool RemoveOwnEntry(System& sys, const char* softName, const char* folder);
 //   the key holds none but the values the installer writes, and its DisplayName is the recorded
 //   name or missing: made by a run that was ended before it set the command.
 bool IsOwnUninstallEntry(System& sys, const char* key, const char* folder, const char* softName);
+
+// The folder of this machine's installation of softName, for an upgrade in place: the entry's
+// InstallLocation, when its Install.exe exists and IsOwnUninstallEntry says the entry is that
+// folder's installation. False, folder untouched, otherwise.
+bool FindOwnInstallation(System& sys, const char* softName, Path& folder);
 
 }  // namespace ql

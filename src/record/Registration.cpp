@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/Str.h"
+#include "package/SetupIni.h"
 #include "record/Record.h"
 #include "resource.h"
 
@@ -54,6 +55,16 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
     hkey->SetDword(kEntryValues[kValueEstimatedSize], reg.estimatedSizeKb);
     hkey->SetDword(kEntryValues[kValueNoModify], 1);
     hkey->SetDword(kEntryValues[kValueNoRepair], 1);
+    // What deployment tools read: the command they run without a window, and the version and
+    // publisher the package names.
+    char text[kMaxPath + 8];
+    if (CopyStr(text, sizeof text, reg.uninstallCommand) && AppendStr(text, sizeof text, " /quiet"))
+        hkey->SetString(kEntryValues[kValueQuietUninstallString], text);
+    static const char* const kPackageKeys[2] = {"VERSION", "PUBLISHER"};
+    for (int i = 0; i < 2; ++i) {
+        sys.ReadProfileString(kOtherSection, kPackageKeys[i], "", text, kMaxPath, iniPath);
+        if (text[0]) hkey->SetString(kEntryValues[kValueDisplayVersion + i], text);
+    }
     return 1;
 }
 

@@ -8,7 +8,7 @@
 
 namespace ql {
 
-void RunUninstall(System& sys, const char* uninstallDir) {
+void RunUninstall(System& sys, const char* uninstallDir, bool installerRunning) {
     if (uninstallDir == nullptr) uninstallDir = "";
     // Without a folder every name below would be relative to the current directory.
     const bool haveFolder = uninstallDir[0] != '\0';
@@ -29,7 +29,8 @@ void RunUninstall(System& sys, const char* uninstallDir) {
     // Install.exe, without which the uninstallation could not be started again.
     if (ownJournal) sys.DeleteFile(journal.c_str());
     bool allDeleted = true;
-    for (const char* name : kInstalledFiles) {
+    for (int i = 0; i < kInstalledFileCount - (installerRunning ? 1 : 0); ++i) {
+        const char* name = kInstalledFiles[i];
         Path file;
         if (!haveFolder || !file.Join(sys, uninstallDir, name) || !sys.DeleteFile(file.c_str()))
             allDeleted = false;
