@@ -60,7 +60,7 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
     char text[kMaxPath + 8];
     if (CopyStr(text, sizeof text, reg.uninstallCommand) && AppendStr(text, sizeof text, " /quiet"))
         hkey->SetString(kEntryValues[kValueQuietUninstallString], text);
-    static const char* const kPackageKeys[2] = {"VERSION", "PUBLISHER"};
+    static const char* const kPackageKeys[2] = {kVersionKey, kPublisherKey};
     for (int i = 0; i < 2; ++i) {
         sys.ReadProfileString(kOtherSection, kPackageKeys[i], "", text, kMaxPath, iniPath);
         if (text[0]) hkey->SetString(kEntryValues[kValueDisplayVersion + i], text);
