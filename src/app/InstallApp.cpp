@@ -8,11 +8,14 @@
 #include "app/AboutBox.h"
 #include "app/InstallDoc.h"
 #include "app/MainFrm.h"
+#include "install/InstallEngine.h"
 #include "wizard/CommandLine.h"
 #include "wizard/DocumentArgument.h"
+#include "wizard/ExitCode.h"
 #include "wizard/OsKind.h"
 #include "wizard/Startup.h"
 #include "install/InstallNames.h"
+#include "package/PackageLoader.h"
 #include "pages/FormInstall2.h"
 #include "pages/FormInstall3.h"
 #include "pages/FormInstall4.h"
@@ -20,6 +23,8 @@
 #include "pages/InstallView.h"
 #include "pages/WizardPage.h"
 #include "resource.h"
+#include "uninstall/Relocation.h"
+#include "uninstall/UninstallEngine.h"
 
 namespace {
 
@@ -28,9 +33,17 @@ CInstallApp theApp;  // the one application object; WinMain finds it through CWi
 }  // namespace
 
 CInstallApp::CInstallApp()
-    : m_szUninstallDir{}, m_pPageView{}, m_pPage{}, m_bRelaunch(0), m_sys(AFX_IDS_APP_TITLE) {
+    : m_szUninstallDir{},
+      m_pPageView{},
+      m_pPage{},
+      m_bRelaunch(0),
+      m_sys(AFX_IDS_APP_TITLE, ql::ExitCodeOfMessage) {
     m_bRefusedUninstall =
-        !ql::ParseCommandLine(m_sys, __argc, __argv, m_szUninstallDir, m_bRelaunch);
+        !ql::ParseCommandLine(m_sys, __argc, __argv, m_szUninstallDir, m_bRelaunch, &m_switches);
+}
+
+int CInstallApp::ExitCode() {
+    return static_cast<int>(m_sys.ExitCode() ? m_sys.ExitCode() : m_nResult);
 }
 
 CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_pMainWnd); }
@@ -41,9 +54,31 @@ CMainFrame* CInstallApp::MainFrame() const { return static_cast<CMainFrame*>(m_p
 // the message loop's first turn (a posted message, handled before any input the user can give),
 // so that the licence page shows and answers without waiting for four more dialogs.
 bool CInstallApp::InitInstance() {
-    int osKind = ql::OS_UNSUPPORTED;
-    if (!ql::StartupGate(m_sys, m_szUninstallDir, m_bRelaunch, osKind, m_bRefusedUninstall))
+    // The log before anything it should tell of.
+    if (m_switches.log[0] && !m_sys.OpenLog(m_switches.log)) {
+        m_sys.NoteExitCode(ql::kExitLogFailed);
         return false;
+    }
+    m_sys.SetQuiet(m_switches.quiet);
+    // A folder the run would refuse ends it here, before anything is written, as a bad line.
+    const bool bad =
+        m_switches.bad || (m_switches.dir[0] && !ql::IsUsableInstallFolder(m_sys, m_switches.dir));
+    if (bad || m_switches.help) {
+        if (bad) m_sys.NoteExitCode(ql::kExitBadCommandLine);
+        m_sys.MessageBoxText(ql::kCommandLineHelp, bad ? ql::kMbIconHand : ql::kMbOk);
+        m_nResult = ql::kExitDone;
+        return false;
+    }
+
+    int osKind = ql::OS_UNSUPPORTED;
+    const bool gate = ql::StartupGate(m_sys, m_szUninstallDir, m_bRelaunch, osKind,
+                                      m_bRefusedUninstall, &m_switches);
+    // A refusal has noted its code; the relaunch ends with 0, or with its waited-for copy's code.
+    if (!gate) m_nResult = ql::kExitDone;
+    if (!gate || m_switches.quiet) {
+        if (gate) RunQuiet(osKind);
+        return false;
+    }
 
     // The window libraries are loaded once it is clear that this process shows the wizard: the
     // relaunching instance (-z), which shows none, ends in StartupGate without them and the
@@ -61,6 +96,7 @@ bool CInstallApp::InitInstance() {
 
     const bool uninstallMode = m_szUninstallDir[0] != '\0';
     if (!uninstallMode && !frame->LoadSetupPackage(m_sys)) return false;
+    if (m_switches.dir[0]) frame->m_strInstallFolder.Assign(m_switches.dir);
 
     m_pPage[PAGE_LICENSE]->OnShowPage();
     static_cast<CInstallView*>(m_pPageView[PAGE_LICENSE])->LoadLicenceText();
@@ -74,6 +110,25 @@ bool CInstallApp::InitInstance() {
     else
         PostMessageA(frame->m_hWnd, WM_QL_MAKE_OTHER_PAGES, 0, 0);
     return true;
+}
+
+// No frame, page or box. An uninstalling copy leaves
+// Install.exe to a thread that deletes it once the waiting relaunch has ended, and ends its main
+// thread with the result, which that process takes for its own.
+void CInstallApp::RunQuiet(int osKind) {
+    if (m_szUninstallDir[0]) {
+        ql::RunUninstall(m_sys, m_szUninstallDir, true);
+        ql::SelfDelete(m_sys, m_szUninstallDir, osKind == ql::OS_WIN98SE);
+        m_sys.EndMainThread(m_szUninstallDir, ql::kInstalledFiles[ql::kFileInstaller],
+                            m_sys.ExitCode());
+    }
+    ql::PackagePayload payloads[ql::kPayloadCount];
+    ql::Str folder;
+    if (!ql::LoadSetupPackage(m_sys, osKind == ql::OS_WIN98SE, payloads, folder)) return;
+    const int shortcuts = m_switches.shortcuts;
+    const ql::InstallChoices choices = {m_switches.dir[0] ? m_switches.dir : folder.c_str(),
+                                        shortcuts & 1, (shortcuts >> 1) & 1, (shortcuts >> 2) & 1};
+    if (ql::RunInstall(m_sys, choices, payloads, nullptr)) RunEnded(true);
 }
 
 // The document, the frame and the licence page as its first view, made the way a
@@ -197,4 +252,9 @@ HWND CWizardHost::FrameWindow() {
 void CWizardHost::CloseWizard() {
     // Through the frame's own close, which waits while a modal dialog runs over it.
     if (HWND frame = FrameWindow()) SendMessageA(frame, WM_CLOSE, 0, 0);
+}
+
+void CWizardHost::RunEnded(bool completed) {
+    if (completed) Sys().ClearExitCode();
+    App(this).m_nResult = ql::kExitDone;
 }

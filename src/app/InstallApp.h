@@ -2,6 +2,7 @@
 // table through which the pages switch.
 #pragma once
 #include "framework/WinApp.h"
+#include "wizard/CommandLine.h"
 #include "platform/win32/Win32System.h"
 #include "base/Str.h"
 
@@ -22,6 +23,9 @@ public:
     bool OnCommand(UINT id) override;
     void OnMainWindowDestroyed() override;
     bool IsWaitCursorShown() const override { return m_sys.WaitCursorShown(); }
+    // The first failure of the run, else 0 once an installation or uninstallation has run, else
+    // 1602 (the user left before).
+    int ExitCode() override;
 
     // Shows the page with the given index in place of the current one.
     void SwitchPage(int index);
@@ -40,10 +44,16 @@ public:
 
 private:
     bool CreateMainFrame();
+    // The run without windows (/quiet), installation or uninstallation.
+    void RunQuiet(int osKind);
     template <class Page>
     void AddPage(int index, const char* windowName, DWORD style);
 
     ql::Win32System m_sys;
     bool m_bRefusedUninstall = false;  // an "-u" folder too long to hold
     bool m_bOtherPagesMade = false;
+    ql::Switches m_switches;
+
+public:
+    uint32_t m_nResult = 1602;  // the exit code when no failure decides it (RunEnded)
 };

@@ -26,6 +26,8 @@ public:
     // True while a long operation shows the wait cursor: the frame then keeps it when the mouse
     // moves over it, also under the message boxes that such an operation may show.
     virtual bool IsWaitCursorShown() const { return false; }
+    // What the process ends with, after start-up failed or the message loop ended.
+    virtual int ExitCode() { return 0; }
 
     HINSTANCE m_hInstance = nullptr;
     CFrameWnd* m_pMainWnd = nullptr;

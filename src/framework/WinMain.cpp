@@ -43,7 +43,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
         // A start-up that stopped half way may have made the main window: take it down so that
         // its pages and buffers are released in order.
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) DestroyWindow(app->m_pMainWnd->m_hWnd);
-        return 0;
+        return app->ExitCode();
     }
-    return app->Run();
+    app->Run();
+    return app->ExitCode();
 }

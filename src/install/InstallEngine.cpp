@@ -2,6 +2,7 @@
 // can simply be repeated, and the overwrite question then covers what it left.
 #include "install/InstallEngine.h"
 
+#include "base/MbText.h"
 #include "base/Path.h"
 #include "base/Str.h"
 #include "install/InstallNames.h"
@@ -49,6 +50,18 @@ bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
 }
 
 }  // namespace
+
+bool IsUsableInstallFolder(System& sys, const char* folder) {
+    const bool drive = folder[0] && folder[1] == ':' && folder[2] == '\\';
+    if (!drive && !(folder[0] == '\\' && folder[1] == '\\')) return false;
+    for (const char* p = folder + (drive ? 3 : 2); *p; p += CharLen(sys, p))
+        if (CharLen(sys, p) == 1 && *p != '\\' && IsForbiddenInFileName(static_cast<uint8_t>(*p)))
+            return false;
+    RunPaths paths;
+    const uint32_t attributes = sys.GetFileAttributes(folder);
+    return ComposeRunPaths(sys, folder, paths) &&
+           (attributes == kInvalidFileAttributes || (attributes & kAttrDirectory));
+}
 
 int WritePayloadFile(System& sys, const char* fileName, const PackagePayload& payload) {
     std::unique_ptr<WritableFile> file = sys.CreateAlways(fileName);

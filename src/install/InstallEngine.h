@@ -24,6 +24,12 @@ struct InstallChoices {
 int RunInstall(System& sys, const InstallChoices& choices,
                const PackagePayload (&payloads)[kPayloadCount], void* ownerWindow);
 
+// Whether a folder given on the command line can be installed into, by the rules the run would
+// refuse it by before it writes anything: a full path (a drive and a backslash, or a network
+// path), no character that names cannot hold, every path of the run within its length, and no
+// file of that name.
+bool IsUsableInstallFolder(System& sys, const char* folder);
+
 // Writes one payload into fileName (relative to the current directory) with a single write.
 // Returns 1, or 0 after message 1027 (cannot be created) or 1028 (short or failed write; the
 // partial file stays).

@@ -6,10 +6,12 @@
 #include <new>
 
 #include "base/MbText.h"
+#include "install/InstallNames.h"
 #include "package/FolderName.h"
 #include "package/PackageFormat.h"
 #include "package/SetupIni.h"
 #include "platform/System.h"
+#include "record/Record.h"
 #include "resource.h"
 
 namespace ql {
@@ -82,10 +84,12 @@ bool LoadPayload(ReadableFile& file, uint64_t length, PayloadRef ref, uint8_t k,
     return true;
 }
 
-// FOLDERNAME of the in-memory Setup.ini, read through a temporary file that is always deleted.
-// Any problem leaves the name empty.
-void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kMaxPath]) {
+// FOLDERNAME and the software name of the in-memory Setup.ini, read through a temporary file
+// that is always deleted. Any problem leaves the name empty and the software name "Quillet".
+void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kMaxPath],
+                    SoftNames& names) {
     name[0] = '\0';
+    CopyStr(names.softwareName, sizeof names.softwareName, kDefaultSoftName);
     Path tempFile;
     if (!MakeTempFile(sys, tempFile)) return;
     bool written = false;
@@ -94,9 +98,11 @@ void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kM
         written = out->Write(setupIni.pData, setupIni.nSize, done) && done == setupIni.nSize;
         written = out->Close() && written;
     }
-    if (written)
+    if (written) {
         sys.ReadProfileString(kOtherSection, kFolderNameKey, "", name, sizeof name,
                               tempFile.c_str());
+        ReadSoftNames(sys, tempFile.c_str(), names);
+    }
     sys.DeleteFile(tempFile.c_str());
 }
 
@@ -165,13 +171,21 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
     file.reset();
 
     char name[kMaxPath];
-    ReadFolderName(sys, payloads[kFileSetupIni], name);
+    SoftNames names;
+    ReadFolderName(sys, payloads[kFileSetupIni], name, names);
 
+    // An installation of the same software on this machine is upgraded where it is, rather than
+    // left beside a second copy.
     char programFiles[kMaxPath];
     ProgramFilesFolder(sys, win98se, programFiles);
     char folder[kMaxPath];
-    if (!ComposeDefaultFolder(sys, programFiles, name, folder, sizeof folder) ||
-        !installFolder.Assign(folder)) {
+    Path installed;
+    if (FindOwnInstallation(sys, names.softwareName, installed)) {
+        CopyStr(folder, sizeof folder, installed.c_str());
+    } else if (!ComposeDefaultFolder(sys, programFiles, name, folder, sizeof folder)) {
+        folder[0] = '\0';
+    }
+    if (!folder[0] || !installFolder.Assign(folder)) {
         sys.MessageBoxById(IDS_BAD_CAB, kMbIconHand);
         return false;
     }

@@ -44,7 +44,9 @@ void CFormInstall3::OnExecute() {
         ok = ql::RunInstall(m_pApp->Sys(), choices, m_pFrame->m_payloads, m_hWnd);
     }
     m_bRunning = false;
-    if (ok) m_pApp->SwitchPage(PAGE_COMPLETE);
+    if (!ok) return;
+    m_pApp->RunEnded(true);
+    m_pApp->SwitchPage(PAGE_COMPLETE);
 }
 
 void CFormInstall3::OnBack() { m_pApp->SwitchPage(PAGE_OPTIONS); }

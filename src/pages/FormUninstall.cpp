@@ -30,6 +30,7 @@ void CFormUninstall::OnExecute() {
     if (m_pApp->UninstallDir()[0] != '\0') {
         ql::WaitCursor wait(m_pApp->Sys());
         ql::RunUninstall(m_pApp->Sys(), m_pApp->UninstallDir());
+        m_pApp->RunEnded(false);
     }
     m_pApp->CloseWizard();
 }

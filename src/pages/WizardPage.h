@@ -47,6 +47,9 @@ public:
     // Ends the program the way every Quit, Close and the frame's close box do: the main window
     // goes, its pages with it.
     void CloseWizard();
+    // An installation completed (earlier failures of this run are past then) or an
+    // uninstallation ran (a file it could not delete still decides the exit code).
+    void RunEnded(bool completed);
 
 protected:
     CWizardHost() = default;

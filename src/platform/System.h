@@ -160,7 +160,10 @@ public:
     // not fit in cap bytes.
     virtual bool GetModuleFileName(char* buffer, size_t cap) = 0;
     // CreateMutexA(NULL, TRUE, name) and GetLastError; the handle is kept open for the process.
-    virtual MutexResult CreateInstanceMutex(const char* name) = 0;
+    // takeOver: a mutex that exists but that no thread owns (handed over by a relaunching
+    // instance that keeps its handle while it waits, or left by an owner that ended) is taken,
+    // with a wait of no time, and counts as Created.
+    virtual MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) = 0;
     // Gives up the mutex made above (release and close), for handing it to a started copy.
     // After AlreadyExists it closes the handle that merely opened the other owner's mutex.
     virtual void ReleaseInstanceMutex() = 0;
@@ -171,8 +174,13 @@ public:
     virtual uint32_t GetSystemDefaultLCID() = 0;
     virtual uint32_t GetACP() = 0;
     // CreateProcessA; the process and thread handles are closed at once. appName may be null.
+    // With waitExitCode, the single-instance mutex goes to the started program: this process
+    // gives up owning it but keeps its handle until it ends, so that no other instance can start
+    // in between; the call then waits for the program's main thread to end and stores that
+    // thread's exit code (see Win32System::EndMainThread).
     virtual bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                               uint32_t creationFlags, int showWindow) = 0;
+                               uint32_t creationFlags, int showWindow,
+                               uint32_t* waitExitCode = nullptr) = 0;
 
     // ---- files and folders
     virtual uint32_t GetFileAttributes(const char* path) = 0;
@@ -253,6 +261,16 @@ public:
     virtual int MessageBoxText(const char* text, unsigned type) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+
+    // ---- the run's exit code: the first failure decides it (0 until one does)
+    void NoteExitCode(uint32_t code) {
+        if (m_exitCode == 0) m_exitCode = code;
+    }
+    void ClearExitCode() { m_exitCode = 0; }
+    uint32_t ExitCode() const { return m_exitCode; }
+
+private:
+    uint32_t m_exitCode = 0;
 };
 
 // True when path names an existing folder.

@@ -163,6 +163,33 @@ int LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
     return owner == Owner::Unknown ? -1 : owner == Owner::Yes;
 }
 
+bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {
+    // The folder an entry of that software name names (under the name itself, or the name and a
+    // number, RegisterUninstall's), taken only on the evidence of IsOwnUninstallEntry's first
+    // rule (our command naming that folder's Install.exe), and only while that Install.exe is
+    // there.
+    char name[kMaxPath + 2], location[kMaxPath];
+    const size_t n = std::strlen(softName);
+    if (!CopyStr(name, kMaxPath, softName)) return false;
+    for (char number = '2'; number <= '9' + 1; ++number) {
+        EntryKey key;
+        Path installer;
+        if (EntryKeyOf(sys, name, key) &&
+            sys.QueryStringLM(key, kEntryValues[kValueInstallLocation], location,
+                              sizeof location) == RegRead::Ok &&
+            installer.Join(sys, location, kInstalledFiles[kFileInstaller])) {
+            const uint32_t attributes = sys.GetFileAttributes(installer.c_str());
+            if (attributes != kInvalidFileAttributes && !(attributes & kAttrDirectory) &&
+                IsOwnUninstallEntry(sys, name, location, true))
+                return folder.Assign(location);
+        }
+        name[n] = ' ';
+        name[n + 1] = number;
+        name[n + 2] = '\0';
+    }
+    return false;
+}
+
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder) {
     if (path[0] == '\0') return true;
     switch (ShortcutOwner(sys, path, csidl, folder)) {

@@ -32,11 +32,14 @@ enum EntryValue {
     kValueEstimatedSize,
     kValueNoModify,
     kValueNoRepair,
+    kValueQuietUninstallString,
+    kValueDisplayVersion,  // from the package's Setup.ini, [OTHER] VERSION=
+    kValuePublisher,       // [OTHER] PUBLISHER=
     kEntryValueCount
 };
 inline constexpr const char* kEntryValues[kEntryValueCount] = {
-    "DisplayName",   "UninstallString", "DisplayIcon", "InstallLocation",
-    "EstimatedSize", "NoModify",        "NoRepair"};
+    "DisplayName", "UninstallString", "DisplayIcon",          "InstallLocation", "EstimatedSize",
+    "NoModify",    "NoRepair",        "QuietUninstallString", "DisplayVersion",  "Publisher"};
 
 enum class ShortcutKind { Startup, Programs, Desktop };
 
@@ -115,10 +118,12 @@ struct Registration {
 // Chooses the key: the software name where no key of that name exists or its command names this
 // folder's Install.exe (IsOwnUninstallEntry, strict), else the first of the name and " 2" to " 9"
 // that is so. Writes INSTALL SOFTNAME and ENTRY (the key name) into iniPath, then creates or opens
-// the key and sets its values. Shows message 1032 and returns 0 when no name is free, when the
-// record or the key cannot be made (a key the uninstaller is not told about could never be
-// removed), or when the key lacks its name or its command (an entry in the list that cannot
-// uninstall); the other values are not examined. Returns 1 otherwise.
+// the key and sets its values; QuietUninstallString is the command with " /quiet", DisplayVersion
+// and Publisher come from [OTHER] VERSION and PUBLISHER of iniPath (not written when those are
+// empty). Shows message 1032 and returns 0 when no name is free, when the record or the key
+// cannot be made (a key the uninstaller is not told about could never be removed), or when the
+// key lacks its name, its command or its quiet command (an entry that cannot uninstall); the
+// other values are not examined. Returns 1 otherwise.
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath);
 
 // The entry's key name that the record in ini names (ENTRY, or SOFTNAME in an older record).
@@ -169,5 +174,11 @@ inline bool IsOwnUninstallEntry(System& sys, const char* keyName, const char* fo
                                 bool strict = false) {
     return EntryOwner(sys, keyName, folder, strict) == Entry::Ours;
 }
+
+// The folder of this machine's installation of softName, for an upgrade in place: the
+// InstallLocation of the first entry under that name (or the name and " 2" to " 9") whose
+// Install.exe exists and whose command names it (IsOwnUninstallEntry, strict). False, folder
+// untouched, otherwise.
+bool FindOwnInstallation(System& sys, const char* softName, Path& folder);
 
 }  // namespace ql

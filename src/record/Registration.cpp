@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/Str.h"
+#include "package/SetupIni.h"
 #include "record/Record.h"
 #include "resource.h"
 
@@ -56,17 +57,28 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
 
     std::unique_ptr<RegistryKey> hkey = sys.CreateKeyLM(key.c_str());
     if (!hkey) return Failed(sys);
-    // The list shows the entry by its name and uninstalls by its command: without either the
-    // user could not act on it. The other values change nothing the user could act on. These
-    // are the only values the installer writes (kEntryValues).
+    // The list shows the entry by its name and uninstalls by its command, and a deployment tool
+    // by its quiet command: without any of them the entry could not be acted on. The other
+    // values change nothing anyone could act on. These are the only values the installer writes
+    // (kEntryValues).
+    char text[kMaxPath + 8];
     if (!hkey->SetString(kEntryValues[kValueDisplayName], reg.softwareName) ||
-        !hkey->SetString(kEntryValues[kValueUninstallString], reg.uninstallCommand))
+        !hkey->SetString(kEntryValues[kValueUninstallString], reg.uninstallCommand) ||
+        !CopyStr(text, sizeof text, reg.uninstallCommand) ||
+        !AppendStr(text, sizeof text, " /quiet") ||
+        !hkey->SetString(kEntryValues[kValueQuietUninstallString], text))
         return Failed(sys);
     hkey->SetString(kEntryValues[kValueDisplayIcon], reg.appPath);
     hkey->SetString(kEntryValues[kValueInstallLocation], reg.installFolder);
     hkey->SetDword(kEntryValues[kValueEstimatedSize], reg.estimatedSizeKb);
     hkey->SetDword(kEntryValues[kValueNoModify], 1);
     hkey->SetDword(kEntryValues[kValueNoRepair], 1);
+    // What deployment tools read besides: the version and publisher the package names.
+    static const char* const kPackageKeys[2] = {kVersionKey, kPublisherKey};
+    for (int i = 0; i < 2; ++i) {
+        sys.ReadProfileString(kOtherSection, kPackageKeys[i], "", text, kMaxPath, iniPath);
+        if (text[0]) hkey->SetString(kEntryValues[kValueDisplayVersion + i], text);
+    }
     return 1;
 }
 

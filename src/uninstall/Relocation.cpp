@@ -10,9 +10,10 @@ namespace ql {
 
 namespace {
 
-// Room for the copy's command line: two quoted paths of up to 259 characters and " -u" between
-// them, so that no path the platform can give is ever cut or refused for length.
-constexpr size_t kCommandLineCap = 2 * (kMaxPath + 2) + 8;
+// Room for the copy's command line: three quoted paths of up to 259 characters (the copy, the
+// log, the folder) and the switches between them, so that no path the platform can give is
+// ever cut or refused for length.
+constexpr size_t kCommandLineCap = 3 * (kMaxPath + 2) + 24;
 
 // The drive and directory of a full file path, that is everything up to and including its last
 // separator (the C runtime's _splitpath joined again). False when there is no separator.
@@ -52,7 +53,7 @@ bool HandOverForDeletion(System& sys, const char* path) {
     return true;
 }
 
-void Relaunch(System& sys) {
+void Relaunch(System& sys, bool quiet, const char* logPath) {
     Path tempFile;
     Path ownPath;
     // The own path first: a program whose path the system cannot give (its folder was moved
@@ -75,10 +76,15 @@ void Relaunch(System& sys) {
     HandOverForDeletion(sys, tempFile.c_str());
 
     // The copy uninstalls the folder where this executable lies, whatever the registry says.
+    // Switches go before the folder: a quoted folder ends in \", which the C runtime reads as a
+    // quote inside the quotes, so that everything after it would become part of the folder.
     Path folder;
     char commandLine[kCommandLineCap] = "";
     if (!FolderOf(sys, ownPath.c_str(), folder) ||
         !AppendQuotedIfBlank(commandLine, sizeof commandLine, tempFile.c_str()) ||
+        (quiet && !AppendStr(commandLine, sizeof commandLine, " /quiet")) ||
+        (logPath[0] && (!AppendStr(commandLine, sizeof commandLine, " /LOG=") ||
+                        !AppendQuotedIfBlank(commandLine, sizeof commandLine, logPath))) ||
         !AppendStr(commandLine, sizeof commandLine, " -u") ||
         !AppendQuotedIfBlank(commandLine, sizeof commandLine, folder.c_str())) {
         sys.DeleteFile(tempFile.c_str());
@@ -86,14 +92,19 @@ void Relaunch(System& sys) {
         return;
     }
 
-    // The application name is the plain path: the system does not unquote it.
-    sys.ReleaseInstanceMutex();
+    // The application name is the plain path: the system does not unquote it. A quiet run waits
+    // for the copy, so that a deployment tool waiting for this process sees the uninstallation
+    // done, and ends with the copy's exit code; the mutex passes to the copy meanwhile.
+    uint32_t copyExit = 0;
+    if (!quiet) sys.ReleaseInstanceMutex();
     if (!sys.CreateProcess(tempFile.c_str(), commandLine, false,
                            kCreateDefaultErrorMode | kCreateNewProcessGroup | kNormalPriorityClass,
-                           kSwShowNormal)) {
+                           kSwShowNormal, quiet ? &copyExit : nullptr)) {
         sys.DeleteFile(tempFile.c_str());  // nothing runs from it
         sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
+        return;
     }
+    sys.NoteExitCode(copyExit);
 }
 
 void SelfDelete(System& sys, const char* uninstallDir, bool win98se) {

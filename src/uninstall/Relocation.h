@@ -16,8 +16,9 @@ bool HandOverForDeletion(System& sys, const char* path);
 // executable. Shows 1032 when that cannot be done
 // (no icon when the copy or hiding fails, the stop icon when the start fails or a path does
 // not fit). Gives up the single-instance mutex right before the start, so that the copy's
-// own start-up check does not see this instance as a rival.
-void Relaunch(System& sys);
+// own start-up check does not see this instance as a rival. quiet: the copy gets "/quiet" (and
+// "/LOG=" with logPath when not empty), this process waits for it and takes its exit code.
+void Relaunch(System& sys, bool quiet = false, const char* logPath = "");
 
 // End of an uninstall-mode process: hands the running executable over for deletion at the next
 // system start, as the relaunch did, when it is the relaunch's copy (a hidden "QLT" file in the

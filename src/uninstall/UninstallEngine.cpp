@@ -8,7 +8,7 @@
 
 namespace ql {
 
-void RunUninstall(System& sys, const char* uninstallDir) {
+void RunUninstall(System& sys, const char* uninstallDir, bool installerRunning) {
     if (uninstallDir == nullptr) uninstallDir = "";
     // Without a folder every name below would be relative to the current directory.
     const bool haveFolder = uninstallDir[0] != '\0';
@@ -28,7 +28,8 @@ void RunUninstall(System& sys, const char* uninstallDir) {
     // The files, Setup.ini among them only now that every read is done. The journal goes before
     // Install.exe, without which the uninstallation could not be started again.
     bool allDeleted = !ownJournal || sys.DeleteFile(journal.c_str());
-    for (const char* name : kInstalledFiles) {
+    for (int i = 0; i < kInstalledFileCount - (installerRunning ? 1 : 0); ++i) {
+        const char* name = kInstalledFiles[i];
         Path file;
         if (!haveFolder || !file.Join(sys, uninstallDir, name) || !sys.DeleteFile(file.c_str()))
             allDeleted = false;

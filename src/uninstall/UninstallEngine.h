@@ -12,6 +12,8 @@ namespace ql {
 // Setup.ini can be edited by an ordinary user while the uninstaller may run with more rights,
 // and the folder may hold other programs' files, so only what the record names and is ours by
 // evidence goes (see record/Record.h); of the folder's files, only the seven and our journal.
-void RunUninstall(System& sys, const char* uninstallDir);
+// installerRunning: Install.exe is left alone, as the waiting process that runs it still holds it
+// (its copy deletes it once that process has ended).
+void RunUninstall(System& sys, const char* uninstallDir, bool installerRunning = false);
 
 }  // namespace ql

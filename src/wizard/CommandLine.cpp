@@ -1,8 +1,10 @@
 // Command-line parsing of the application object.
 #include "wizard/CommandLine.h"
 
-#include "install/InstallNames.h"
+#include <cstring>
+
 #include "base/MbText.h"
+#include "install/InstallNames.h"
 
 namespace ql {
 
@@ -13,13 +15,89 @@ void StripTrailingQuote(CodePage& cp, char* path) {
     if (last >= 0 && path[last] == '"') path[last] = '\0';
 }
 
+namespace {
+
+// A switch's value as the C runtime left it: /DIR="C:\Program Files\X" arrives without its
+// quotes, a value ending in a backslash before the closing quote with a quote at its end, as
+// the "-u" folder does. False when it is empty or does not fit (quotes included).
+bool TakeValue(CodePage& cp, const char* value, char (&out)[kMaxPath]) {
+    if (!CopyStr(out, kMaxPath, value)) return false;
+    UnquoteInPlace(cp, out);
+    StripTrailingQuote(cp, out);
+    return out[0] != '\0';
+}
+
+// What follows name at the start of s, ASCII letters compared without regard to case (the names
+// are ASCII, so no byte of a double-byte character can match one); null when s does not start
+// with name.
+const char* AfterName(const char* s, const char* name) {
+    while (*name)
+        if (FoldAscii(*s++) != *name++) return nullptr;
+    return s;
+}
+
+// One switch (without its leading '/' or '-') into sw; unknown ones mark the line bad.
+void ParseSwitch(CodePage& cp, const char* name, Switches& sw) {
+    static const char* const kNames[] = {"quiet", "s",    "verysilent", "?",
+                                         "help",  "dir=", "log=",       "shortcuts="};
+    const char* value = nullptr;
+    int i = 0;
+    for (; i < 8; ++i) {
+        value = AfterName(name, kNames[i]);
+        if (value && (i >= 5 || !*value)) break;
+    }
+    if (i < 3) {
+        sw.quiet = true;
+    } else if (i < 5) {
+        sw.help = true;
+    } else if (i < 7) {
+        sw.bad |= !TakeValue(cp, value, i == 5 ? sw.dir : sw.log);
+    } else if (i == 7) {
+        // "startup,programs,desktop" in any choice and order, or "none".
+        static const char* const kWords[] = {"none", "startup", "programs", "desktop"};
+        for (;;) {
+            int w = 0;
+            const char* rest = nullptr;
+            while (w < 4 && !((rest = AfterName(value, kWords[w])) && (*rest == ',' || !*rest)))
+                ++w;
+            if (w == 4) {
+                sw.bad = true;
+                return;
+            }
+            sw.shortcuts |= (1 << w) >> 1;
+            if (!*rest) return;
+            value = rest + 1;
+        }
+    } else {
+        sw.bad = true;
+    }
+}
+
+}  // namespace
+
 bool ParseCommandLine(CodePage& cp, int argc, const char* const* argv,
-                      char (&uninstallDir)[kMaxPath], int& relaunch) {
+                      char (&uninstallDir)[kMaxPath], int& relaunch, Switches* switches) {
     uninstallDir[0] = '\0';
     relaunch = 0;
-    if (argc != 2 || argv == nullptr || argv[1] == nullptr) return true;
-    const char* arg = argv[1];
-    if (arg[0] == '\0' || arg[1] == '\0') return true;
+    Switches ignored;
+    Switches& sw = switches ? *switches : ignored;
+    sw = Switches();
+    if (argv == nullptr) return true;
+    // The switches go; of the rest, only a single argument selects a mode.
+    const char* arg = nullptr;
+    int plain = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (a == nullptr) continue;
+        const bool flag = a[0] == '-' || a[0] == '/';
+        if (flag && a[1] != 'u' && !(a[1] == 'z' && a[2] == '\0')) {
+            ParseSwitch(cp, a + 1, sw);
+        } else {
+            arg = a;
+            ++plain;
+        }
+    }
+    if (plain != 1 || arg[0] == '\0' || arg[1] == '\0') return true;
 
     if (StrEq(arg, "-z") || StrEq(arg, "/z")) relaunch = 1;
 

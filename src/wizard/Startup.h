@@ -1,5 +1,6 @@
 // The platform-free checks at the start of every run: single instance, relaunch, system kind.
 #pragma once
+#include "wizard/CommandLine.h"
 #include "platform/System.h"
 
 namespace ql {
@@ -16,12 +17,14 @@ constexpr uint32_t kMutexPauseMs = 100;
 // Runs the start-up steps that precede the windows. Returns true when the wizard is to be built,
 // with osKind set (OS_WIN98SE or OS_NT5); false when the process must end (the reason has
 // been shown, or the relaunch has run).
-//   - The mutex "Talvenor Quillet": refused with 1032 in relaunch and uninstall mode, 1027 in
+//   - The mutex "Talvenor Quillet": refused (exit code 1618) with 1032 in relaunch and uninstall
+//   mode, 1027 in
 //     install mode (stop icon). In uninstall mode it is retried for a bounded time.
 //   - refusedUninstall (ParseCommandLine returned false): 1032 with the stop icon.
-//   - Relaunch mode: Relaunch runs and start-up ends.
+//   - Relaunch mode: Relaunch runs (quiet and with the log of switches when given) and start-up
+//     ends.
 //   - An unsupported system: 1029 with the stop icon.
 bool StartupGate(System& sys, const char* uninstallDir, int relaunch, int& osKind,
-                 bool refusedUninstall = false);
+                 bool refusedUninstall = false, const Switches* switches = nullptr);
 
 }  // namespace ql

@@ -597,6 +597,154 @@ install_fail_disk_full() {
   return "$rc"
 }
 
+# ---- quiet runs, as deployment tools start the installer -------------------------------------
+
+# quiet_scn <scenario> <text>: the scenario with QL_WRITTEN_IN replaced by the text (a folder or
+# a command line that may hold Japanese, which Wine's environment does not carry here).
+quiet_scn() {
+  local s
+  s=$(<"$here/scenarios/$1.scn")
+  printf '%s\n' "${s//QL_WRITTEN_IN/$2}" >"$work/$1.scn"
+  printf '%s' "$work/$1.scn"
+}
+
+# quiet_log_names <log> <Windows folder>: the log names every file, both links and the entry.
+quiet_log_names() {
+  local f
+  local -x LC_ALL=C  # the log is in the system's code page: bytes, not characters
+  for f in $ql_payload_files Setup.ini; do
+    grep -aq "^[0-9-]* [0-9:]* file written .*\\\\$f: 0 " "$1" || { why="the log names no written $f"; return 1; }
+  done
+  grep -aq 'file copied .*\\Install.exe: 0 ' "$1" || { why="the log names no Install.exe"; return 1; }
+  [ "$(grep -ac "link made .*\\\\$soft_name.lnk: 0 " "$1")" = 2 ] || { why="the log names not two links"; return 1; }
+  grep -aq "key written .*Uninstall\\\\$soft_name: 0 " "$1" || { why="the log names no uninstall entry"; return 1; }
+}
+
+# A quiet installation into <Windows folder> with the Startup and Desktop links and a log: the
+# files, the two links, the entry with its new values, and the log naming each of them.
+quiet_install() {  # quiet_install <Windows folder> <name>
+  local dir=$1 k="$uninstall_root\\$soft_name" unix ini version publisher
+  rm -f "$c/quiet run.log"
+  QL_QUIET_LOG='C:\quiet run.log' drive "$2" "$(quiet_scn quiet-install "$dir")" || return 1
+  # the version and publisher that the package's Setup.ini names (the manifest sets them)
+  unix=${dir#C:\\}
+  ini=$c/${unix//\\//}/Setup.ini
+  version=$(ini_value "$ini" OTHER VERSION) publisher=$(ini_value "$ini" OTHER PUBLISHER)
+  if [ -z "$version" ] || [ -z "$publisher" ]; then why="the test package names no version or publisher"; return 1; fi
+  {
+    # shellcheck disable=SC2086
+    expect expect-file "$dir" $ql_installed_files
+    echo "expect-link \"$(winc "$startup_dir/$soft_name.lnk")\" \"$dir\\quillet.exe\" -s"
+    echo "expect-link \"$(winc "$desktop_dir/$soft_name.lnk")\" \"$dir\\quillet.exe\""
+    echo "expect-no-file \"$(winc "$programs_dir/$soft_name.lnk")\""
+    echo "expect-reg \"$k\" UninstallString REG_SZ \"{Q}$dir\\Install.exe{Q} -z\""
+    echo "expect-reg \"$k\" QuietUninstallString REG_SZ \"{Q}$dir\\Install.exe{Q} -z /quiet\""
+    echo "expect-reg \"$k\" DisplayVersion REG_SZ \"$version\""
+    echo "expect-reg \"$k\" Publisher REG_SZ \"$publisher\""
+  } >"$work/verify.scn"
+  verify "$2" || return 1
+  quiet_log_names "$c/quiet run.log"
+}
+
+# The same package again, quiet and without /DIR: into the first folder, one entry.
+quiet_again() {  # quiet_again <Windows folder> <name>
+  local n
+  QL_QUIET_LOG='C:\quiet run.log' drive "$2" quiet-again || return 1
+  [ -e "$install_dir" ] && { why="a second copy in the default folder"; return 1; }
+  n=$(wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' | grep -c "DisplayName *REG_SZ *$soft_name\$")
+  [ "$n" = 1 ] || { why="$n entries named $soft_name"; return 1; }
+  echo "expect-reg \"$uninstall_root\\$soft_name\" InstallLocation REG_SZ \"$1\"" >"$work/verify.scn"
+  verify "$2"
+}
+
+# The registered QuietUninstallString (quiet_install checked that it is this command): when the
+# process has ended, the links, the entry and the six files are gone, Install.exe within 5 s.
+quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
+  local dir=$1 unix i f
+  drive "$2" "$(quiet_scn quiet-uninstall "{Q}$dir\\Install.exe{Q} -z /quiet")" || return 1
+  {
+    # shellcheck disable=SC2086
+    expect expect-no-file "$dir" $ql_payload_files Setup.ini
+    for f in "$startup_dir" "$desktop_dir"; do echo "expect-no-file \"$(winc "$f/$soft_name.lnk")\""; done
+    echo "expect-no-key \"$uninstall_root\\$soft_name\""
+  } >"$work/verify.scn"
+  verify "$2" || return 1
+  unix=${dir#C:\\}
+  unix=$c/${unix//\\//}
+  for i in $(seq 50); do
+    [ -e "$unix/Install.exe" ] || return 0
+    sleep 0.1
+  done
+  why="Install.exe is still there 5 s after the uninstallation ended"
+  return 1
+}
+
+# The refusals: unknown switch and unusable folder (1639), unwritable log (1622), no package
+# (1619), another instance (1618, and 1602 for the wizard its user quits); nothing written.
+quiet_refused() {
+  rm -rf "$c/nocab"; mkdir -p "$c/nocab"; cp "$exe" "$c/nocab/Install.exe"
+  snapshot "$work/before.snap"
+  drive "$1" quiet-refused || return 1
+  nothing_written "$work/before.snap"
+}
+
+quiet_os() {  # an unsupported system: 1633
+  ql_set_version win95
+  snapshot "$work/before.snap"
+  drive "$1" quiet-os
+  local rc=$?
+  ql_restore_version
+  [ "$rc" = 0 ] || return 1
+  nothing_written "$work/before.snap"
+}
+
+cmdline_help() {
+  snapshot "$work/before.snap"
+  drive "$1" cmdline-help || return 1
+  nothing_written "$work/before.snap"
+}
+
+# japanese <command...>: runs the command with a Japanese UTF-8 locale made for this run (in the
+# build folder, no root needed): without a locale that glibc has, Wine's file names cannot hold
+# Japanese characters, whatever the Windows code page.
+japanese() {
+  if [ ! -d "$build/locale/ja_JP.UTF-8" ]; then
+    mkdir -p "$build/locale"
+    localedef -i ja_JP -f UTF-8 "$build/locale/ja_JP.UTF-8" >/dev/null 2>&1 ||
+      { why="cannot make the ja_JP.UTF-8 locale (localedef)"; return 1; }
+  fi
+  LOCPATH=$build/locale "$@"
+}
+
+# A full disk (the 64 KiB tmpfs as drive E:, the default folder on it): 1603 without a window,
+# and the log names the file that did not fit with the system's code for a full disk.
+quiet_disk_full() {
+  local mnt=$work/small-disk rc=1
+  make_big_package || { why="cannot build the large package"; return 1; }
+  mkdir -p "$mnt"
+  if ! mount -t tmpfs -o size=64k tmpfs "$mnt" 2>"$work/mount.err"; then
+    why="cannot mount a small tmpfs here ($(head -c 200 "$work/mount.err"))"; return 77
+  fi
+  disk_mount=$mnt
+  ln -sfn "$mnt" "$WINEPREFIX/dosdevices/e:"
+  cp "$big_package" "$c/setup/Install.cab"
+  # shellcheck disable=SC1003  # the value is E:\, the backslash ends the quoted text
+  wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d 'E:\' /f >/dev/null 2>&1
+  rm -f "$c/full.log"
+  if QL_QUIET_LOG='C:\full.log' drive "$1" quiet-disk-full; then
+    if ! grep -aq "file written E:\\\\$folder_name\\\\paxlibnt.dll: 112 " "$c/full.log"; then
+      why="the log does not name paxlibnt.dll with error 112: $(grep -a paxlibnt "$c/full.log")"
+    elif ! nothing_installed_after "$1" "E:\\$folder_name"; then :
+    else rc=0
+    fi
+  fi
+  end_wine "$WINEPREFIX"
+  rm -f "$WINEPREFIX/dosdevices/e:"
+  unmount_disk
+  ql_wine_start
+  return "$rc"
+}
+
 # ---- uninstall round trip extras -------------------------------------------------------------
 
 # The copies of earlier uninstalls are marked for deletion; a system restart removes them.
@@ -931,6 +1079,20 @@ group fail-locked en
 scenario install-fail-locked-file    install_fail_locked
 group fail-disk en
 scenario install-fail-disk-full      install_fail_disk_full
+
+# Quiet runs, as deployment tools start the installer: no window at any moment, the exit code.
+group quiet en
+scenario quiet-install-blank-folder  quiet_install 'C:\Program Files\Quiet Place'
+scenario quiet-again-same-folder     quiet_again 'C:\Program Files\Quiet Place'
+scenario quiet-uninstall             quiet_uninstall 'C:\Program Files\Quiet Place'
+scenario quiet-refused               quiet_refused
+scenario quiet-os-win95              quiet_os
+scenario cmdline-help                cmdline_help
+group quiet-ja ja
+scenario quiet-install-japanese      japanese quiet_install 'C:\Program Files\ソフト 置き場'
+scenario quiet-uninstall-japanese    japanese quiet_uninstall 'C:\Program Files\ソフト 置き場'
+group quiet-disk en
+scenario quiet-disk-full             quiet_disk_full
 
 # Names that Windows or the profile functions change: a folder ending in a replaced character,
 # dots inside the link name, a blank before the extension.

@@ -255,11 +255,13 @@ t_packages() {
     {
       echo "# $name: $what"
       printf 'start %s C:\\bad\\%s.exe\n' "$name" "$name"
+      # and the exit code that tells a deployment tool the same: damaged, missing, quit
       case $expect in
-        IDS_*) printf 'expect-msgbox "{T:%s}" 1\n' "$expect" ;;
-        start) printf 'wait-frame\nexpect-page 0\nclick IDC_QUIT\n' ;;
+        IDS_BAD_CAB) printf 'expect-msgbox "{T:IDS_BAD_CAB}" 1\nexpect-exit 1620\n' ;;
+        IDS_NO_CAB) printf 'expect-msgbox "{T:IDS_NO_CAB}" 1\nexpect-exit 1619\n' ;;
+        start) printf 'wait-frame\nexpect-page 0\nclick IDC_QUIT\nexpect-exit 1602\n' ;;
       esac
-      printf 'expect-exit 0\nexpect-no-frame\n'
+      printf 'expect-no-frame\n'
     } >>"$scn"
   done <"$list"
   local before=$work/packages.snap

@@ -677,7 +677,7 @@ bool FakeSystem::GetModuleFileName(char* buffer, size_t cap) {
     return true;
 }
 
-MutexResult FakeSystem::CreateInstanceMutex(const char* name) {
+MutexResult FakeSystem::CreateInstanceMutex(const char* name, bool) {
     Log("CreateInstanceMutex " + S(name));
     if (Failing(Op::CreateMutex)) return MutexResult::Failed;
     m_mutexName = S(name);
@@ -722,7 +722,7 @@ bool FakeSystem::IsDBCSLeadByte(unsigned char b) { return IsLead(b); }
 bool FakeSystem::IsLead(unsigned char b) const { return IsLeadByteOf(m_acp, b); }
 
 bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                               uint32_t creationFlags, int showWindow) {
+                               uint32_t creationFlags, int showWindow, uint32_t* waitExitCode) {
     ProcessCall c;
     c.hasAppName = appName != nullptr;
     c.appName = S(appName);
@@ -733,7 +733,13 @@ bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, boo
     if (Ends()) return false;  // never started
     c.started = !Failing(Op::CreateProcess);
     Log("CreateProcess " + c.commandLine);
+    c.waited = waitExitCode != nullptr;
     processes.push_back(c);
+    // A waiting start hands the mutex over: no longer owned, the handle still open.
+    if (c.waited && c.started) {
+        m_mutexHeld = false;
+        *waitExitCode = childExitCode;
+    }
     return c.started;
 }
 

@@ -72,6 +72,7 @@ public:
         uint32_t creationFlags = 0;
         int showWindow = 0;
         bool started = false;  // false when the call was made to fail
+        bool waited = false;   // the caller waited for its main thread
     };
 
     // One saved (or attempted) shell link.
@@ -247,10 +248,11 @@ public:
     int waitCursorEnds = 0;
     int waitCursorDepth = 0;
     uint64_t sleptMilliseconds = 0;
+    uint32_t childExitCode = 0;  // what a waited-for program's main thread ends with
 
     // ---------------- System ----------------
     bool GetModuleFileName(char* buffer, size_t cap) override;
-    MutexResult CreateInstanceMutex(const char* name) override;
+    MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) override;
     void ReleaseInstanceMutex() override;
     void Sleep(uint32_t milliseconds) override;
     bool GetVersionEx(bool extended, OsVersion& out) override;
@@ -258,7 +260,8 @@ public:
     uint32_t GetACP() override { return m_acp; }
     bool IsDBCSLeadByte(unsigned char byte) override;
     bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                       uint32_t creationFlags, int showWindow) override;
+                       uint32_t creationFlags, int showWindow,
+                       uint32_t* waitExitCode = nullptr) override;
 
     uint32_t GetFileAttributes(const char* path) override;
     bool SetFileAttributes(const char* path, uint32_t attributes) override;

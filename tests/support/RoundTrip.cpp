@@ -232,7 +232,7 @@ const ForeignEntry kForeignEntries[] = {
     {"BystanderHelper", 1, "C:\\Program Files\\Helper\\Install.exe -z", "BystanderHelper"},
     {"BystanderQuotes", 1, "\"C:\\Tools\\run.exe\" \"C:\\Old\\Install.exe\" -z", "BystanderQuotes"},
     {"BystanderSetup", 1, "\"C:\\Gone\\setup.exe\" -z", "BystanderSetup"},
-    {"BystanderHalf", 0, "", "BystanderHalf", "Publisher"},
+    {"BystanderHalf", 0, "", "BystanderHalf", "HelpLink"},
     {"BystanderNamed", 0, "", "Quite another name", "InstallLocation"},
     {"BystanderRemovable", 1, "\"E:\\Apps\\Install.exe\" -z", "BystanderRemovable"},
     {"BystanderUnlisted", 0, "", "BystanderUnlisted", kUnlistable.c_str()},
@@ -351,13 +351,14 @@ const int kSpecialKinds[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirect
 const char* const kSpecialNames[3] = {"Startup", "Programs", "Desktop"};
 
 // How the registered uninstallation starts: the system may start the registered program by
-// another path to the same file, or the user starts Install.exe -z in the folder after moving it.
-enum class UninstallStart { AsRegistered, ThroughDriveS, Short, FromMovedFolder };
+// another path to the same file, the user starts Install.exe -z in the folder after moving it,
+// or a deployment tool starts the registered QuietUninstallString.
+enum class UninstallStart { AsRegistered, ThroughDriveS, Short, FromMovedFolder, Quiet };
 const char* const kUninstallStartNames[] = {"as registered", "through drive S:", "short",
-                                            "from the moved folder"};
+                                            "from the moved folder", "quietly"};
 
 UninstallStart DrawUninstallStart(ByteSource& src) {
-    return static_cast<UninstallStart>(src.Below(4));
+    return static_cast<UninstallStart>(src.Below(5));
 }
 
 // What lies in the installation folder before the first run besides the user's notes and
@@ -713,12 +714,15 @@ private:
     // The system starts the registered command, by the road drawn: the relaunch, then the copy
     // with "-u".
     std::string UninstallAsRegistered() {
-        char command[kMaxPath + 8] = {};
-        if (m_keysMade.empty() || m_sys.QueryStringLM(m_keysMade.back().c_str(), "UninstallString",
-                                                      command, sizeof command) != RegRead::Ok)
+        char command[kMaxPath + 16] = {};
+        const bool quiet = m_start == UninstallStart::Quiet;
+        if (m_keysMade.empty() ||
+            m_sys.QueryStringLM(m_keysMade.back().c_str(),
+                                quiet ? "QuietUninstallString" : "UninstallString", command,
+                                sizeof command) != RegRead::Ok)
             return "completed without an uninstall command";
         std::vector<std::string> argv = SplitCommandLine(m_sys, command);
-        if (argv.size() != 2) return "uninstall command " + Escape(command);
+        if (argv.size() != (quiet ? 3u : 2u)) return "uninstall command " + Escape(command);
         std::string problem = TakeRoad(argv[0]);
         if (problem.empty()) problem = UninstallAttempts(argv);
         return problem;
@@ -783,33 +787,38 @@ private:
     std::string UninstallAttempts(std::vector<std::string> argv) {
         for (int attempt = 0;; ++attempt) {
             m_sys.NewProcess(argv[0]);
-            const char* args[2] = {argv[0].c_str(), argv[1].c_str()};
             int relaunch = 0;
-            if (!ParseCommandLine(m_sys, 2, args, m_dir, relaunch) || !relaunch)
+            Switches sw;
+            if (!Parse(argv, relaunch, sw) || !relaunch)
                 return "the uninstall command is no relaunch";
             const size_t messagesBeforeUninstall = m_sys.messages.size();
-            Relaunch(m_sys);
-            if (m_sys.processes.empty() || !m_sys.processes.back().started)
-                return "the relaunch started nothing";
+            Relaunch(m_sys, sw.quiet);
+            if (m_sys.processes.empty() || !m_sys.processes.back().started ||
+                m_sys.processes.back().waited != sw.quiet)
+                return "the relaunch started nothing, or waited unless quiet";
             std::vector<std::string> copyArgv =
                 SplitCommandLine(m_sys, m_sys.processes.back().commandLine);
-            if (copyArgv.size() != 2)
-                return "copy command " + Escape(m_sys.processes.back().commandLine);
-            const char* copyArgs[2] = {copyArgv[0].c_str(), copyArgv[1].c_str()};
             m_sys.NewProcess(copyArgv[0]);
-            if (!ParseCommandLine(m_sys, 2, copyArgs, m_dir, relaunch) || relaunch || !m_dir[0])
-                return "the copy got no folder";
+            Switches copySw;
+            if (!Parse(copyArgv, relaunch, copySw) || relaunch || !m_dir[0] ||
+                copySw.quiet != sw.quiet)
+                return "the copy got no folder, or not the quiet switch: " +
+                       Escape(m_sys.processes.back().commandLine);
             const int endAt = DrawUninstallEnd(m_src, attempt);
             m_sys.EndProcessAt(endAt);
-            RunUninstall(m_sys, m_dir);
+            // Quiet, the installer is the waiting process's; the copy deletes it once that has
+            // ended.
+            RunUninstall(m_sys, m_dir, sw.quiet);
             if (m_sys.ProcessEnded()) {
                 m_describe += " | uninstall ended at call " + std::to_string(endAt);
                 argv = {std::string(m_dir) + "Install.exe", "-z"};
+                if (sw.quiet) argv.push_back("/quiet");
                 if (m_sys.FileExists(argv[0])) continue;
                 return "";
             }
             m_sys.EndProcessAt(-1);
             SelfDelete(m_sys, m_dir, m_win98);
+            if (sw.quiet) m_sys.DeleteFile((std::string(m_dir) + "Install.exe").c_str());
             if (attempt == 0 && m_sys.messages.size() != messagesBeforeUninstall)
                 return "the uninstallation showed message " +
                        std::to_string(m_sys.messages.back().id);
@@ -823,6 +832,14 @@ private:
                 return "the interpreter cannot delete the copy: " + Escape(started);
             return "";
         }
+    }
+
+    // The program's command line as the C runtime gives it.
+    bool Parse(const std::vector<std::string>& argv, int& relaunch, Switches& sw) {
+        std::vector<const char*> args;
+        for (const std::string& a : argv) args.push_back(a.c_str());
+        return ParseCommandLine(m_sys, static_cast<int>(args.size()), args.data(), m_dir, relaunch,
+                                &sw);
     }
 
     // After a stop the user starts the uninstaller in the folder.

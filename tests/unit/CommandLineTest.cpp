@@ -14,6 +14,7 @@ struct Parsed {
     bool accepted;
     std::string dir;
     int relaunch;
+    Switches sw;
 };
 
 Parsed Parse(std::vector<const char*> args, uint32_t acp = 1252) {
@@ -23,8 +24,10 @@ Parsed Parse(std::vector<const char*> args, uint32_t acp = 1252) {
     char dir[kMaxPath];
     std::memset(dir, 'x', sizeof dir);  // must come back terminated in every case
     int relaunch = 7;
-    bool ok = ParseCommandLine(sys, static_cast<int>(args.size()), args.data(), dir, relaunch);
-    return {ok, dir, relaunch};
+    Switches sw;
+    std::memset(&sw, 1, sizeof sw);  // must be reset
+    bool ok = ParseCommandLine(sys, static_cast<int>(args.size()), args.data(), dir, relaunch, &sw);
+    return {ok, dir, relaunch, sw};
 }
 
 TEST(CommandLine, OnlyOneArgumentOfTwoOrMoreCharactersSelectsAMode) {
@@ -56,6 +59,65 @@ TEST(CommandLine, OnlyOneArgumentOfTwoOrMoreCharactersSelectsAMode) {
         EXPECT_TRUE(p.accepted) << what;
         EXPECT_EQ(p.dir, c.dir) << what;
         EXPECT_EQ(p.relaunch, c.relaunch) << what;
+    }
+}
+
+// Switches in any letter case and order beside the flags, which keep their exact form; values
+// as the C runtime leaves them; anything else starting with '/' or '-' is a bad line.
+TEST(CommandLine, SwitchesBesideTheFlags) {
+    const std::string longDir = "/DIR=C:\\" + std::string(260, 'd');
+    struct Case {
+        std::vector<const char*> args;
+        std::string dir;
+        int relaunch;
+        bool quiet, help, bad;
+        int shortcuts;
+        std::string installDir, log;
+    } cases[] = {
+        {{"-z", "/QUIET"}, "", 1, true, false, false, 0, "", ""},
+        {{"/S", "-uC:\\A"}, "C:\\A\\", 0, true, false, false, 0, "", ""},
+        {{"/VerySilent", "/Shortcuts=desktop,STARTUP", "/DIR=C:\\Program Files\\X"},
+         "",
+         0,
+         true,
+         false,
+         false,
+         5,
+         "C:\\Program Files\\X",
+         ""},
+        {{"-shortcuts=none", "/DIR=\"C:\\X\""}, "", 0, false, false, false, 0, "C:\\X", ""},
+        {{"/DIR=C:\\X\\\"", "/LOG=C:\\a b.log"},
+         "",
+         0,
+         false,
+         false,
+         false,
+         0,
+         "C:\\X\\",
+         "C:\\a b.log"},
+        {{"/?"}, "", 0, false, true, false, 0, "", ""},
+        {{"-HELP", "-z"}, "", 1, false, true, false, 0, "", ""},
+        {{"/DIR="}, "", 0, false, false, true, 0, "", ""},
+        {{"/LOG=\"\""}, "", 0, false, false, true, 0, "", ""},
+        {{"/SHORTCUTS=programs,menu"}, "", 0, false, false, true, -1, "", ""},
+        {{"/SHORTCUTS="}, "", 0, false, false, true, -1, "", ""},
+        {{longDir.c_str()}, "", 0, false, false, true, 0, "", ""},
+        {{"/x", "-z"}, "", 1, false, false, true, 0, "", ""},
+        {{"-Z"}, "", 0, false, false, true, 0, "", ""},
+        {{"/quiet", "-z", "x"}, "", 0, true, false, false, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse(c.args);
+        std::string what = c.args[0];
+        EXPECT_TRUE(p.accepted) << what;
+        EXPECT_EQ(p.dir, c.dir) << what;
+        EXPECT_EQ(p.relaunch, c.relaunch) << what;
+        EXPECT_EQ(p.sw.quiet, c.quiet) << what;
+        EXPECT_EQ(p.sw.help, c.help) << what;
+        EXPECT_EQ(p.sw.bad, c.bad) << what;
+        if (!c.bad) EXPECT_EQ(p.sw.shortcuts, c.shortcuts) << what;
+        EXPECT_EQ(std::string(p.sw.dir), c.installDir) << what;
+        EXPECT_EQ(std::string(p.sw.log), c.log) << what;
     }
 }
 

@@ -138,6 +138,14 @@ TEST_F(InstallRun, CompleteRunRecordsBeforeMaking) {
     EXPECT_EQ(Reg("EstimatedSize"), Dword(3));  // 68 bytes of payloads and 2000 of Install.exe
     EXPECT_EQ(Reg("NoModify"), Dword(1));
     EXPECT_EQ(Reg("NoRepair"), Dword(1));
+    EXPECT_EQ(Reg("QuietUninstallString"), Sz("\"" + In("Install.exe") + "\" -z /quiet"));
+    EXPECT_EQ(Reg("DisplayVersion"), "<none>");  // the package names none
+    EXPECT_EQ(Reg("Publisher"), "<none>");
+    SetPayload(2, "[OTHER]\r\nVERSION=2.0\r\nPUBLISHER=Talvenor\r\n");
+    fs.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Reg("DisplayVersion"), Sz("2.0"));
+    EXPECT_EQ(Reg("Publisher"), Sz("Talvenor"));
 }
 
 TEST_F(InstallRun, FolderThatCannotBeMadeOrEnteredShowsTheSystemText) {

@@ -11,6 +11,7 @@
 #include "package/FolderName.h"
 #include "package/PackageFormat.h"
 #include "package/PackageLoader.h"
+#include "record/Record.h"
 #include "resource.h"
 
 using namespace ql;
@@ -146,6 +147,42 @@ TEST_F(PackageLoaderTest, LoadsAndUnscramblesAllSevenPayloadsAndProposesTheFolde
          {"Write C:\\TEMP\\QLT1.tmp " + std::to_string(p.common[1].size()),
           std::string("DeleteFile C:\\TEMP\\QLT1.tmp")})
         EXPECT_NE(std::find(sys.log.begin(), sys.log.end(), line), sys.log.end()) << line;
+}
+
+// An installation of the same software on this machine (our command naming the Install.exe of
+// the folder its entry gives, which exists) is upgraded where it is; an entry whose Install.exe
+// is gone, whose command is not ours, or whose folder is not the command's leaves the package's
+// own default.
+TEST_F(PackageLoaderTest, InstalledSoftwareGivesTheDefaultFolder) {
+    const std::string bytes = TestPackage().Build(),
+                      key = std::string(kUninstallKeyParent) + "Quillet";
+    const char* const kDefault = "C:\\Program Files\\Quillet";
+    const struct {
+        const char* command;
+        const char* location;
+        const char* installer;
+        const char* folder;
+    } cases[] = {
+        {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\My Apps\\Q", "D:\\My Apps\\Q\\Install.exe",
+         "D:\\My Apps\\Q"},
+        {"D:\\Install.exe -z", "D:\\", "D:\\Install.exe", "D:\\"},
+        {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\My Apps\\Q", nullptr, kDefault},
+        {"\"D:\\My Apps\\Q\\Install.exe\" /S", "D:\\My Apps\\Q", "D:\\My Apps\\Q\\Install.exe",
+         kDefault},
+        {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\Other", "D:\\Other\\Install.exe", kDefault},
+    };
+    for (const auto& c : cases) {
+        FakeSystem s;
+        s.AddFile(kCab, bytes);
+        s.AddStringValue(key, "UninstallString", c.command);
+        s.AddStringValue(key, "InstallLocation", c.location);
+        if (c.installer) s.AddFile(c.installer, "MZ");
+        s.AddFile("D:\\My Apps\\Q\\quillet.exe", "MZ");
+        PackagePayload a[kPayloadCount];
+        Str f;
+        ASSERT_TRUE(LoadSetupPackage(s, false, a, f)) << c.command;
+        EXPECT_STREQ(f.c_str(), c.folder) << c.command << " " << c.location;
+    }
 }
 
 TEST_F(PackageLoaderTest, PackageIsNamedAfterTheRunningExecutable) {

@@ -79,6 +79,7 @@ TEST(StartupGate, SecondInstanceIsRefusedWithTheMessageOfItsMode) {
         int kind = -1;
         EXPECT_FALSE(StartupGate(sys, c.dir, c.relaunch, kind));
         ExpectOnlyMessage(sys, c.id);
+        EXPECT_EQ(sys.ExitCode(), 1618u);  // whatever the message says
         EXPECT_EQ(Count(sys, "CreateInstanceMutex Talvenor Quillet"), c.attempts);
         EXPECT_LE(sys.sleptMilliseconds, uint64_t(kMutexAttempts) * kMutexPauseMs);
         EXPECT_TRUE(sys.processes.empty());

@@ -57,24 +57,43 @@ private:
     ScopedHandle m_file;
 };
 
+// Logs the file once, at its close, with the first error of its writes or of the close: a step
+// of the log is a file written whole or not.
 class Win32WritableFile : public WritableFile {
 public:
-    explicit Win32WritableFile(ScopedHandle file) : m_file(std::move(file)) {}
+    Win32WritableFile(ScopedHandle file, Win32System& sys, const char* path)
+        : m_file(std::move(file)), m_sys(sys) {
+        m_path.Assign(path);
+    }
     bool Write(const void* data, uint32_t n, uint32_t& written) override {
         const char* p = static_cast<const char*>(data);
         for (written = 0; written < n;) {
             DWORD w, piece = n - written;
             if (piece > kWritePiece) piece = kWritePiece;
-            if (!::WriteFile(m_file.get(), p + written, piece, &w, nullptr)) return false;
+            if (!::WriteFile(m_file.get(), p + written, piece, &w, nullptr)) {
+                if (!m_error) m_error = ::GetLastError();
+                return false;
+            }
             written += w;
-            if (w != piece) break;
+            if (w != piece) {
+                if (!m_error) m_error = ERROR_DISK_FULL;  // what a short write means
+                break;
+            }
         }
         return true;
     }
-    bool Close() override { return m_file.Close(); }
+    bool Close() override {
+        const bool closed = m_file.Close();
+        if (!closed && !m_error) m_error = ::GetLastError();
+        m_sys.Log("file written", m_path.c_str(), m_error);
+        return closed;
+    }
 
 private:
     ScopedHandle m_file;
+    Win32System& m_sys;
+    Path m_path;
+    DWORD m_error = 0;
 };
 }  // namespace
 
@@ -85,7 +104,7 @@ bool Win32System::SetFileAttributes(const char* path, uint32_t attributes) {
 }
 
 Status Win32System::CreateDirectory(const char* path) {
-    return win32::Outcome(::CreateDirectoryA(path, nullptr));
+    return Done(::CreateDirectoryA(path, nullptr), "folder made", path);
 }
 
 Status Win32System::SetCurrentDirectory(const char* path) {
@@ -116,17 +135,29 @@ std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
     // Linux's ext4 takes a file truncated and then written for one being replaced: closing it
     // starts writing its data to disk inside the close (about 40 ms for a payload of 120 MiB,
     // a few ms as a new file).
+    // The log names the file in full: the installation writes its files by bare name.
+    typedef DWORD(WINAPI * FullPathFn)(LPCSTR, DWORD, LPSTR, LPSTR*);
+    FullPathFn fullPath = reinterpret_cast<FullPathFn>(
+        reinterpret_cast<void*>(SystemFunction("kernel32.dll", "GetFullPathNameA")));
+    char full[MAX_PATH];
+    if (!fullPath || !Fits(fullPath(path, MAX_PATH, full, nullptr), full, MAX_PATH))
+        CopyOut(path, full, MAX_PATH);
     ScopedHandle file = OpenUnshared(path, GENERIC_WRITE, CREATE_NEW);
     if (!file.valid()) file = OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS);
-    if (!file.valid()) return nullptr;
-    return std::unique_ptr<WritableFile>(new Win32WritableFile(std::move(file)));
+    if (!file.valid()) {
+        Log("file written", full, ::GetLastError());
+        return nullptr;
+    }
+    return std::unique_ptr<WritableFile>(new Win32WritableFile(std::move(file), *this, full));
 }
 
 bool Win32System::CopyFile(const char* from, const char* to) {
-    return ::CopyFileA(from, to, FALSE) != 0;
+    return static_cast<bool>(Done(::CopyFileA(from, to, FALSE), "file copied", to));
 }
 
-Status Win32System::DeleteFile(const char* path) { return win32::Outcome(::DeleteFileA(path)); }
+Status Win32System::DeleteFile(const char* path) {
+    return Done(::DeleteFileA(path), "file deleted", path);
+}
 
 uint32_t Win32System::MoveFileDelayUntilReboot(const char* path) {
     // Looked up, so that no import of a later system is ever needed. What the system can do is
@@ -136,9 +167,8 @@ uint32_t Win32System::MoveFileDelayUntilReboot(const char* path) {
     MoveFileExFn move = reinterpret_cast<MoveFileExFn>(
         reinterpret_cast<void*>(SystemFunction("kernel32.dll", "MoveFileExA")));
     if (!move) return ERROR_CALL_NOT_IMPLEMENTED;
-    if (move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return 0;
-    const DWORD error = ::GetLastError();
-    return error ? error : ERROR_GEN_FAILURE;
+    return Done(move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT), "file to delete at restart", path)
+        .error();
 }
 
 bool Win32System::GetTempPath(char* buffer, size_t cap) {

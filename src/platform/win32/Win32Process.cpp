@@ -14,18 +14,34 @@ namespace {
 
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "extended version record");
 static_assert(sizeof(OSVERSIONINFOA) == 148, "version record");
+
+// WaitForSingleObject, looked up: the import table has no room left.
+DWORD Wait(HANDLE h, DWORD milliseconds) {
+    typedef DWORD(WINAPI * WaitFn)(HANDLE, DWORD);
+    WaitFn wait = reinterpret_cast<WaitFn>(
+        reinterpret_cast<void*>(win32::SystemFunction("kernel32.dll", "WaitForSingleObject")));
+    return wait ? wait(h, milliseconds) : WAIT_FAILED;
+}
 }  // namespace
 
 bool Win32System::GetModuleFileName(char* buffer, size_t cap) {
     return cap > 0 && Fits(::GetModuleFileNameA(nullptr, buffer, CapDword(cap)), buffer, cap);
 }
 
-MutexResult Win32System::CreateInstanceMutex(const char* name) {
+MutexResult Win32System::CreateInstanceMutex(const char* name, bool takeOver) {
     HANDLE h = ::CreateMutexA(nullptr, TRUE, name);
     DWORD error = ::GetLastError();
     if (!h) return MutexResult::Failed;
     *m_mutex.out() = h;
     m_mutexOwned = error != ERROR_ALREADY_EXISTS;
+    // A mutex that exists but that nobody owns was handed over by a relaunching instance that
+    // waits for its copy (it keeps its handle, so that the name stays taken), or its owner has
+    // ended. (Within one thread the wait would always succeed: a mutex counts its owner's
+    // acquisitions, so only a caller that expects a hand-over asks.)
+    if (!m_mutexOwned && takeOver) {
+        const DWORD r = Wait(h, 0);
+        m_mutexOwned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    }
     ::SetLastError(error);
     return m_mutexOwned ? MutexResult::Created : MutexResult::AlreadyExists;
 }
@@ -55,7 +71,7 @@ bool Win32System::GetVersionEx(bool extended, OsVersion& out) {
 }
 
 bool Win32System::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                                uint32_t creationFlags, int showWindow) {
+                                uint32_t creationFlags, int showWindow, uint32_t* waitExitCode) {
     // CreateProcessA may write into the command line, so it gets a copy.
     size_t n = std::strlen(commandLine ? commandLine : "") + 1;
     std::unique_ptr<char[]> line(new char[n]);
@@ -67,10 +83,26 @@ bool Win32System::CreateProcess(const char* appName, const char* commandLine, bo
     si.wShowWindow = static_cast<WORD>(showWindow);
     PROCESS_INFORMATION pi;
     std::memset(&pi, 0, sizeof pi);
-    if (!::CreateProcessA(appName, line.get(), nullptr, nullptr, inheritHandles ? TRUE : FALSE,
-                          creationFlags, nullptr, nullptr, &si, &pi))
-        return false;
+    // Handed over: no longer owned, the handle kept until this process ends.
+    if (waitExitCode && m_mutexOwned) ::ReleaseMutex(m_mutex.get());
+    m_mutexOwned = m_mutexOwned && !waitExitCode;
+    const BOOL started =
+        ::CreateProcessA(appName, line.get(), nullptr, nullptr, inheritHandles ? TRUE : FALSE,
+                         creationFlags, nullptr, nullptr, &si, &pi);
+    if (!started) return false;
     ScopedHandle thread(pi.hThread), process(pi.hProcess);  // not kept: closed at once
+    // The started program ends its main thread with its result while another of its threads
+    // goes on (EndMainThread): the thread's code is the result.
+    if (waitExitCode) {
+        DWORD code = m_exitCodeOf(0);
+        typedef BOOL(WINAPI * ExitCodeFn)(HANDLE, DWORD*);
+        ExitCodeFn exitCode = reinterpret_cast<ExitCodeFn>(
+            reinterpret_cast<void*>(win32::SystemFunction("kernel32.dll", "GetExitCodeThread")));
+        if (Wait(pi.hThread, INFINITE) != WAIT_OBJECT_0 || !exitCode ||
+            !exitCode(pi.hThread, &code))
+            code = m_exitCodeOf(0);
+        *waitExitCode = code;
+    }
     return true;
 }
 

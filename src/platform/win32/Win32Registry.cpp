@@ -15,20 +15,24 @@ namespace {
 
 class Win32RegistryKey : public RegistryKey {
 public:
-    explicit Win32RegistryKey(ScopedRegKey key) : m_key(std::move(key)) {}
+    Win32RegistryKey(ScopedRegKey key, Win32System& sys) : m_key(std::move(key)), m_sys(sys) {}
     bool SetString(const char* name, const char* value) override {
-        DWORD size = static_cast<DWORD>(std::strlen(value) + 1);
-        return RegResult(::RegSetValueExA(m_key.get(), name, 0, REG_SZ,
-                                          reinterpret_cast<const BYTE*>(value), size));
+        return Set(name, REG_SZ, value, static_cast<DWORD>(std::strlen(value) + 1));
     }
     bool SetDword(const char* name, uint32_t value) override {
         DWORD v = value;
-        return RegResult(::RegSetValueExA(m_key.get(), name, 0, REG_DWORD,
-                                          reinterpret_cast<const BYTE*>(&v), sizeof v));
+        return Set(name, REG_DWORD, &v, sizeof v);
     }
 
 private:
+    bool Set(const char* name, DWORD type, const void* data, DWORD size) {
+        const LONG rc =
+            ::RegSetValueExA(m_key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
+        m_sys.Log("value written", name, static_cast<uint32_t>(rc));
+        return RegResult(rc);
+    }
     ScopedRegKey m_key;
+    Win32System& m_sys;
 };
 }  // namespace
 
@@ -37,12 +41,14 @@ std::unique_ptr<RegistryKey> Win32System::CreateKeyLM(const char* subkey) {
     DWORD disposition = 0;
     LONG rc = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_ALL_ACCESS, nullptr, key.out(), &disposition);
+    Log("key written", subkey, static_cast<uint32_t>(rc));
     if (!RegResult(rc)) return nullptr;
-    return std::unique_ptr<RegistryKey>(new Win32RegistryKey(std::move(key)));
+    return std::unique_ptr<RegistryKey>(new Win32RegistryKey(std::move(key), *this));
 }
 
 Status Win32System::DeleteKeyLM(const char* subkey) {
     const LONG rc = ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
+    Log("key removed", subkey, static_cast<uint32_t>(rc));
     return rc == ERROR_SUCCESS ? Status() : Status::Failure(static_cast<uint32_t>(rc));
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 class Win32ShellLink : public ShellLink {
 public:
+    explicit Win32ShellLink(Win32System& sys) : m_sys(sys) {}
     // Makes the link object and its file interface; false when COM or either of them fails.
     bool Open() {
         return m_com.ok() &&
@@ -33,6 +34,7 @@ public:
         WCHAR wide[MAX_PATH];
         if (!::MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH)) return false;
         HRESULT hr = m_file->Save(wide, TRUE);
+        m_sys.Log("link made", linkPath, static_cast<uint32_t>(hr));
         if (FAILED(hr)) {
             ::SetLastError(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr)
                                                                   : ERROR_GEN_FAILURE);
@@ -54,6 +56,7 @@ public:
     }
 
 private:
+    Win32System& m_sys;
     ScopedCoInit m_com;  // made first, given back last
     ScopedCom<IShellLinkA> m_link;
     ScopedCom<IPersistFile> m_file;
@@ -90,7 +93,7 @@ bool Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, cha
 }
 
 std::unique_ptr<ShellLink> Win32System::CreateShellLink() {
-    std::unique_ptr<Win32ShellLink> link(new Win32ShellLink);
+    std::unique_ptr<Win32ShellLink> link(new Win32ShellLink(*this));
     if (!link->Open()) return nullptr;
     return link;
 }

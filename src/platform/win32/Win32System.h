@@ -16,7 +16,12 @@ class Win32System final : public System {
 public:
     // captionId: the string-table entry of the message boxes' caption, from the program's
     // resources ("Install" when the entry is missing).
-    explicit Win32System(unsigned captionId) : m_captionId(captionId) {}
+    // exitCodeOf: the exit code that showing a message by its id stands for (the run's first
+    // failure decides the exit code; see System::NoteExitCode). A box from a text with the stop
+    // icon counts as failed step.
+    explicit Win32System(unsigned captionId, uint32_t (*exitCodeOf)(unsigned id) = NoExitCode)
+        : m_captionId(captionId), m_exitCodeOf(exitCodeOf) {}
+    static uint32_t NoExitCode(unsigned) { return 0; }
     // Out of line: the destructor's thunks for each interface base are then made in one object
     // file only, which the link-time optimiser needs on this target.
     ~Win32System() override;
@@ -35,8 +40,28 @@ public:
     // 0 when there is no such entry.
     static int ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, int cap);
 
+    // Quiet: no box is shown; each one's text goes to the log and it gets its unattended answer
+    // (Yes to a question, OK otherwise).
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+    // Opens the log (made when missing, appended to otherwise, shared with the copy that an
+    // uninstallation runs from). False when it cannot be opened.
+    bool OpenLog(const char* path);
+    // One line of the log, when there is one: local time, what was done, its path, key or text,
+    // and unless error is kNoResult, ": " with the system's code and text for the result.
+    static constexpr uint32_t kNoResult = 0xFFFFFFFFu;
+    void Log(const char* what, const char* subject, uint32_t error = kNoResult);
+    // The end of an uninstalling copy that a quiet relaunch waits for: the main thread ends with
+    // code, which the waiting process takes for its own, while a thread of this process deletes
+    // the installer (which that process runs) as soon as it has ended, then ends the process.
+    // folder and name must outlive the thread (the caller's stack does not).
+    [[noreturn]] void EndMainThread(const char* folder, const char* name, uint32_t code);
+    const char* m_deleteFolder = nullptr;  // what EndMainThread's thread deletes
+    const char* m_deleteName = nullptr;
+    // The outcome of a call that changes something, logged as what was done to subject.
+    Status Done(BOOL ok, const char* what, const char* subject);
+
     bool GetModuleFileName(char* buffer, size_t cap) override;
-    MutexResult CreateInstanceMutex(const char* name) override;
+    MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) override;
     void ReleaseInstanceMutex() override;
     void Sleep(uint32_t milliseconds) override;
     bool GetVersionEx(bool extended, OsVersion& out) override;
@@ -44,7 +69,8 @@ public:
     uint32_t GetACP() override;
     bool IsDBCSLeadByte(unsigned char byte) override;
     bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                       uint32_t creationFlags, int showWindow) override;
+                       uint32_t creationFlags, int showWindow,
+                       uint32_t* waitExitCode = nullptr) override;
 
     uint32_t GetFileAttributes(const char* path) override;
     bool SetFileAttributes(const char* path, uint32_t attributes) override;
@@ -87,12 +113,16 @@ public:
     void EndWaitCursor() override;
 
 private:
-    int ShowBox(const wchar_t* text, unsigned type);
+    // Logs the box with its ANSI text, notes its exit code; shown unless quiet.
+    int ShowBox(const wchar_t* text, const char* logText, unsigned type, uint32_t exitCode);
     // The main window, or, when a modal dialog has disabled it, the innermost enabled dialog of
     // this thread that it owns (directly or through other dialogs).
     HWND BoxOwner() const;
 
     unsigned m_captionId;
+    uint32_t (*m_exitCodeOf)(unsigned id);
+    bool m_quiet = false;
+    ScopedHandle m_log;
     HWND m_mainWindow = nullptr;
     ScopedHandle m_mutex;  // the single-instance mutex, held while the object lives
     bool m_mutexOwned = false;

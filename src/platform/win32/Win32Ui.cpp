@@ -40,7 +40,10 @@ int Win32System::ReadStringTable(HINSTANCE module, unsigned id, WCHAR* buffer, i
     return len;
 }
 
-int Win32System::ShowBox(const WCHAR* text, unsigned type) {
+int Win32System::ShowBox(const WCHAR* text, const char* logText, unsigned type, uint32_t exitCode) {
+    NoteExitCode(exitCode);
+    Log("message", logText);
+    if (m_quiet) return type == kMbYesNoQuestion ? IDYES : IDOK;
     WCHAR caption[64];
     if (!LoadWide(::GetModuleHandleA(nullptr), m_captionId, caption, 64)) {
         const WCHAR fallback[] = L"Install";
@@ -90,17 +93,23 @@ HWND Win32System::BoxOwner() const {
 
 int Win32System::MessageBoxById(unsigned id, unsigned type) {
     WCHAR text[1024];
-    LoadWide(::GetModuleHandleA(nullptr), id, text, 1024);
-    return ShowBox(text, type);
+    char ansi[512] = "";  // for the log, in the code page it is written in
+    HINSTANCE module = ::GetModuleHandleA(nullptr);
+    LoadWide(module, id, text, 1024);
+    ::LoadStringA(module, id, ansi, sizeof ansi);
+    return ShowBox(text, ansi, type, m_exitCodeOf(id));
 }
 
+// A text of the system's (a folder that cannot be made) with the stop icon is a failed step,
+// whose code the table gives for id 0; any other is a notice.
 int Win32System::MessageBoxText(const char* text, unsigned type) {
     if (!text) text = "";
+    const uint32_t exitCode = (type & 0xF0) == kMbIconHand ? m_exitCodeOf(0) : 0;
     int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0) return ShowBox(L"", type);
+    if (n <= 0) return ShowBox(L"", text, type, exitCode);
     std::unique_ptr<WCHAR[]> wide(new WCHAR[n]);
     ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.get(), n);
-    return ShowBox(wide.get(), type);
+    return ShowBox(wide.get(), text, type, exitCode);
 }
 
 void Win32System::BeginWaitCursor() {
