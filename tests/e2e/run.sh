@@ -941,13 +941,17 @@ road_uninstall_ended() {
 }
 
 # A second installation in another folder takes an entry of its own and leaves the first one's
-# as it was; each uninstalls itself alone.
+# as it was, even where the first one's Install.exe cannot be reached; each uninstalls itself
+# alone.
 road_second_installation() {
   rmdir "$install_dir" 2>/dev/null || true  # left by the roads before: the browser would propose it
   snapshot "$work/road-before.snap"
   local first='"C:\Program Files\Install.exe" -z' second
   drive "$1-first" "$here/scenarios/install-program-files.scn" || return 1
+  # Its Install.exe out of reach (a drive not there now), the wizard proposes no upgrade in place.
+  mv "$c/Program Files/Install.exe" "$work/first-Install.exe"
   drive "$1" "$here/scenarios/install-all.scn" || return 1
+  mv "$work/first-Install.exe" "$c/Program Files/Install.exe"
   second=$(reg_value "$uninstall_root\\$soft_name 2" UninstallString)
   [ "$second" = "\"$QL_FOLDER\\Install.exe\" -z" ] || { why="second entry: '$second'"; return 1; }
   [ "$(reg_value "$uninstall_root\\$soft_name" UninstallString)" = "$first" ] || { why="the first entry changed"; return 1; }
