@@ -15,6 +15,9 @@ import jsonschema
 import yaml
 
 release, schemas, doc = sys.argv[1:4]
+if not os.path.isdir(schemas):
+    sys.exit(f"winget manifest: no schemas in {schemas} (the project's shared/ folder beside the "
+             "clone, or QL_SHARED=<folder>)")
 problems = []
 kinds = {"version": None, "defaultLocale": None, "installer": None}
 for path in sorted(glob.glob(os.path.join(release, "winget", "*.yaml"))):
