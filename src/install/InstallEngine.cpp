@@ -1,5 +1,6 @@
-// The installation run. It keeps no state between runs and rolls nothing back: a run that stopped
-// can simply be repeated, and the overwrite question then covers what it left.
+// The installation run. It rolls nothing back: a run that stopped can simply be repeated, and the
+// overwrite question then covers what it left. What earlier runs made is carried to the next run
+// by the installation record (record/), the journal among it, not by this engine.
 #include "install/InstallEngine.h"
 
 #include "base/MbText.h"

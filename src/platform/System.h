@@ -35,9 +35,9 @@ constexpr int kCsidlProgramFiles = 38;
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorFilenameExcedRange = 206;  // "The filename or extension is too long."
-constexpr uint32_t kErrorCallNotImplemented = 120;
-constexpr uint32_t kErrorGenFailure =
-    31;  // a failure the system gave no code for  // what Windows 9x's MoveFileExA answers
+constexpr uint32_t kErrorCallNotImplemented = 120;  // what Windows 9x's MoveFileExA answers
+// ERROR_GEN_FAILURE, the code a failure carries when the system gave none (Status::Failure).
+constexpr uint32_t kErrorGenFailure = 31;
 
 // Process creation.
 constexpr uint32_t kCreateDefaultErrorMode = 0x04000000;

@@ -11,14 +11,17 @@ namespace ql {
 
 namespace {
 
-constexpr int kRecordKeys = 4;  // the three shortcut kinds, then the entry's key name
+// The record's keys: one per shortcut kind, then the entry's key name.
+constexpr int kShortcutKinds = sizeof kShortcutPlaces / sizeof kShortcutPlaces[0];
+constexpr int kEntryIndex = kShortcutKinds;
+constexpr int kRecordKeys = kShortcutKinds + 1;
 
-const char* RecordKey(int i) { return i < 3 ? kShortcutPlaces[i].iniKey : kEntryKey; }
+const char* RecordKey(int i) { return i < kShortcutKinds ? kShortcutPlaces[i].iniKey : kEntryKey; }
 
 void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
     value[0] = '\0';
     if (!ini) return;
-    if (i == 3) return ReadEntryName(sys, ini, value);
+    if (i == kEntryIndex) return ReadEntryName(sys, ini, value);
     sys.ReadProfileString(kInstallSection, RecordKey(i), "", value, sizeof value, ini);
 }
 
@@ -26,13 +29,13 @@ void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
 // installation's application, or an uninstall entry that is this installation's; -1 when a link
 // cannot be judged now.
 int Made(System& sys, int i, const char* value, const char* folder) {
-    return i < 3 ? LinkOwner(sys, value, kShortcutPlaces[i].csidl, folder)
-                 : IsOwnUninstallEntry(sys, value, folder);
+    return i < kShortcutKinds ? LinkOwner(sys, value, kShortcutPlaces[i].csidl, folder)
+                              : IsOwnUninstallEntry(sys, value, folder);
 }
 
 bool Remove(System& sys, int i, const char* value, const char* folder) {
-    return i < 3 ? RemoveOwnShortcut(sys, value, kShortcutPlaces[i].csidl, folder)
-                 : RemoveOwnEntry(sys, value, folder);
+    return i < kShortcutKinds ? RemoveOwnShortcut(sys, value, kShortcutPlaces[i].csidl, folder)
+                              : RemoveOwnEntry(sys, value, folder);
 }
 
 }  // namespace

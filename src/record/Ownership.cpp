@@ -89,14 +89,6 @@ bool OwnCommandPath(System& sys, const char* command, char* path, size_t cap) {
 // Deleted, or there was nothing to delete.
 bool Gone(const Status& deleted) { return deleted || deleted.NotFound(); }
 
-// The full key of an entry's key name; false for an empty name or one that would reach another
-// key (with a backslash), and for an empty one, the list of every program's entries itself.
-using EntryKey = char[sizeof kUninstallKeyParent + kMaxPath];
-bool EntryKeyOf(System& sys, const char* keyName, EntryKey& key) {
-    return keyName[0] != '\0' && !HasSingleByteChar(sys, keyName, '\\') &&
-           CopyStr(key, sizeof key, kUninstallKeyParent) && AppendStr(key, sizeof key, keyName);
-}
-
 // Whether the entry's DisplayName fits its key name (NotFound when there is none).
 RegRead DisplayNameFits(System& sys, const char* key, const char* keyName, bool& fits) {
     char name[kMaxPath];
@@ -122,6 +114,13 @@ bool HoldsOnlyOurValues(System& sys, const char* key) {
 }
 
 }  // namespace
+
+// An empty name would reach the list of every program's entries itself, and one with a backslash
+// another key.
+bool EntryKeyOf(System& sys, const char* keyName, EntryKey& key) {
+    return keyName[0] != '\0' && !HasSingleByteChar(sys, keyName, '\\') &&
+           CopyStr(key, sizeof key, kUninstallKeyParent) && AppendStr(key, sizeof key, keyName);
+}
 
 bool AbsentForSure(System& sys, const char* path) {
     if (sys.GetFileAttributes(path) != kInvalidFileAttributes) return false;

@@ -23,6 +23,11 @@ inline constexpr char kEntryKey[] = "ENTRY";
 inline constexpr char kUninstallKeyParent[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
+// The full path below HKEY_LOCAL_MACHINE of the entry named keyName. False for a name that is
+// empty, holds a backslash or does not fit.
+using EntryKey = char[sizeof kUninstallKeyParent + kMaxPath];
+bool EntryKeyOf(System& sys, const char* keyName, EntryKey& key);
+
 // The values of an uninstall entry, all that the installer writes there.
 enum EntryValue {
     kValueDisplayName,

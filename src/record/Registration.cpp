@@ -46,16 +46,16 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
 
     // The uninstaller finds the key by the name it reads back; a key it could not find would
     // stay in the list of installed programs for ever.
-    Str key(kUninstallKeyParent);
+    EntryKey key;
     char readBack[kMaxPath];
-    if (!key.Append(name) ||
+    if (!EntryKeyOf(sys, name, key) ||
         !sys.WriteProfileString(kInstallSection, kSoftNameKey, reg.softwareName, iniPath) ||
         !sys.WriteProfileString(kInstallSection, kEntryKey, name, iniPath))
         return Failed(sys);
     ReadEntryName(sys, iniPath, readBack);
     if (std::strcmp(readBack, name) != 0) return Failed(sys);
 
-    std::unique_ptr<RegistryKey> hkey = sys.CreateKeyLM(key.c_str());
+    std::unique_ptr<RegistryKey> hkey = sys.CreateKeyLM(key);
     if (!hkey) return Failed(sys);
     // The list shows the entry by its name and uninstalls by its command, and a deployment tool
     // by its quiet command: without any of them the entry could not be acted on. The other

@@ -30,8 +30,8 @@ bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char
     // journal; it goes only once this one exists (CloseJournal).
     if (!sys.WriteProfileString(kInstallSection, place.iniKey, linkPath.c_str(), iniPath))
         return false;
-    // A failed save is not reported: the uninstaller's deletion of a missing link is harmless.
-    // Only the program started at logon is told so, by "-s".
+    // A failed save is not reported: the earlier link of that kind then stays, recorded by the
+    // journal (CloseJournal). Only the program started at logon is told so, by "-s".
     const char* arguments = kind == ShortcutKind::Startup ? "-s" : nullptr;
     link->Save(linkPath.c_str(), target, target, 0, arguments, "");
     return true;
