@@ -15,7 +15,8 @@ namespace ql {
 
 namespace {
 
-// A folder step failed: the system's own words for the error, or string 1031 when it has none.
+// A folder step failed: the system's own words for the error, or string IDS_FOLDER_CREATE_FAILED
+// when it has none.
 void ShowFolderError(System& sys, uint32_t code) {
     char text[kMaxPath] = {};
     if (sys.FormatSystemMessage(code, text, sizeof text) && text[0]) {

@@ -31,8 +31,8 @@ int RunInstall(System& sys, const InstallChoices& choices,
 bool IsUsableInstallFolder(System& sys, const char* folder);
 
 // Writes one payload into fileName (relative to the current directory) with a single write.
-// Returns 1, or 0 after message 1027 (cannot be created) or 1028 (short or failed write; the
-// partial file stays).
+// Returns 1, or 0 after message IDS_FILE_CREATE_FAILED (cannot be created) or IDS_FILE_WRITE_FAILED
+// (short or failed write; the partial file stays).
 int WritePayloadFile(System& sys, const char* fileName, const PackagePayload& payload);
 
 // Size shown in the list of installed programs: the six payload files plus the copied installer

@@ -255,8 +255,8 @@ public:
     virtual RegRead HasSubkeysLM(const char* subkey, bool& any) = 0;
 
     // ---- the user interface
-    // Modal message box with the text of string id, caption "Install" (string 57344), owned by
-    // the main window when there is one. Returns the button pressed.
+    // Modal message box with the text of string id, caption "Install" (string AFX_IDS_APP_TITLE),
+    // owned by the main window when there is one. Returns the button pressed.
     virtual int MessageBoxById(unsigned id, unsigned type) = 0;
     virtual int MessageBoxText(const char* text, unsigned type) = 0;
     virtual void BeginWaitCursor() = 0;

@@ -72,26 +72,27 @@ bool IsOwnJournal(System& sys, const char* path);
 // no journal of ours is there, and what Setup.ini records is settled into it (SettleRecord) where
 // our evidence vouches for that record: a journal of ours was there already (a run that was ended
 // or stopped), or the entry Setup.ini names is this folder's by its command. Another product's
-// Setup.ini is passed over. Returns 1, or 0 after message 1027 (the journal cannot be made, or a
-// file that is not ours holds its name), 1028 (it cannot be written) or 520 (a link or entry it
-// replaced cannot be removed): then nothing has been replaced.
+// Setup.ini is passed over. Returns 1, or 0 after message IDS_FILE_CREATE_FAILED (the journal
+// cannot be made, or a file that is not ours holds its name), IDS_FILE_WRITE_FAILED (it cannot be
+// written) or IDS_CANNOT_DELETE (a link or entry it replaced cannot be removed): then nothing has
+// been replaced.
 int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
 
 // After the run made its links and entry: the journal's record is settled into Setup.ini, and
 // the journal goes once Setup.ini holds all of it. Returns 1 (also when there is no journal, and
-// after message 520 with the exclamation icon when an older link or entry could not be removed:
-// everything new is made), or 0 after message 1028; the journal is then kept for the next run
-// and the uninstaller.
+// after message IDS_CANNOT_DELETE with the exclamation icon when an older link or entry could not
+// be removed: everything new is made), or 0 after message IDS_FILE_WRITE_FAILED; the journal is
+// then kept for the next run and the uninstaller.
 int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
 
 // The record key by key: where the newer record (newerIni) names something and the older one
 // (olderIni) names something else, the newer wins when its link or entry exists and is ours
 // (LinkOwner, IsOwnUninstallEntry), and the older one's is then removed if it is ours; otherwise
 // the older stays recorded. A key only one of them names is kept. The result is written into
-// intoIni where it differs. Returns 0, or the message for what failed: 520 when an older link or
-// entry could not be removed, or a newer link cannot be judged now (the two then stay recorded
-// where they were), 1028 when a write failed. Either way the two records together still name
-// everything.
+// intoIni where it differs. Returns 0, or the message for what failed: IDS_CANNOT_DELETE when an
+// older link or entry could not be removed, or a newer link cannot be judged now (the two then stay
+// recorded where they were), IDS_FILE_WRITE_FAILED when a write failed. Either way the two records
+// together still name everything.
 unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
                       const char* folder);
 
@@ -125,10 +126,10 @@ struct Registration {
 // that is so. Writes INSTALL SOFTNAME and ENTRY (the key name) into iniPath, then creates or opens
 // the key and sets its values; QuietUninstallString is the command with " /quiet", DisplayVersion
 // and Publisher come from [OTHER] VERSION and PUBLISHER of iniPath (not written when those are
-// empty). Shows message 1032 and returns 0 when no name is free, when the record or the key
-// cannot be made (a key the uninstaller is not told about could never be removed), or when the
-// key lacks its name, its command or its quiet command (an entry that cannot uninstall); the
-// other values are not examined. Returns 1 otherwise.
+// empty). Shows message IDS_UNINSTALL_INFO_FAILED and returns 0 when no name is free, when the
+// record or the key cannot be made (a key the uninstaller is not told about could never be
+// removed), or when the key lacks its name, its command or its quiet command (an entry that cannot
+// uninstall); the other values are not examined. Returns 1 otherwise.
 int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath);
 
 // The entry's key name that the record in ini names (ENTRY, or SOFTNAME in an older record).

@@ -13,7 +13,7 @@ bool HandOverForDeletion(System& sys, const char* path);
 
 // Relaunch mode: copies the running executable to a hidden "QLT" temporary file, marks it for
 // deletion at the next system start and starts it with "-u" and the folder of the running
-// executable. Shows 1032 when that cannot be done
+// executable. Shows IDS_UNINSTALL_INFO_FAILED when that cannot be done
 // (no icon when the copy or hiding fails, the stop icon when the start fails or a path does
 // not fit). Gives up the single-instance mutex right before the start, so that the copy's
 // own start-up check does not see this instance as a rival. quiet: the copy gets "/quiet" (and

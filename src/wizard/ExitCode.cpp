@@ -12,7 +12,9 @@ uint32_t ExitCodeOfMessage(unsigned id) {
     case IDS_NO_CAB: return kExitNoPackage;
     case IDS_BAD_CAB: return kExitBadPackage;
     case IDS_BAD_OS: return kExitBadSystem;
-    default: return kExitFailed;  // 520, 1027, 1028, 1031, 1032 and the system's own texts
+    // IDS_CANNOT_DELETE, IDS_FILE_CREATE_FAILED, IDS_FILE_WRITE_FAILED,
+    // IDS_FOLDER_CREATE_FAILED, IDS_UNINSTALL_INFO_FAILED and the system's own texts.
+    default: return kExitFailed;
     }
 }
 

@@ -12,9 +12,9 @@ namespace ql {
 // for a dot. Returns false, leaving out untouched, when path is empty or does not fit kMaxPath.
 bool NewFolderFromDialogPath(System& sys, const char* path, Str& out);
 
-// The new-folder dialog's check on Create: refuses (message 1030, stop icon; returns true) when
-// the typed name is an existing folder inside currentFolder. An empty name, or one that cannot
-// be joined to the folder within a path's length, is left to the file dialog (false).
+// The new-folder dialog's check on Create: refuses (message IDS_FOLDER_EXISTS, stop icon; returns
+// true) when the typed name is an existing folder inside currentFolder. An empty name, or one that
+// cannot be joined to the folder within a path's length, is left to the file dialog (false).
 bool RefuseExistingFolder(System& sys, const char* currentFolder, const char* name);
 
 // Start of the browse-for-folder dialog: the install folder when it exists as a folder, else

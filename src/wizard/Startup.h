@@ -17,13 +17,13 @@ constexpr uint32_t kMutexPauseMs = 100;
 // Runs the start-up steps that precede the windows. Returns true when the wizard is to be built,
 // with osKind set (OS_WIN98SE or OS_NT5); false when the process must end (the reason has
 // been shown, or the relaunch has run).
-//   - The mutex "Talvenor Quillet": refused (exit code 1618) with 1032 in relaunch and uninstall
-//   mode, 1027 in
-//     install mode (stop icon). In uninstall mode it is retried for a bounded time.
-//   - refusedUninstall (ParseCommandLine returned false): 1032 with the stop icon.
+//   - The mutex "Talvenor Quillet": refused (exit code 1618) with IDS_UNINSTALL_INFO_FAILED in
+//     relaunch and uninstall mode, IDS_FILE_CREATE_FAILED in install mode (stop icon). In
+//     uninstall mode it is retried for a bounded time.
+//   - refusedUninstall (ParseCommandLine returned false): IDS_UNINSTALL_INFO_FAILED, stop icon.
 //   - Relaunch mode: Relaunch runs (quiet and with the log of switches when given) and start-up
 //     ends.
-//   - An unsupported system: 1029 with the stop icon.
+//   - An unsupported system: IDS_BAD_OS with the stop icon.
 bool StartupGate(System& sys, const char* uninstallDir, int relaunch, int& osKind,
                  bool refusedUninstall = false, const Switches* switches = nullptr);
 
