@@ -92,14 +92,15 @@ TEST_F(Cp932, NewFolderNameIsCheckedInsideAFolderEndingInTrailByte5C) {
 }
 
 // The uninstallation of a folder and a Desktop that both end in "ソ": the seven files are
-// looked for inside the folder, not beside it, and the recorded Desktop link counts as ours.
+// looked for inside the folder, not beside it, and the recorded Desktop link to the folder's
+// application counts as ours.
 TEST_F(Cp932, UninstallInsideAFolderEndingInTrailByte5C) {
     const std::string dir = "C:\\Q" + kSo;  // as a caller might pass it, without the backslash
     const std::string desktop = "C:\\D" + kSo;
     sys.SetSpecialFolder(kCsidlDesktopDirectory, desktop);
     for (const char* f : kInstalledFiles) sys.AddFile(dir + "\\" + f, "x");
     sys.AddFile(dir + "\\Setup.ini", "[INSTALL]\r\nDESKTOP=" + desktop + "\\Quillet.lnk\r\n");
-    sys.AddFile(desktop + "\\Quillet.lnk", "L");
+    sys.AddFile(desktop + "\\Quillet.lnk", "LNK " + dir + "\\quillet.exe");  // as the fake saves it
     RunUninstall(sys, dir.c_str());
     // The fake reads names by characters of the code page: a file name glued onto "ソ" would
     // name another file, and this one would stay.
