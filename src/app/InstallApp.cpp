@@ -65,7 +65,8 @@ bool CInstallApp::InitInstance() {
         m_switches.bad || (m_switches.dir[0] && !ql::IsUsableInstallFolder(m_sys, m_switches.dir));
     if (bad || m_switches.help) {
         if (bad) m_sys.NoteExitCode(ql::kExitBadCommandLine);
-        m_sys.MessageBoxText(ql::kCommandLineHelp, bad ? ql::kMbIconHand : ql::kMbOk);
+        m_sys.MessageBoxText(ql::kCommandLineHelp + (bad ? 0 : ql::kCommandLineHelpIntro),
+                             bad ? ql::kMbIconHand : ql::kMbOk);
         m_nResult = ql::kExitDone;
         return false;
     }

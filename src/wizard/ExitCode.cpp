@@ -18,9 +18,20 @@ uint32_t ExitCodeOfMessage(unsigned id) {
     }
 }
 
-const char kCommandLineHelp[] =
-    "/quiet /DIR=folder /SHORTCUTS=startup,programs,desktop|none /LOG=file\n-z /quiet: "
-    "uninstall\n\n0 done, 1602 quit, 1603 failed, 1618 running, 1619 no package, 1620 damaged, "
-    "1622 log, 1633 system, 1639 command line";
+// The first line only for a bad command line; "/?" starts after it.
+#define QL_BAD_COMMAND_LINE \
+    "The command line holds an unknown switch or a value that cannot be used.\n\n"
+const char kCommandLineHelp[] = QL_BAD_COMMAND_LINE
+    "Install.exe [/quiet] [/DIR=\"folder\"] [/SHORTCUTS=startup,programs,desktop|none] "
+    "[/LOG=\"file\"]\n"
+    "Install.exe -z [/quiet] [/LOG=\"file\"]: uninstall\n\n"
+    "/quiet (/S, /VERYSILENT): no window; every question is answered as an upgrade would\n"
+    "/DIR: the installation folder\n"
+    "/SHORTCUTS: the shortcuts to make (none without it)\n"
+    "/LOG: every step appended to the file\n\n"
+    "Exit codes: 0 done, 1602 cancelled, 1603 a step failed, 1618 already running, 1619 no "
+    "package, 1620 package damaged, 1622 log cannot be written, 1633 unsupported system, 1639 "
+    "bad command line";
+const unsigned kCommandLineHelpIntro = sizeof QL_BAD_COMMAND_LINE - 1;
 
 }  // namespace ql

@@ -20,7 +20,9 @@ constexpr uint32_t kExitBadCommandLine = 1639;
 // the system's own words.
 uint32_t ExitCodeOfMessage(unsigned id);
 
-// The text of "/?": the switches and the exit codes.
+// The text shown for a bad command line: one line that says so, then from
+// kCommandLineHelp + kCommandLineHelpIntro on the text of "/?", the switches and the exit codes.
 extern const char kCommandLineHelp[];
+extern const unsigned kCommandLineHelpIntro;
 
 }  // namespace ql
