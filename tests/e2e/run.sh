@@ -546,11 +546,10 @@ unmount_disk() {
   disk_mount=""
 }
 
-# A 64 KiB disk as drive E:, the Program Files folder on it: the first three payloads fit,
-# the 300000 bytes of paxlibnt.dll do not. The user gives up, frees space and installs again,
-# then uninstalls: nothing of ours is left on either disk, and the user's file on E: stays.
-install_fail_disk_full() {
-  local mnt=$work/small-disk ex=$work/extract-big f rc
+# small_disk_as_e <folder>: a 64 KiB tmpfs mounted there as drive E:, Program Files on it, and
+# the large package beside the installer; 77 (skipped, with why) where mount is refused.
+small_disk_as_e() {
+  local mnt=$1
   make_big_package || { why="cannot build the large package"; return 1; }
   mkdir -p "$mnt"
   if ! mount -t tmpfs -o size=64k tmpfs "$mnt" 2>"$work/mount.err"; then
@@ -561,6 +560,14 @@ install_fail_disk_full() {
   cp "$big_package" "$c/setup/Install.cab"
   # shellcheck disable=SC1003  # the value is E:\, the backslash ends the quoted text
   wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d 'E:\' /f >/dev/null 2>&1
+}
+
+# A 64 KiB disk as drive E:, the Program Files folder on it: the first three payloads fit,
+# the 300000 bytes of paxlibnt.dll do not. The user gives up, frees space and installs again,
+# then uninstalls: nothing of ours is left on either disk, and the user's file on E: stays.
+install_fail_disk_full() {
+  local mnt=$work/small-disk ex=$work/extract-big f rc
+  small_disk_as_e "$mnt" || return
   printf "the user's own" >"$mnt/keep.txt"
   snapshot "$work/road-before.snap"
   QL_FOLDER="E:\\$folder_name" drive "$1" "$here/scenarios/install-fail-disk-full.scn"
@@ -720,16 +727,7 @@ japanese() {
 # and the log names the file that did not fit with the system's code for a full disk.
 quiet_disk_full() {
   local mnt=$work/small-disk rc=1
-  make_big_package || { why="cannot build the large package"; return 1; }
-  mkdir -p "$mnt"
-  if ! mount -t tmpfs -o size=64k tmpfs "$mnt" 2>"$work/mount.err"; then
-    why="cannot mount a small tmpfs here ($(head -c 200 "$work/mount.err"))"; return 77
-  fi
-  disk_mount=$mnt
-  ln -sfn "$mnt" "$WINEPREFIX/dosdevices/e:"
-  cp "$big_package" "$c/setup/Install.cab"
-  # shellcheck disable=SC1003  # the value is E:\, the backslash ends the quoted text
-  wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /d 'E:\' /f >/dev/null 2>&1
+  small_disk_as_e "$mnt" || return
   rm -f "$c/full.log"
   if QL_QUIET_LOG='C:\full.log' drive "$1" quiet-disk-full; then
     if ! grep -aq "file written E:\\\\$folder_name\\\\paxlibnt.dll: 112 " "$c/full.log"; then
