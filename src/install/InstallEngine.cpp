@@ -124,7 +124,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
     // Install.exe unless it is the running installer itself (started from the folder it installs
     // into): without the six, nothing shows that one is ours.
     Path self;
-    const bool haveSelf = sys.GetModuleFileName(self.buffer(), Path::capacity());
+    const bool haveSelf = static_cast<bool>(sys.GetModuleFileName(self.buffer(), Path::capacity()));
     const bool runningThere = haveSelf && sys.SameFile(self.c_str(), paths.installerPath.c_str());
     bool anyExists = !runningThere &&
                      sys.GetFileAttributes(paths.installerPath.c_str()) != kInvalidFileAttributes;

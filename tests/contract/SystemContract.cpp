@@ -261,12 +261,12 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
             case 1: ok = Sys().OpenForRead(p) != nullptr; break;
             case 2: ok = Sys().CreateAlways(p) != nullptr; break;
             case 3: ok = carried(Sys().DeleteFile(p)); break;
-            case 4: ok = Sys().CopyFile(p, (dir + "\\copy").c_str()); break;
-            case 5: ok = Sys().CopyFile(other.c_str(), p); break;
+            case 4: ok = carried(Sys().CopyFile(p, (dir + "\\copy").c_str())); break;
+            case 5: ok = carried(Sys().CopyFile(other.c_str(), p)); break;
             case 6: ok = carried(Sys().CreateDirectory(p)); break;
             case 7: ok = carried(Sys().SetCurrentDirectory(p)); break;
-            case 8: ok = Sys().GetShortPathName(p, buf, sizeof buf); break;
-            case 9: ok = Sys().SetFileAttributes(p, kAttrNormal); break;
+            case 8: ok = carried(Sys().GetShortPathName(p, buf, sizeof buf)); break;
+            case 9: ok = carried(Sys().SetFileAttributes(p, kAttrNormal)); break;
             case 10: ok = Sys().SameFile(p, p); break;
             }
             uint32_t got = ok ? kOk : status ? Error() : status.error();

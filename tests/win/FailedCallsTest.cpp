@@ -298,13 +298,13 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
     });
     EachCallFails("a deletion at the next start", [&](int n) -> std::string {
         if (!Make(P("pending", n), "x")) return "";
-        const uint32_t error = sys.MoveFileDelayUntilReboot(P("pending", n).c_str());
-        ::SetLastError(error);  // the code is the answer
+        const Status moved = sys.MoveFileDelayUntilReboot(P("pending", n).c_str());
+        ::SetLastError(moved.error());  // the code is the answer
         // Recorded for the next start by its whole path, the file still there: anything else
         // is a failure, and one without the call's code unless it was reported.
         const bool pending = PendingDeletion(P("pending", n)) &&
                              GetFileAttributesA(P("pending", n).c_str()) != INVALID_FILE_ATTRIBUTES;
-        return !error && pending ? "pending" : "";
+        return moved && pending ? "pending" : "";
     });
     EachCallFails("the instance mutex", [&](int) -> std::string {
         MutexResult r = sys.CreateInstanceMutex("QuilletFailedCallsTest");

@@ -28,12 +28,6 @@ bool Fits(DWORD n, char* buffer, size_t cap) {
 
 DWORD CapDword(size_t cap) { return cap > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(cap); }
 
-bool RegResult(LONG rc) {
-    if (rc == ERROR_SUCCESS) return true;
-    ::SetLastError(static_cast<DWORD>(rc));
-    return false;
-}
-
 FARPROC SystemFunction(const char* dll, const char* name) {
     HMODULE m = ::GetModuleHandleA(dll);
     if (!m) m = LoadSystemLibrary(dll);
