@@ -183,12 +183,16 @@ public:
                                  uint32_t* waitExitCode = nullptr) = 0;
 
     // ---- files and folders
-    virtual uint32_t GetFileAttributes(const char* path) = 0;
+    // GetFileAttributesA: the attributes, or why there are none (kInvalidFileAttributes with it).
+    virtual Status GetFileAttributes(const char* path, uint32_t& attributes) = 0;
+    // The attributes alone, kInvalidFileAttributes when the path names nothing that is there.
+    uint32_t GetFileAttributes(const char* path) {
+        uint32_t attributes;
+        return GetFileAttributes(path, attributes) ? attributes : kInvalidFileAttributes;
+    }
     virtual Status SetFileAttributes(const char* path, uint32_t attributes) = 0;
     virtual Status CreateDirectory(const char* path) = 0;
     virtual Status SetCurrentDirectory(const char* path) = 0;
-    // The code of the last failing operation, for the calls that give back no Status.
-    virtual uint32_t GetLastError() = 0;
     // FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, language 0, no inserts). False when the system
     // has no text for the code.
     virtual bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) = 0;

@@ -123,11 +123,10 @@ bool EntryKeyOf(System& sys, const char* keyName, EntryKey& key) {
 }
 
 bool AbsentForSure(System& sys, const char* path) {
-    if (sys.GetFileAttributes(path) != kInvalidFileAttributes) return false;
-    const uint32_t why = sys.GetLastError();
+    uint32_t attributes;
+    const Status probe = sys.GetFileAttributes(path, attributes);
     const char root[4] = {path[0], ':', '\\', '\0'};
-    return (why == kErrorFileNotFound || why == kErrorPathNotFound) && path[1] == ':' &&
-           IsFolder(sys, root);
+    return probe.NotFound() && path[1] == ':' && IsFolder(sys, root);
 }
 
 Entry EntryOwner(System& sys, const char* keyName, const char* folder, bool strict) {

@@ -44,36 +44,30 @@ public:
         if (FakeSystem::Node* n = m_sys.Find(m_key)) --n->openCount;
     }
     Status Length(uint64_t& length) override {
-        return m_sys.Outcome([&]() -> bool {
-            if (m_sys.Failing(FakeSystem::Op::Length)) return false;
-            length = m_sys.Find(m_key)->bytes.size();
-            return true;
-        }());
+        if (m_sys.Failing(FakeSystem::Op::Length)) return m_sys.Outcome(false);
+        length = m_sys.Find(m_key)->bytes.size();
+        return Status();
     }
     Status Read(void* buffer, uint32_t n, uint32_t& got) override {
-        return m_sys.Outcome([&]() -> bool {
-            got = 0;
-            const std::string& bytes = m_sys.Find(m_key)->bytes;
-            uint64_t take = m_pos < bytes.size() ? std::min<uint64_t>(n, bytes.size() - m_pos) : 0;
-            for (const FakeSystem::ReadFault& f : m_sys.m_readFaults) {
-                if (!f.path.empty() && f.path != m_key) continue;
-                if (f.offset >= m_pos && f.offset < m_pos + take) {
-                    if (f.fail) return m_sys.FailWith(kErrorReadFault);
-                    take = f.offset - m_pos;
-                }
+        got = 0;
+        const std::string& bytes = m_sys.Find(m_key)->bytes;
+        uint64_t take = m_pos < bytes.size() ? std::min<uint64_t>(n, bytes.size() - m_pos) : 0;
+        for (const FakeSystem::ReadFault& f : m_sys.m_readFaults) {
+            if (!f.path.empty() && f.path != m_key) continue;
+            if (f.offset >= m_pos && f.offset < m_pos + take) {
+                if (f.fail) return m_sys.Failed(kErrorReadFault);
+                take = f.offset - m_pos;
             }
-            if (take) std::memcpy(buffer, bytes.data() + m_pos, static_cast<size_t>(take));
-            m_pos += take;
-            got = static_cast<uint32_t>(take);
-            return true;
-        }());
+        }
+        if (take) std::memcpy(buffer, bytes.data() + m_pos, static_cast<size_t>(take));
+        m_pos += take;
+        got = static_cast<uint32_t>(take);
+        return Status();
     }
     Status Seek(uint64_t position) override {
-        return m_sys.Outcome([&]() -> bool {
-            if (m_sys.Failing(FakeSystem::Op::Seek)) return false;
-            m_pos = position;
-            return true;
-        }());
+        if (m_sys.Failing(FakeSystem::Op::Seek)) return m_sys.Outcome(false);
+        m_pos = position;
+        return Status();
     }
 
 private:
@@ -91,33 +85,29 @@ public:
         }
     }
     Status Write(const void* data, uint32_t n, uint32_t& written) override {
-        return m_sys.Outcome([&]() -> bool {
-            written = 0;
-            if (m_closed) return m_sys.FailWith(6);  // ERROR_INVALID_HANDLE
-            if (m_sys.Ends()) return false;
-            if (m_sys.Failing(FakeSystem::Op::Write)) return false;
-            uint64_t accepted = m_sys.Accept(n);
-            FakeSystem::Node* node = m_sys.Find(m_key);
-            node->bytes.append(static_cast<const char*>(data), static_cast<size_t>(accepted));
-            written = static_cast<uint32_t>(accepted);
-            m_sys.Log("Write " + node->path + " " + std::to_string(accepted));
-            if (accepted < n) {
-                m_sys.m_lastError = kErrorDiskFull;
-                return accepted > 0;
-            }
-            return true;
-        }());
+        written = 0;
+        if (m_closed) return m_sys.Failed(6);  // ERROR_INVALID_HANDLE
+        if (m_sys.Ends()) return m_sys.Outcome(false);
+        if (m_sys.Failing(FakeSystem::Op::Write)) return m_sys.Outcome(false);
+        uint64_t accepted = m_sys.Accept(n);
+        FakeSystem::Node* node = m_sys.Find(m_key);
+        node->bytes.append(static_cast<const char*>(data), static_cast<size_t>(accepted));
+        written = static_cast<uint32_t>(accepted);
+        m_sys.Log("Write " + node->path + " " + std::to_string(accepted));
+        if (accepted < n) {
+            m_sys.m_lastError = kErrorDiskFull;
+            return m_sys.Outcome(accepted > 0);
+        }
+        return Status();
     }
     Status Close() override {
-        return m_sys.Outcome([&]() -> bool {
-            if (m_closed) return m_sys.FailWith(6);
-            if (m_sys.Ends()) return false;  // the handle goes with the process
-            m_closed = true;
-            FakeSystem::Node* node = m_sys.Find(m_key);
-            --node->openCount;
-            m_sys.Log("Close " + node->path);
-            return !m_sys.Failing(FakeSystem::Op::CloseFile);
-        }());
+        if (m_closed) return m_sys.Failed(6);
+        if (m_sys.Ends()) return m_sys.Outcome(false);  // the handle goes with the process
+        m_closed = true;
+        FakeSystem::Node* node = m_sys.Find(m_key);
+        --node->openCount;
+        m_sys.Log("Close " + node->path);
+        return m_sys.Outcome(!m_sys.Failing(FakeSystem::Op::CloseFile));
     }
 
 private:
@@ -132,43 +122,39 @@ public:
     ~FakeShellLink() override { ++m_sys.comUninitializations; }
     Status Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
                 const char* arguments, const char* workingDirectory) override {
-        return m_sys.Outcome([&]() -> bool {
-            if (m_sys.Ends()) {
-                std::string key = m_sys.Key(linkPath);
-                const FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
-                if (m_sys.m_deadCalls == 1 && !key.empty() && parent && parent->folder)
-                    m_sys.m_nodes[key] = {
-                        m_sys.FullPath(linkPath), false, "", kAttrArchive, 0, false};
-                return false;
-            }
-            FakeSystem::LinkRecord r;
-            r.linkPath = S(linkPath);
-            r.target = S(target);
-            r.icon = S(icon);
-            r.iconIndex = iconIndex;
-            r.hasArguments = arguments != nullptr;
-            r.arguments = S(arguments);
-            r.workingDirectory = S(workingDirectory);
-            m_sys.Log("SaveShellLink " + r.linkPath);
-            m_sys.links.push_back(r);
-            if (m_sys.Failing(FakeSystem::Op::ShellLinkSave)) return false;
+        if (m_sys.Ends()) {
             std::string key = m_sys.Key(linkPath);
-            if (key.empty()) return false;
-            FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
-            if (!parent || !parent->folder) return m_sys.FailWith(kErrorPathNotFound);
-            FakeSystem::Node* old = m_sys.Find(key);
-            if (old && (old->folder || (old->attributes & kAttrReadOnly)))
-                return m_sys.FailWith(kErrorAccessDenied);
-            if (old && (old->locked || old->openCount))
-                return m_sys.FailWith(kErrorSharingViolation);
-            FakeSystem::Node& n = m_sys.m_nodes[key];
-            n.path = m_sys.FullPath(linkPath);
-            n.folder = false;
-            n.bytes = "LNK " + r.target;
-            n.attributes = kAttrArchive;
-            m_sys.links.back().saved = true;
-            return true;
-        }());
+            const FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
+            if (m_sys.m_deadCalls == 1 && !key.empty() && parent && parent->folder)
+                m_sys.m_nodes[key] = {m_sys.FullPath(linkPath), false, "", kAttrArchive, 0, false};
+            return m_sys.Outcome(false);
+        }
+        FakeSystem::LinkRecord r;
+        r.linkPath = S(linkPath);
+        r.target = S(target);
+        r.icon = S(icon);
+        r.iconIndex = iconIndex;
+        r.hasArguments = arguments != nullptr;
+        r.arguments = S(arguments);
+        r.workingDirectory = S(workingDirectory);
+        m_sys.Log("SaveShellLink " + r.linkPath);
+        m_sys.links.push_back(r);
+        if (m_sys.Failing(FakeSystem::Op::ShellLinkSave)) return m_sys.Outcome(false);
+        std::string key = m_sys.Key(linkPath);
+        if (key.empty()) return m_sys.Outcome(false);
+        FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
+        if (!parent || !parent->folder) return m_sys.Failed(kErrorPathNotFound);
+        FakeSystem::Node* old = m_sys.Find(key);
+        if (old && (old->folder || (old->attributes & kAttrReadOnly)))
+            return m_sys.Failed(kErrorAccessDenied);
+        if (old && (old->locked || old->openCount)) return m_sys.Failed(kErrorSharingViolation);
+        FakeSystem::Node& n = m_sys.m_nodes[key];
+        n.path = m_sys.FullPath(linkPath);
+        n.folder = false;
+        n.bytes = "LNK " + r.target;
+        n.attributes = kAttrArchive;
+        m_sys.links.back().saved = true;
+        return Status();
     }
     Status ReadTarget(const char* linkPath, char* target, size_t cap) override {
         if (cap) target[0] = '\0';
@@ -194,34 +180,29 @@ class FakeRegistryKey : public RegistryKey {
 public:
     FakeRegistryKey(FakeSystem& sys, std::string key) : m_sys(sys), m_key(std::move(key)) {}
     Status SetString(const char* name, const char* value) override {
-        return m_sys.Outcome([&]() -> bool {
-            return Set(name, 1, S(value) + std::string(1, '\0'), "SetString", S(value));
-        }());
+        return Set(name, 1, S(value) + std::string(1, '\0'), "SetString", S(value));
     }
     Status SetDword(const char* name, uint32_t value) override {
-        return m_sys.Outcome([&]() -> bool {
-            std::string bytes;
-            for (int i = 0; i < 4; ++i)
-                bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-            return Set(name, 4, bytes, "SetDword", std::to_string(value));
-        }());
+        std::string bytes;
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        return Set(name, 4, bytes, "SetDword", std::to_string(value));
     }
 
 private:
-    bool Set(const char* name, uint32_t type, const std::string& bytes, const char* what,
-             const std::string& shown) {
-        if (m_sys.Ends()) return false;
+    Status Set(const char* name, uint32_t type, const std::string& bytes, const char* what,
+               const std::string& shown) {
+        if (m_sys.Ends()) return m_sys.Outcome(false);
         auto it = m_sys.m_registry.find(m_key);
         m_sys.Log(std::string(what) + " " +
                   (it != m_sys.m_registry.end() ? it->second.path : m_key) + "\\" + S(name) + "=" +
                   shown);
-        if (m_sys.Failing(FakeSystem::Op::RegistrySetValue)) return false;
-        if (it == m_sys.m_registry.end()) return m_sys.FailWith(kErrorKeyDeleted);
+        if (m_sys.Failing(FakeSystem::Op::RegistrySetValue)) return m_sys.Outcome(false);
+        if (it == m_sys.m_registry.end()) return m_sys.Failed(kErrorKeyDeleted);
         FakeSystem::RegValue& v = it->second.values[m_sys.Upper(S(name))];
         v.name = S(name);
         v.type = type;
         v.bytes = bytes;
-        return true;
+        return Status();
     }
 
     FakeSystem& m_sys;
@@ -691,11 +672,9 @@ void FakeSystem::AddValue(const std::string& subkey, const std::string& name, ui
 // ---------------------------------------------------------------- process, version, locale
 
 Status FakeSystem::GetModuleFileName(char* buffer, size_t cap) {
-    return Outcome([&]() -> bool {
-        if (Failing(Op::GetModuleFileName)) return false;
-        if (!CopyOut(m_modulePath, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-        return true;
-    }());
+    if (Failing(Op::GetModuleFileName)) return Outcome(false);
+    if (!CopyOut(m_modulePath, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
 MutexResult FakeSystem::CreateInstanceMutex(const char* name, bool) {
@@ -733,11 +712,9 @@ void FakeSystem::Sleep(uint32_t milliseconds) {
 }
 
 Status FakeSystem::GetVersionEx(bool extended, OsVersion& out) {
-    return Outcome([&]() -> bool {
-        if (Failing(extended ? Op::GetVersionExExtended : Op::GetVersionEx)) return false;
-        out = m_version;
-        return true;
-    }());
+    if (Failing(extended ? Op::GetVersionExExtended : Op::GetVersionEx)) return Outcome(false);
+    out = m_version;
+    return Status();
 }
 
 bool FakeSystem::IsDBCSLeadByte(unsigned char b) { return IsLead(b); }
@@ -746,53 +723,49 @@ bool FakeSystem::IsLead(unsigned char b) const { return IsLeadByteOf(m_acp, b); 
 
 Status FakeSystem::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
                                  uint32_t creationFlags, int showWindow, uint32_t* waitExitCode) {
-    return Outcome([&]() -> bool {
-        ProcessCall c;
-        c.hasAppName = appName != nullptr;
-        c.appName = S(appName);
-        c.commandLine = S(commandLine);
-        c.inheritHandles = inheritHandles;
-        c.creationFlags = creationFlags;
-        c.showWindow = showWindow;
-        if (Ends()) return false;  // never started
-        c.started = !Failing(Op::CreateProcess);
-        Log("CreateProcess " + c.commandLine);
-        c.waited = waitExitCode != nullptr;
-        processes.push_back(c);
-        // A waiting start hands the mutex over: no longer owned, the handle still open.
-        if (c.waited && c.started) {
-            m_mutexHeld = false;
-            *waitExitCode = childExitCode;
-        }
-        return c.started;
-    }());
+    ProcessCall c;
+    c.hasAppName = appName != nullptr;
+    c.appName = S(appName);
+    c.commandLine = S(commandLine);
+    c.inheritHandles = inheritHandles;
+    c.creationFlags = creationFlags;
+    c.showWindow = showWindow;
+    if (Ends()) return Outcome(false);  // never started
+    c.started = !Failing(Op::CreateProcess);
+    Log("CreateProcess " + c.commandLine);
+    c.waited = waitExitCode != nullptr;
+    processes.push_back(c);
+    // A waiting start hands the mutex over: no longer owned, the handle still open.
+    if (c.waited && c.started) {
+        m_mutexHeld = false;
+        *waitExitCode = childExitCode;
+    }
+    return Outcome(c.started);
 }
 
 // ---------------------------------------------------------------- files and folders
 
-uint32_t FakeSystem::GetFileAttributes(const char* path) {
+Status FakeSystem::GetFileAttributes(const char* path, uint32_t& attributes) {
     std::string key;
     const Node* n = Existing(path, key, 260, kErrorPathNotFound);
-    if (!n) return kInvalidFileAttributes;
-    return n->attributes;
+    attributes = n ? n->attributes : kInvalidFileAttributes;
+    return Outcome(n != nullptr);
 }
 
 Status FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
-    return Outcome([&]() -> bool {
-        if (Ends()) return false;
-        Log("SetFileAttributes " + S(path) + " " + std::to_string(attributes));
-        if (Failing(Op::SetFileAttributes)) return false;
-        std::string key;
-        Node* n = Existing(path, key);
-        if (!n) return false;
-        uint32_t a = attributes & ~(kAttrDirectory | kAttrNormal);
-        if (n->folder)
-            a |= kAttrDirectory;
-        else if (a == 0)
-            a = kAttrNormal;
-        n->attributes = a;
-        return true;
-    }());
+    if (Ends()) return Outcome(false);
+    Log("SetFileAttributes " + S(path) + " " + std::to_string(attributes));
+    if (Failing(Op::SetFileAttributes)) return Outcome(false);
+    std::string key;
+    Node* n = Existing(path, key);
+    if (!n) return Outcome(false);
+    uint32_t a = attributes & ~(kAttrDirectory | kAttrNormal);
+    if (n->folder)
+        a |= kAttrDirectory;
+    else if (a == 0)
+        a = kAttrNormal;
+    n->attributes = a;
+    return Status();
 }
 
 bool FakeSystem::CreateDirectoryNow(const char* path) {
@@ -883,44 +856,42 @@ std::unique_ptr<WritableFile> FakeSystem::CreateAlways(const char* path) {
 }
 
 Status FakeSystem::CopyFile(const char* from, const char* to) {
-    return Outcome([&]() -> bool {
-        if (Ends()) return false;
-        Log("CopyFile " + S(from) + " -> " + S(to));
-        if (Failing(Op::CopyFile)) return false;
-        std::string src = Key(from);
-        if (src.empty()) return false;
-        std::string dst = Key(to);
-        if (dst.empty()) return false;
-        Node* s = Find(src);
-        if (!s) {
-            SetNotFound(src);
-            return false;
-        }
-        if (s->folder) return FailWith(kErrorAccessDenied);
-        if (s->locked || s->openCount || src == dst) return FailWith(kErrorSharingViolation);
-        Node* d = Find(dst);
-        if (d) {
-            if (d->folder || (d->attributes & (kAttrReadOnly | kAttrHidden)))
-                return FailWith(kErrorAccessDenied);
-            if (d->locked || d->openCount || IsRunningProgram(dst))
-                return FailWith(kErrorSharingViolation);
-        } else {
-            const Node* parent = Find(ParentKey(dst));
-            if (!parent || !parent->folder) return FailWith(kErrorPathNotFound);
-        }
-        uint64_t need = s->bytes.size();
-        uint64_t had = d ? d->bytes.size() : 0;
-        if (m_limitSpace && need > had + m_freeSpace) return FailWith(kErrorDiskFull);
-        if (m_limitSpace) m_freeSpace = m_freeSpace + had - need;
-        std::string bytes = s->bytes;
-        uint32_t attributes = s->attributes;
-        Node& n = m_nodes[dst];
-        n.path = FullPath(to);
-        n.folder = false;
-        n.bytes = bytes;
-        n.attributes = attributes;
-        return true;
-    }());
+    if (Ends()) return Outcome(false);
+    Log("CopyFile " + S(from) + " -> " + S(to));
+    if (Failing(Op::CopyFile)) return Outcome(false);
+    std::string src = Key(from);
+    if (src.empty()) return Outcome(false);
+    std::string dst = Key(to);
+    if (dst.empty()) return Outcome(false);
+    Node* s = Find(src);
+    if (!s) {
+        SetNotFound(src);
+        return Outcome(false);
+    }
+    if (s->folder) return Failed(kErrorAccessDenied);
+    if (s->locked || s->openCount || src == dst) return Failed(kErrorSharingViolation);
+    Node* d = Find(dst);
+    if (d) {
+        if (d->folder || (d->attributes & (kAttrReadOnly | kAttrHidden)))
+            return Failed(kErrorAccessDenied);
+        if (d->locked || d->openCount || IsRunningProgram(dst))
+            return Failed(kErrorSharingViolation);
+    } else {
+        const Node* parent = Find(ParentKey(dst));
+        if (!parent || !parent->folder) return Failed(kErrorPathNotFound);
+    }
+    uint64_t need = s->bytes.size();
+    uint64_t had = d ? d->bytes.size() : 0;
+    if (m_limitSpace && need > had + m_freeSpace) return Failed(kErrorDiskFull);
+    if (m_limitSpace) m_freeSpace = m_freeSpace + had - need;
+    std::string bytes = s->bytes;
+    uint32_t attributes = s->attributes;
+    Node& n = m_nodes[dst];
+    n.path = FullPath(to);
+    n.folder = false;
+    n.bytes = bytes;
+    n.attributes = attributes;
+    return Status();
 }
 
 bool FakeSystem::DeleteFileNow(const char* path) {
@@ -940,9 +911,9 @@ bool FakeSystem::DeleteFileNow(const char* path) {
 }
 
 Status FakeSystem::MoveFileDelayUntilReboot(const char* path) {
-    if (Ends()) return Status::Failure(m_lastError);
+    if (Ends()) return Outcome(false);
     Log("MoveFileDelayUntilReboot " + S(path));
-    if (Failing(Op::MoveFileDelayUntilReboot)) return Status::Failure(m_lastError);
+    if (Failing(Op::MoveFileDelayUntilReboot)) return Outcome(false);
     // Windows 9x has the function only as a stub.
     if (m_version.platformId == 1) return Status::Failure(kErrorCallNotImplemented);
     pendingDeletes.push_back(S(path));
@@ -950,75 +921,69 @@ Status FakeSystem::MoveFileDelayUntilReboot(const char* path) {
 }
 
 Status FakeSystem::GetTempPath(char* buffer, size_t cap) {
-    return Outcome([&]() -> bool {
-        if (Failing(Op::GetTempPath)) return false;
-        if (!CopyOut(m_tempPath, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-        return true;
-    }());
+    if (Failing(Op::GetTempPath)) return Outcome(false);
+    if (!CopyOut(m_tempPath, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
 Status FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
-    return Outcome([&]() -> bool {
-        if (Ends()) return false;
-        Log("GetTempFileName " + S(dir) + " " + S(prefix));
-        if (Failing(Op::GetTempFileName)) return false;
-        std::string key = Key(dir);
-        if (key.empty()) return false;
-        const Node* d = Find(key);
-        if (!d || !d->folder) return FailWith(kErrorDirectory);
-        std::string folder = d->path;
-        if (!EndsWithChar(folder, '\\')) folder += '\\';
-        for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
-            m_tempCounter = (m_tempCounter % 0xFFFF) + 1;
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%X", m_tempCounter);
-            std::string name = folder + S(prefix).substr(0, 3) + hex + ".tmp";
-            if (Find(Upper(name))) continue;
-            if (CountChars(name) >= 260) return FailWith(kErrorFilenameExcedRange);
-            if (!CopyOut(name, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-            Node& n = m_nodes[Upper(name)];
-            n.path = name;
-            n.attributes = kAttrArchive;
-            return true;
-        }
-        return FailWith(80);  // ERROR_FILE_EXISTS
-    }());
+    if (Ends()) return Outcome(false);
+    Log("GetTempFileName " + S(dir) + " " + S(prefix));
+    if (Failing(Op::GetTempFileName)) return Outcome(false);
+    std::string key = Key(dir);
+    if (key.empty()) return Outcome(false);
+    const Node* d = Find(key);
+    if (!d || !d->folder) return Failed(kErrorDirectory);
+    std::string folder = d->path;
+    if (!EndsWithChar(folder, '\\')) folder += '\\';
+    for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
+        m_tempCounter = (m_tempCounter % 0xFFFF) + 1;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", m_tempCounter);
+        std::string name = folder + S(prefix).substr(0, 3) + hex + ".tmp";
+        if (Find(Upper(name))) continue;
+        if (CountChars(name) >= 260) return Failed(kErrorFilenameExcedRange);
+        if (!CopyOut(name, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+        Node& n = m_nodes[Upper(name)];
+        n.path = name;
+        n.attributes = kAttrArchive;
+        return Status();
+    }
+    return Failed(80);  // ERROR_FILE_EXISTS
 }
 
 Status FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
-    return Outcome([&]() -> bool {
-        if (Failing(Op::GetShortPathName)) return false;
-        // Only wildcards make a bad name here; other forbidden characters name no file.
-        if (path && FindChar(path, "*?") == std::string::npos &&
-            FindChar(path, "\"<>|") != std::string::npos)
-            return FailWith(kErrorFileNotFound);
-        std::string key = Key(path, 260, 0);
-        if (key.empty()) return false;
-        if (!Find(key)) return FailWith(kErrorFileNotFound);  // whichever element is missing
-        std::string result;
-        auto it = m_shortPaths.find(key);
-        if (it != m_shortPaths.end()) {
-            result = it->second;
-        } else {
-            // Derived 8.3 form: every element that is not one already gets NAME~1.EXT. The drive
-            // stays the one the path names, as on Windows: a subst drive is not resolved.
-            std::string full = Absolute(path);
-            result = full.substr(0, 3);
-            std::string rest = full.substr(3);
-            size_t i = 0;
-            while (i < rest.size()) {
-                size_t j = FindChar(rest, "\\", i);
-                if (j == std::string::npos) j = rest.size();
-                std::string e = rest.substr(i, j - i);
-                e = ShortElement(e);
-                if (!EndsWithChar(result, '\\')) result += '\\';
-                result += e;
-                i = j + 1;
-            }
+    if (Failing(Op::GetShortPathName)) return Outcome(false);
+    // Only wildcards make a bad name here; other forbidden characters name no file.
+    if (path && FindChar(path, "*?") == std::string::npos &&
+        FindChar(path, "\"<>|") != std::string::npos)
+        return Failed(kErrorFileNotFound);
+    std::string key = Key(path, 260, 0);
+    if (key.empty()) return Outcome(false);
+    if (!Find(key)) return Failed(kErrorFileNotFound);  // whichever element is missing
+    std::string result;
+    auto it = m_shortPaths.find(key);
+    if (it != m_shortPaths.end()) {
+        result = it->second;
+    } else {
+        // Derived 8.3 form: every element that is not one already gets NAME~1.EXT. The drive
+        // stays the one the path names, as on Windows: a subst drive is not resolved.
+        std::string full = Absolute(path);
+        result = full.substr(0, 3);
+        std::string rest = full.substr(3);
+        size_t i = 0;
+        while (i < rest.size()) {
+            size_t j = FindChar(rest, "\\", i);
+            if (j == std::string::npos) j = rest.size();
+            std::string e = rest.substr(i, j - i);
+            e = ShortElement(e);
+            if (!EndsWithChar(result, '\\')) result += '\\';
+            result += e;
+            i = j + 1;
         }
-        if (!CopyOut(result, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-        return true;
-    }());
+    }
+    if (!CopyOut(result, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
 bool FakeSystem::SameFile(const char* a, const char* b) {
@@ -1062,110 +1027,99 @@ void FakeSystem::ReadProfileString(const char* section, const char* key, const c
 
 Status FakeSystem::WriteProfileString(const char* section, const char* key, const char* value,
                                       const char* file) {
-    return Outcome([&]() -> bool {
-        if (Ends()) return false;
-        std::string path = ProfilePath(file);
-        Log("WriteProfileString " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
-        if (Failing(Op::WriteProfileString)) return false;
-        if (Failing(Op::WriteProfileStringLost)) return true;
-        std::string k = Key(Absolute(path).c_str());
-        if (k.empty()) return false;
-        Node* n = Find(k);
-        if (n) {
-            if (n->folder || (n->attributes & kAttrReadOnly)) return FailWith(kErrorAccessDenied);
-            if (n->locked || n->openCount) return FailWith(kErrorSharingViolation);
-        } else {
-            const Node* parent = Find(ParentKey(k));
-            if (!parent || !parent->folder) return FailWith(kErrorPathNotFound);
-        }
-        std::string old = n ? n->bytes : std::string();
-        Str edited;
-        if (!IniSetString(old.data(), old.size(), section, key, value, edited))
-            return FailWith(kErrorInvalidParameter);
-        std::string now(edited.c_str(), edited.size());
-        if (now.size() > old.size()) {
-            uint64_t grow = now.size() - old.size();
-            if (m_limitSpace && grow > m_freeSpace) return FailWith(kErrorDiskFull);
-            Accept(grow);
-        } else if (m_limitSpace) {
-            m_freeSpace += old.size() - now.size();
-        }
-        if (!n) {
-            n = &m_nodes[k];
-            n->path = FullPath(path);
-            n->attributes = kAttrArchive;
-        }
-        n->bytes = now;
-        return true;
-    }());
+    if (Ends()) return Outcome(false);
+    std::string path = ProfilePath(file);
+    Log("WriteProfileString " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
+    if (Failing(Op::WriteProfileString)) return Outcome(false);
+    if (Failing(Op::WriteProfileStringLost)) return Status();
+    std::string k = Key(Absolute(path).c_str());
+    if (k.empty()) return Outcome(false);
+    Node* n = Find(k);
+    if (n) {
+        if (n->folder || (n->attributes & kAttrReadOnly)) return Failed(kErrorAccessDenied);
+        if (n->locked || n->openCount) return Failed(kErrorSharingViolation);
+    } else {
+        const Node* parent = Find(ParentKey(k));
+        if (!parent || !parent->folder) return Failed(kErrorPathNotFound);
+    }
+    std::string old = n ? n->bytes : std::string();
+    Str edited;
+    if (!IniSetString(old.data(), old.size(), section, key, value, edited))
+        return Failed(kErrorInvalidParameter);
+    std::string now(edited.c_str(), edited.size());
+    if (now.size() > old.size()) {
+        uint64_t grow = now.size() - old.size();
+        if (m_limitSpace && grow > m_freeSpace) return Failed(kErrorDiskFull);
+        Accept(grow);
+    } else if (m_limitSpace) {
+        m_freeSpace += old.size() - now.size();
+    }
+    if (!n) {
+        n = &m_nodes[k];
+        n->path = FullPath(path);
+        n->attributes = kAttrArchive;
+    }
+    n->bytes = now;
+    return Status();
 }
 
 Status FakeSystem::AddProfileLine(const char* section, const char* key, const char* value,
                                   const char* file) {
-    return Outcome([&]() -> bool {
-        if (Ends()) return false;
-        std::string path = ProfilePath(file);
-        Log("AddProfileLine " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
-        if (Failing(Op::WriteProfileString)) return false;
-        std::string k = Key(Absolute(path).c_str());
-        if (k.empty()) return false;
-        Node* n = Find(k);
-        if (n && (n->folder || (n->attributes & kAttrReadOnly)))
-            return FailWith(kErrorAccessDenied);
-        if (n && (n->locked || n->openCount)) return FailWith(kErrorSharingViolation);
-        if (!n && !Find(ParentKey(k))) return FailWith(kErrorPathNotFound);
-        std::string old = n ? n->bytes : std::string();
-        // The section is read whole into 32 KB and written back with the line added; one that does
-        // not fit is left as it is. Each line counts as the system hands it over, ending in a NUL.
-        size_t sectionBytes = std::strlen(key) + std::strlen(value) + 4;
-        ini::SectionPos s = ini::FindSection(old.data(), old.size(), section);
-        for (size_t pos = s.header.next; s.found && pos < s.bodyEnd;) {
-            ini::Line l = ini::ReadLine(old.data(), old.size(), pos);
-            if (l.kind != ini::LineKind::Blank) sectionBytes += l.end - l.begin + 1;
-            pos = l.next;
-        }
-        if (sectionBytes >= 32767) return FailWith(122);  // ERROR_INSUFFICIENT_BUFFER
-        Str edited;
-        if (!IniSetString(old.data(), old.size(), section, key, value, edited, true))
-            return FailWith(kErrorInvalidParameter);
-        if (!n) {
-            n = &m_nodes[k];
-            n->path = FullPath(path);
-            n->attributes = kAttrArchive;
-        }
-        n->bytes.assign(edited.c_str(), edited.size());
-        return true;
-    }());
+    if (Ends()) return Outcome(false);
+    std::string path = ProfilePath(file);
+    Log("AddProfileLine " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
+    if (Failing(Op::WriteProfileString)) return Outcome(false);
+    std::string k = Key(Absolute(path).c_str());
+    if (k.empty()) return Outcome(false);
+    Node* n = Find(k);
+    if (n && (n->folder || (n->attributes & kAttrReadOnly))) return Failed(kErrorAccessDenied);
+    if (n && (n->locked || n->openCount)) return Failed(kErrorSharingViolation);
+    if (!n && !Find(ParentKey(k))) return Failed(kErrorPathNotFound);
+    std::string old = n ? n->bytes : std::string();
+    // The section is read whole into 32 KB and written back with the line added; one that does
+    // not fit is left as it is. Each line counts as the system hands it over, ending in a NUL.
+    size_t sectionBytes = std::strlen(key) + std::strlen(value) + 4;
+    ini::SectionPos s = ini::FindSection(old.data(), old.size(), section);
+    for (size_t pos = s.header.next; s.found && pos < s.bodyEnd;) {
+        ini::Line l = ini::ReadLine(old.data(), old.size(), pos);
+        if (l.kind != ini::LineKind::Blank) sectionBytes += l.end - l.begin + 1;
+        pos = l.next;
+    }
+    if (sectionBytes >= 32767) return Failed(122);  // ERROR_INSUFFICIENT_BUFFER
+    Str edited;
+    if (!IniSetString(old.data(), old.size(), section, key, value, edited, true))
+        return Failed(kErrorInvalidParameter);
+    if (!n) {
+        n = &m_nodes[k];
+        n->path = FullPath(path);
+        n->attributes = kAttrArchive;
+    }
+    n->bytes.assign(edited.c_str(), edited.size());
+    return Status();
 }
 
 Status FakeSystem::FlushProfile(const char* file) {
-    return Outcome([&]() -> bool {
-        if (Ends()) return false;
-        Log("FlushProfile " + ProfilePath(file));
-        return true;  // nothing is cached here
-    }());
+    if (Ends()) return Outcome(false);
+    Log("FlushProfile " + ProfilePath(file));
+    return Status();  // nothing is cached here
 }
 
 // ---------------------------------------------------------------- shell
 
 Status FakeSystem::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
-    return Outcome([&]() -> bool {
-        if (Failing(Op::GetSpecialFolderPath, csidl)) return false;
-        auto it = m_specialFolders.find(csidl);
-        if (it == m_specialFolders.end()) return FailWith(kErrorFileNotFound);
-        if (!CopyOut(it->second, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-        return true;
-    }());
+    if (Failing(Op::GetSpecialFolderPath, csidl)) return Outcome(false);
+    auto it = m_specialFolders.find(csidl);
+    if (it == m_specialFolders.end()) return Failed(kErrorFileNotFound);
+    if (!CopyOut(it->second, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
 Status FakeSystem::GetSpecialFolderLocationPath(void*, int csidl, char* buffer, size_t cap) {
-    return Outcome([&]() -> bool {
-        if (Failing(Op::GetSpecialFolderLocationPath, csidl)) return false;
-        auto it = m_specialFolders.find(csidl);
-        if (it == m_specialFolders.end()) return FailWith(kErrorFileNotFound);
-        if (!CopyOut(it->second, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-        return true;
-    }());
+    if (Failing(Op::GetSpecialFolderLocationPath, csidl)) return Outcome(false);
+    auto it = m_specialFolders.find(csidl);
+    if (it == m_specialFolders.end()) return Failed(kErrorFileNotFound);
+    if (!CopyOut(it->second, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
 std::unique_ptr<ShellLink> FakeSystem::CreateShellLink() {

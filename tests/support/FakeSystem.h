@@ -263,11 +263,14 @@ public:
                          uint32_t creationFlags, int showWindow,
                          uint32_t* waitExitCode = nullptr) override;
 
-    uint32_t GetFileAttributes(const char* path) override;
+    using System::GetFileAttributes;
+    Status GetFileAttributes(const char* path, uint32_t& attributes) override;
     Status SetFileAttributes(const char* path, uint32_t attributes) override;
     Status CreateDirectory(const char* path) override;
     Status SetCurrentDirectory(const char* path) override;
-    uint32_t GetLastError() override { return m_lastError; }
+    // The code the last failing call left, as the platform's last error: what the tests compare
+    // for the calls that give back no Status (an open, a key made, a registry read).
+    uint32_t LastError() const { return m_lastError; }
     bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) override;
     std::unique_ptr<ReadableFile> OpenForRead(const char* path) override;
     std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
@@ -381,6 +384,7 @@ private:
         m_lastError = error;
         return false;
     }
+    Status Failed(uint32_t error) { return FailWith(error), Status::Failure(error); }
     // The calls that give back a Status, as the fake has them: true, or false with the error set.
     bool CreateDirectoryNow(const char* path);
     bool SetCurrentDirectoryNow(const char* path);

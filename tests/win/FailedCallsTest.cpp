@@ -197,7 +197,7 @@ protected:
             g_failAt = n;
             ::SetLastError(NO_ERROR);
             const std::string got = op(n);
-            const DWORD error = sys.GetLastError();
+            const DWORD error = ::GetLastError();
             g_failAt = 0;
             if (g_calls < n) {
                 EXPECT_EQ(got, whole) << "after " << g_calls << " calls";
@@ -323,10 +323,13 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
     EachCallFails("a registry entry", [&](int n) -> std::string {
         const std::string key = kKeys + std::to_string(n);
         auto k = sys.CreateKeyLM(key.c_str());
-        if (!k || !k->SetString("DisplayName", "Quillet") || !k->SetString("Empty", "") ||
-            !k->SetDword("NoModify", 1)) {
+        Status set;
+        if (!k || !(set = k->SetString("DisplayName", "Quillet")) ||
+            !(set = k->SetString("Empty", "")) || !(set = k->SetDword("NoModify", 1))) {
+            const DWORD error = k ? set.error() : ::GetLastError();  // a key not made leaves it
             k.reset();
             sys.DeleteKeyLM(key.c_str());
+            ::SetLastError(error);
             return "";
         }
         k.reset();

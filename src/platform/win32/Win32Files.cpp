@@ -101,7 +101,10 @@ private:
 };
 }  // namespace
 
-uint32_t Win32System::GetFileAttributes(const char* path) { return ::GetFileAttributesA(path); }
+Status Win32System::GetFileAttributes(const char* path, uint32_t& attributes) {
+    attributes = ::GetFileAttributesA(path);
+    return win32::Outcome(attributes != INVALID_FILE_ATTRIBUTES);
+}
 
 Status Win32System::SetFileAttributes(const char* path, uint32_t attributes) {
     return win32::Outcome(::SetFileAttributesA(path, attributes));
@@ -114,8 +117,6 @@ Status Win32System::CreateDirectory(const char* path) {
 Status Win32System::SetCurrentDirectory(const char* path) {
     return win32::Outcome(::SetCurrentDirectoryA(path));
 }
-
-uint32_t Win32System::GetLastError() { return ::GetLastError(); }
 
 bool Win32System::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
     if (cap == 0) return false;

@@ -12,17 +12,16 @@ using win32::CapDword;
 
 namespace {
 
-// The one reading of the code a registry function returns (it leaves none for GetLastError).
-// Kept as the last error too, for the failures that have no Status to carry it yet.
+// The one reading of the code a registry function returns.
 Status RegStatus(LONG rc) {
-    ::SetLastError(static_cast<DWORD>(rc));
     return rc == ERROR_SUCCESS ? Status() : Status::Failure(static_cast<uint32_t>(rc));
 }
 
-// What a read's code says: the registry's own "not there" codes are NotFound.
+// What a read's code says: the registry's own "not there" codes are NotFound. A read gives back
+// no code, so it is left as the thread's last error, as other calls leave theirs.
 RegRead ReadResult(LONG rc) {
-    const Status s = RegStatus(rc);
-    switch (s.error()) {
+    ::SetLastError(static_cast<DWORD>(rc));
+    switch (RegStatus(rc).error()) {
     case ERROR_SUCCESS: return RegRead::Ok;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_NO_MORE_ITEMS: return RegRead::NotFound;
@@ -60,7 +59,10 @@ std::unique_ptr<RegistryKey> Win32System::CreateKeyLM(const char* subkey) {
     LONG rc = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_ALL_ACCESS, nullptr, key.out(), &disposition);
     Log("key written", subkey, static_cast<uint32_t>(rc));
-    if (!RegStatus(rc)) return nullptr;
+    if (const Status made = RegStatus(rc); !made) {
+        ::SetLastError(made.error());  // no Status to carry it: left as the last error
+        return nullptr;
+    }
     return std::unique_ptr<RegistryKey>(new Win32RegistryKey(std::move(key), *this));
 }
 

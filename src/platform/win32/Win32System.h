@@ -72,11 +72,11 @@ public:
                          uint32_t creationFlags, int showWindow,
                          uint32_t* waitExitCode = nullptr) override;
 
-    uint32_t GetFileAttributes(const char* path) override;
+    using System::GetFileAttributes;
+    Status GetFileAttributes(const char* path, uint32_t& attributes) override;
     Status SetFileAttributes(const char* path, uint32_t attributes) override;
     Status CreateDirectory(const char* path) override;
     Status SetCurrentDirectory(const char* path) override;
-    uint32_t GetLastError() override;
     bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) override;
     std::unique_ptr<ReadableFile> OpenForRead(const char* path) override;
     std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
