@@ -25,12 +25,12 @@ void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
     sys.ReadProfileString(kInstallSection, RecordKey(i), "", value, sizeof value, ini);
 }
 
-// Whether what the record names under key i exists now and is ours (1): a link to this
-// installation's application, or an uninstall entry that is this installation's; -1 when a link
-// cannot be judged now.
-int Made(System& sys, int i, const char* value, const char* folder) {
-    return i < kShortcutKinds ? LinkOwner(sys, value, kShortcutPlaces[i].csidl, folder)
-                              : IsOwnUninstallEntry(sys, value, folder);
+// Whether what the record names under key i exists now and is ours: a link to this
+// installation's application, or an uninstall entry that is this installation's (only a link may
+// be Unknown).
+Owner Made(System& sys, int i, const char* value, const char* folder) {
+    if (i < kShortcutKinds) return LinkOwner(sys, value, kShortcutPlaces[i].csidl, folder);
+    return IsOwnUninstallEntry(sys, value, folder) ? Owner::Yes : Owner::No;
 }
 
 bool Remove(System& sys, int i, const char* value, const char* folder) {
@@ -61,10 +61,10 @@ RecordOutcome SettleRecord(System& sys, const char* newerIni, const char* olderI
             // older one goes after that, so that the user is never left with neither. One that
             // cannot go, or a newer one that cannot be judged now, stays recorded where it is,
             // and the settling is to be tried again.
-            const int made = Made(sys, i, newer, folder);
-            if (made == 0) {
+            const Owner made = Made(sys, i, newer, folder);
+            if (made == Owner::No) {
                 result = older;
-            } else if (made < 0 || !Remove(sys, i, older, folder)) {
+            } else if (made == Owner::Unknown || !Remove(sys, i, older, folder)) {
                 if (!failure) failure = IDS_CANNOT_DELETE;
                 continue;
             }

@@ -158,9 +158,11 @@ void RemoveRecorded(System& sys, const char* iniPath, const char* folder);
 // be had, the file is in use): it stays recorded.
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder);
 
-// Whether the link at path is ours, as RemoveOwnShortcut judges it: 1, 0, or -1 when it cannot
-// be judged now.
-int LinkOwner(System& sys, const char* path, int csidl, const char* folder);
+// Whether something is ours; Unknown when it cannot be judged now.
+enum class Owner { No, Yes, Unknown };
+
+// Whether the link at path is ours, as RemoveOwnShortcut judges it.
+Owner LinkOwner(System& sys, const char* path, int csidl, const char* folder);
 
 // Deletes the uninstall entry of that key name when IsOwnUninstallEntry says it is the
 // installation's in folder. False only when an entry of ours could not be deleted.
