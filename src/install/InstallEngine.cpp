@@ -37,6 +37,13 @@ struct RunPaths {
     char uninstallCommand[kMaxPath];
 };
 
+// Says what a step of the record has to say; true when the run goes on.
+bool Said(System& sys, RecordOutcome outcome) {
+    if (outcome.message)
+        sys.MessageBoxById(outcome.message, outcome.goesOn ? kMbIconExclamation : kMbIconHand);
+    return outcome.goesOn;
+}
+
 bool ComposeRunPaths(System& sys, const char* folder, RunPaths& out) {
     // The payloads are written by bare name, which the system resolves against the folder: each
     // full name has to fit as well.
@@ -124,7 +131,7 @@ int RunInstall(System& sys, const InstallChoices& choices,
     // Install.exe unless it is the running installer itself (started from the folder it installs
     // into): without the six, nothing shows that one is ours.
     Path self;
-    const bool haveSelf = sys.GetModuleFileName(self.buffer(), Path::capacity());
+    const bool haveSelf = static_cast<bool>(sys.GetModuleFileName(self.buffer(), Path::capacity()));
     const bool runningThere = haveSelf && sys.SameFile(self.c_str(), paths.installerPath.c_str());
     bool anyExists = !runningThere &&
                      sys.GetFileAttributes(paths.installerPath.c_str()) != kInvalidFileAttributes;
@@ -136,7 +143,8 @@ int RunInstall(System& sys, const InstallChoices& choices,
     // so what earlier runs recorded is kept aside in the journal first: the shortcuts and the
     // entry they made stay the uninstaller's to remove, whatever this run chooses. A journal that
     // cannot be written stops the run before anything is replaced.
-    if (!OpenJournal(sys, paths.iniPath.c_str(), paths.journalPath.c_str(), folder)) return 0;
+    if (!Said(sys, OpenJournal(sys, paths.iniPath.c_str(), paths.journalPath.c_str(), folder)))
+        return 0;
     for (int i = 0; i < kInstalledPayloads; ++i)
         if (!WritePayloadFile(sys, kInstalledFiles[i], payloads[i])) return 0;
     // Keys of the record that the package's own Setup.ini carries are no evidence of ours.
@@ -168,11 +176,11 @@ int RunInstall(System& sys, const InstallChoices& choices,
     reg.uninstallCommand = paths.uninstallCommand;
     reg.appPath = paths.appPath.c_str();
     reg.estimatedSizeKb = EstimateInstalledSizeKb(sys, payloads, paths.installerPath.c_str());
-    if (!RegisterUninstall(sys, reg, paths.iniPath.c_str())) return 0;
+    if (!Said(sys, RegisterUninstall(sys, reg, paths.iniPath.c_str()))) return 0;
 
     // 9. What earlier runs recorded goes back into Setup.ini; their links and entry that this
     // run replaced go now that the new ones exist.
-    return CloseJournal(sys, paths.iniPath.c_str(), paths.journalPath.c_str(), folder);
+    return Said(sys, CloseJournal(sys, paths.iniPath.c_str(), paths.journalPath.c_str(), folder));
 }
 
 }  // namespace ql

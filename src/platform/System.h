@@ -93,10 +93,10 @@ struct OsVersion {
 class ReadableFile {
 public:
     virtual ~ReadableFile() = default;
-    virtual bool Length(uint64_t& length) = 0;
+    virtual Status Length(uint64_t& length) = 0;
     // Reads up to n bytes; got is what arrived. False on an error of the read itself.
-    virtual bool Read(void* buffer, uint32_t n, uint32_t& got) = 0;
-    virtual bool Seek(uint64_t position) = 0;  // absolute
+    virtual Status Read(void* buffer, uint32_t n, uint32_t& got) = 0;
+    virtual Status Seek(uint64_t position) = 0;  // absolute
 };
 
 // A file opened for writing without sharing. Destruction closes it (ignoring the result).
@@ -104,8 +104,8 @@ class WritableFile {
 public:
     virtual ~WritableFile() = default;
     // One write of n bytes; written is what the system accepted (less on a full disk).
-    virtual bool Write(const void* data, uint32_t n, uint32_t& written) = 0;
-    virtual bool Close() = 0;
+    virtual Status Write(const void* data, uint32_t n, uint32_t& written) = 0;
+    virtual Status Close() = 0;
 };
 
 // A shell link object with its IPersistFile, made with COM initialised for the thread.
@@ -116,8 +116,8 @@ public:
     // SetPath(target); SetIconLocation(icon, iconIndex); SetArguments(arguments) only when not
     // null; SetWorkingDirectory(workingDirectory); then IPersistFile::Save(linkPath, TRUE) with
     // the link path converted from the ANSI code page. Returns the save's success.
-    virtual bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
-                      const char* arguments, const char* workingDirectory) = 0;
+    virtual Status Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
+                        const char* arguments, const char* workingDirectory) = 0;
     // IPersistFile::Load(linkPath, STGM_READ), then IShellLinkA::GetPath: the target of an
     // existing link file. Fails with the system's code (a missing file, one in use), or with
     // kErrorGenFailure for a file that is no link or a link without a file as its target.
@@ -128,8 +128,8 @@ public:
 class RegistryKey {
 public:
     virtual ~RegistryKey() = default;
-    virtual bool SetString(const char* name, const char* value) = 0;  // REG_SZ, with its NUL
-    virtual bool SetDword(const char* name, uint32_t value) = 0;      // REG_DWORD
+    virtual Status SetString(const char* name, const char* value) = 0;  // REG_SZ, with its NUL
+    virtual Status SetDword(const char* name, uint32_t value) = 0;      // REG_DWORD
 };
 
 // The operations, grouped by what they reach. One interface with one table of functions: a class
@@ -144,8 +144,8 @@ public:
     // GetPrivateProfileStringA: value or def, cut to cap - 1 characters.
     virtual void ReadProfileString(const char* section, const char* key, const char* def,
                                    char* buffer, size_t cap, const char* file) = 0;
-    virtual bool WriteProfileString(const char* section, const char* key, const char* value,
-                                    const char* file) = 0;
+    virtual Status WriteProfileString(const char* section, const char* key, const char* value,
+                                      const char* file) = 0;
 
 protected:
     ~Profile() = default;
@@ -158,7 +158,7 @@ public:
     // ---- the process
     // Full path of the running executable (GetModuleFileNameA). False on failure or when it does
     // not fit in cap bytes.
-    virtual bool GetModuleFileName(char* buffer, size_t cap) = 0;
+    virtual Status GetModuleFileName(char* buffer, size_t cap) = 0;
     // CreateMutexA(NULL, TRUE, name) and GetLastError; the handle is kept open for the process.
     // takeOver: a mutex that exists but that no thread owns (handed over by a relaunching
     // instance that keeps its handle while it waits, or left by an owner that ended) is taken,
@@ -170,7 +170,7 @@ public:
     // Pauses the thread (a bounded wait for the mutex's previous owner to go).
     virtual void Sleep(uint32_t milliseconds) = 0;
     // GetVersionExA with the 156-byte OSVERSIONINFOEXA when extended, else the 148-byte form.
-    virtual bool GetVersionEx(bool extended, OsVersion& out) = 0;
+    virtual Status GetVersionEx(bool extended, OsVersion& out) = 0;
     virtual uint32_t GetSystemDefaultLCID() = 0;
     virtual uint32_t GetACP() = 0;
     // CreateProcessA; the process and thread handles are closed at once. appName may be null.
@@ -178,17 +178,21 @@ public:
     // gives up owning it but keeps its handle until it ends, so that no other instance can start
     // in between; the call then waits for the program's main thread to end and stores that
     // thread's exit code (see Win32System::EndMainThread).
-    virtual bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                               uint32_t creationFlags, int showWindow,
-                               uint32_t* waitExitCode = nullptr) = 0;
+    virtual Status CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                                 uint32_t creationFlags, int showWindow,
+                                 uint32_t* waitExitCode = nullptr) = 0;
 
     // ---- files and folders
-    virtual uint32_t GetFileAttributes(const char* path) = 0;
-    virtual bool SetFileAttributes(const char* path, uint32_t attributes) = 0;
+    // GetFileAttributesA: the attributes, or why there are none (kInvalidFileAttributes with it).
+    virtual Status GetFileAttributes(const char* path, uint32_t& attributes) = 0;
+    // The attributes alone, kInvalidFileAttributes when the path names nothing that is there.
+    uint32_t GetFileAttributes(const char* path) {
+        uint32_t attributes;
+        return GetFileAttributes(path, attributes) ? attributes : kInvalidFileAttributes;
+    }
+    virtual Status SetFileAttributes(const char* path, uint32_t attributes) = 0;
     virtual Status CreateDirectory(const char* path) = 0;
     virtual Status SetCurrentDirectory(const char* path) = 0;
-    // The code of the last failing operation, for the calls that give back no Status.
-    virtual uint32_t GetLastError() = 0;
     // FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, language 0, no inserts). False when the system
     // has no text for the code.
     virtual bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) = 0;
@@ -196,18 +200,19 @@ public:
     virtual std::unique_ptr<ReadableFile> OpenForRead(const char* path) = 0;
     // Creates or truncates a file for writing, no sharing (CREATE_ALWAYS). Null on failure.
     virtual std::unique_ptr<WritableFile> CreateAlways(const char* path) = 0;
-    virtual bool CopyFile(const char* from, const char* to) = 0;  // overwrites an existing target
+    virtual Status CopyFile(const char* from, const char* to) = 0;  // overwrites an existing target
     virtual Status DeleteFile(const char* path) = 0;
     // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): 0, or the error it failed with.
     // Windows 9x has the function only as a stub that answers kErrorCallNotImplemented, and so
     // does a system that lacks it; the caller then takes the WININIT.INI road.
-    virtual uint32_t MoveFileDelayUntilReboot(const char* path) = 0;
+    virtual Status MoveFileDelayUntilReboot(const char* path) = 0;
     // GetTempPathA: the temporary folder, ending in a backslash.
-    virtual bool GetTempPath(char* buffer, size_t cap) = 0;
+    virtual Status GetTempPath(char* buffer, size_t cap) = 0;
     // GetTempFileNameA(dir, prefix, 0, buffer): makes and creates a unique empty file.
-    virtual bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) = 0;
+    virtual Status GetTempFileName(const char* dir, const char* prefix, char* buffer,
+                                   size_t cap) = 0;
     // GetShortPathNameA (8.3 form without blanks). False when the system gives none.
-    virtual bool GetShortPathName(const char* path, char* buffer, size_t cap) = 0;
+    virtual Status GetShortPathName(const char* path, char* buffer, size_t cap) = 0;
     // True when both paths name the same existing file, by file identity (volume serial number
     // and file index): a subst or mapped drive, a short 8.3 form or another letter case of the
     // same file all count. Each file is opened with no access rights, or for reading where the
@@ -217,12 +222,12 @@ public:
     // missing), keeping every line already there, those of the same key among them, which
     // WriteProfileString would replace (GetPrivateProfileSectionA, then
     // WritePrivateProfileSectionA).
-    virtual bool AddProfileLine(const char* section, const char* key, const char* value,
-                                const char* file) = 0;
+    virtual Status AddProfileLine(const char* section, const char* key, const char* value,
+                                  const char* file) = 0;
     // WritePrivateProfileStringA(NULL, NULL, NULL, file): Windows 9x keeps profile files in a
     // cache and writes them out only now, so that a program editing the file directly does not
     // lose our line or its own.
-    virtual bool FlushProfile(const char* file) = 0;
+    virtual Status FlushProfile(const char* file) = 0;
 
     // ---- the shell
     // Two ways to a special folder's path, both kept since they differ where it matters: the
@@ -231,10 +236,10 @@ public:
     // is in every shell and serves the shortcuts' folders, with the confirmation page as owner.
     // A test can make either fail alone.
     // SHGetSpecialFolderPathA(NULL, buffer, csidl, FALSE).
-    virtual bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
+    virtual Status GetSpecialFolderPath(int csidl, char* buffer, size_t cap) = 0;
     // SHGetSpecialFolderLocation(owner, csidl) and SHGetPathFromIDListA.
-    virtual bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
-                                              size_t cap) = 0;
+    virtual Status GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
+                                                size_t cap) = 0;
     // CoInitialize, CoCreateInstance(CLSID_ShellLink, IID_IShellLinkA) and QueryInterface for
     // IPersistFile. Null when any of them fails (COM is then uninitialised again).
     virtual std::unique_ptr<ShellLink> CreateShellLink() = 0;

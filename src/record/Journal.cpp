@@ -25,12 +25,12 @@ void ReadRecord(System& sys, const char* ini, int i, char (&value)[kMaxPath]) {
     sys.ReadProfileString(kInstallSection, RecordKey(i), "", value, sizeof value, ini);
 }
 
-// Whether what the record names under key i exists now and is ours (1): a link to this
-// installation's application, or an uninstall entry that is this installation's; -1 when a link
-// cannot be judged now.
-int Made(System& sys, int i, const char* value, const char* folder) {
-    return i < kShortcutKinds ? LinkOwner(sys, value, kShortcutPlaces[i].csidl, folder)
-                              : IsOwnUninstallEntry(sys, value, folder);
+// Whether what the record names under key i exists now and is ours: a link to this
+// installation's application, or an uninstall entry that is this installation's (only a link may
+// be Unknown).
+Owner Made(System& sys, int i, const char* value, const char* folder) {
+    if (i < kShortcutKinds) return LinkOwner(sys, value, kShortcutPlaces[i].csidl, folder);
+    return IsOwnUninstallEntry(sys, value, folder) ? Owner::Yes : Owner::No;
 }
 
 bool Remove(System& sys, int i, const char* value, const char* folder) {
@@ -47,8 +47,8 @@ bool IsOwnJournal(System& sys, const char* path) {
     return std::strcmp(marker, kJournalMarkerValue) == 0;
 }
 
-unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
-                      const char* folder) {
+RecordOutcome SettleRecord(System& sys, const char* newerIni, const char* olderIni,
+                           const char* intoIni, const char* folder) {
     unsigned failure = 0;
     for (int i = 0; i < kRecordKeys; ++i) {
         char newer[kMaxPath], older[kMaxPath], into[kMaxPath];
@@ -61,10 +61,10 @@ unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, c
             // older one goes after that, so that the user is never left with neither. One that
             // cannot go, or a newer one that cannot be judged now, stays recorded where it is,
             // and the settling is to be tried again.
-            const int made = Made(sys, i, newer, folder);
-            if (made == 0) {
+            const Owner made = Made(sys, i, newer, folder);
+            if (made == Owner::No) {
                 result = older;
-            } else if (made < 0 || !Remove(sys, i, older, folder)) {
+            } else if (made == Owner::Unknown || !Remove(sys, i, older, folder)) {
                 if (!failure) failure = IDS_CANNOT_DELETE;
                 continue;
             }
@@ -73,17 +73,17 @@ unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, c
             !sys.WriteProfileString(kInstallSection, RecordKey(i), result, intoIni) && !failure)
             failure = IDS_FILE_WRITE_FAILED;
     }
-    return failure;
+    return {failure != IDS_FILE_WRITE_FAILED, failure};
 }
 
-int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder) {
+RecordOutcome OpenJournal(System& sys, const char* iniPath, const char* journalPath,
+                          const char* folder) {
     const uint32_t attributes = sys.GetFileAttributes(journalPath);
     bool vouched = true;  // Setup.ini was written beside a journal of ours
     if (attributes != kInvalidFileAttributes) {
         // Someone else's file under our journal's name is left as it is, and so is the run.
         if ((attributes & kAttrDirectory) || !IsOwnJournal(sys, journalPath)) {
-            sys.MessageBoxById(IDS_FILE_CREATE_FAILED, kMbIconHand);
-            return 0;
+            return {false, IDS_FILE_CREATE_FAILED};
         }
     } else {
         // Made at every run, even with nothing to keep aside yet: a run ended before its entry
@@ -93,32 +93,27 @@ int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const
         vouched = IsOwnUninstallEntry(sys, name, folder, true);
         if (!sys.WriteProfileString(kJournalMarkerSection, kJournalMarkerKey, kJournalMarkerValue,
                                     journalPath)) {
-            sys.MessageBoxById(IDS_FILE_CREATE_FAILED, kMbIconHand);
-            return 0;
+            return {false, IDS_FILE_CREATE_FAILED};
         }
     }
-    if (!vouched) return 1;  // another product's Setup.ini, or one we cannot vouch for
-    // Setup.ini is the newer record: a journal left behind names what it replaced.
-    if (const unsigned failure = SettleRecord(sys, iniPath, journalPath, journalPath, folder)) {
-        sys.MessageBoxById(failure, kMbIconHand);
-        return 0;
-    }
-    return 1;
+    if (!vouched) return {true, 0};  // another product's Setup.ini, or one we cannot vouch for
+    // Setup.ini is the newer record: a journal left behind names what it replaced. Nothing is
+    // replaced before it is settled, whatever failed.
+    const RecordOutcome settled = SettleRecord(sys, iniPath, journalPath, journalPath, folder);
+    return {settled.message == 0, settled.message};
 }
 
-int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder) {
-    if (!IsOwnJournal(sys, journalPath)) return 1;
-    if (const unsigned failure = SettleRecord(sys, iniPath, journalPath, iniPath, folder)) {
-        // Everything new is made: the run completes and says what is left, which the journal
-        // keeps naming for the next run and the uninstaller.
-        const bool left = failure == IDS_CANNOT_DELETE;
-        sys.MessageBoxById(failure, left ? kMbIconExclamation : kMbIconHand);
-        return left;
-    }
+RecordOutcome CloseJournal(System& sys, const char* iniPath, const char* journalPath,
+                           const char* folder) {
+    if (!IsOwnJournal(sys, journalPath)) return {true, 0};
+    // Everything new is made: the run completes and says what is left, which the journal keeps
+    // naming for the next run and the uninstaller.
+    const RecordOutcome settled = SettleRecord(sys, iniPath, journalPath, iniPath, folder);
+    if (settled.message) return settled;
     // Setup.ini now holds all of it; a journal that cannot go names nothing more, and the
     // uninstaller removes it.
     sys.DeleteFile(journalPath);
-    return 1;
+    return settled;
 }
 
 }  // namespace ql

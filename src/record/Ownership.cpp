@@ -12,8 +12,6 @@ namespace ql {
 
 namespace {
 
-enum class Owner { No, Yes, Unknown };
-
 // The same file by any path form: letter case, the short form, a subst or mapped drive.
 // The file still exists when this is asked, so the two short forms can be compared, and where
 // the system gives none, the two files.
@@ -123,11 +121,10 @@ bool EntryKeyOf(System& sys, const char* keyName, EntryKey& key) {
 }
 
 bool AbsentForSure(System& sys, const char* path) {
-    if (sys.GetFileAttributes(path) != kInvalidFileAttributes) return false;
-    const uint32_t why = sys.GetLastError();
+    uint32_t attributes;
+    const Status probe = sys.GetFileAttributes(path, attributes);
     const char root[4] = {path[0], ':', '\\', '\0'};
-    return (why == kErrorFileNotFound || why == kErrorPathNotFound) && path[1] == ':' &&
-           IsFolder(sys, root);
+    return probe.NotFound() && path[1] == ':' && IsFolder(sys, root);
 }
 
 Entry EntryOwner(System& sys, const char* keyName, const char* folder, bool strict) {
@@ -157,9 +154,8 @@ Entry EntryOwner(System& sys, const char* keyName, const char* folder, bool stri
     return fits ? Entry::Ours : Entry::NotOurs;
 }
 
-int LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
-    const Owner owner = ShortcutOwner(sys, path, csidl, folder);
-    return owner == Owner::Unknown ? -1 : owner == Owner::Yes;
+Owner LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
+    return ShortcutOwner(sys, path, csidl, folder);
 }
 
 bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {

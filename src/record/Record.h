@@ -65,6 +65,14 @@ inline constexpr char kJournalMarkerSection[] = "QUILLET-JOURNAL";
 inline constexpr char kJournalMarkerKey[] = "WRITER";
 inline constexpr char kJournalMarkerValue[] = "Quillet installer, installation record";
 
+// What a step of the record came to: whether the run goes on, and the message the engine shows
+// for it (0: none). A step that goes on may still have one: an older link or entry it could not
+// remove (said with the exclamation icon; a step that stops says why with the hand).
+struct RecordOutcome {
+    bool goesOn;
+    unsigned message;
+};
+
 // True when path is a file that holds the journal's marker.
 bool IsOwnJournal(System& sys, const char* path);
 
@@ -72,29 +80,31 @@ bool IsOwnJournal(System& sys, const char* path);
 // no journal of ours is there, and what Setup.ini records is settled into it (SettleRecord) where
 // our evidence vouches for that record: a journal of ours was there already (a run that was ended
 // or stopped), or the entry Setup.ini names is this folder's by its command. Another product's
-// Setup.ini is passed over. Returns 1, or 0 after message IDS_FILE_CREATE_FAILED (the journal
+// Setup.ini is passed over. Goes on, or stops with message IDS_FILE_CREATE_FAILED (the journal
 // cannot be made, or a file that is not ours holds its name), IDS_FILE_WRITE_FAILED (it cannot be
 // written) or IDS_CANNOT_DELETE (a link or entry it replaced cannot be removed): then nothing has
 // been replaced.
-int OpenJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
+RecordOutcome OpenJournal(System& sys, const char* iniPath, const char* journalPath,
+                          const char* folder);
 
 // After the run made its links and entry: the journal's record is settled into Setup.ini, and
-// the journal goes once Setup.ini holds all of it. Returns 1 (also when there is no journal, and
-// after message IDS_CANNOT_DELETE with the exclamation icon when an older link or entry could not
-// be removed: everything new is made), or 0 after message IDS_FILE_WRITE_FAILED; the journal is
-// then kept for the next run and the uninstaller.
-int CloseJournal(System& sys, const char* iniPath, const char* journalPath, const char* folder);
+// the journal goes once Setup.ini holds all of it. Goes on (also when there is no journal, and
+// with message IDS_CANNOT_DELETE when an older link or entry could not be removed: everything new
+// is made), or stops with message IDS_FILE_WRITE_FAILED; the journal is then kept for the next run
+// and the uninstaller.
+RecordOutcome CloseJournal(System& sys, const char* iniPath, const char* journalPath,
+                           const char* folder);
 
 // The record key by key: where the newer record (newerIni) names something and the older one
 // (olderIni) names something else, the newer wins when its link or entry exists and is ours
 // (LinkOwner, IsOwnUninstallEntry), and the older one's is then removed if it is ours; otherwise
 // the older stays recorded. A key only one of them names is kept. The result is written into
-// intoIni where it differs. Returns 0, or the message for what failed: IDS_CANNOT_DELETE when an
-// older link or entry could not be removed, or a newer link cannot be judged now (the two then stay
-// recorded where they were), IDS_FILE_WRITE_FAILED when a write failed. Either way the two records
-// together still name everything.
-unsigned SettleRecord(System& sys, const char* newerIni, const char* olderIni, const char* intoIni,
-                      const char* folder);
+// intoIni where it differs. The message says what failed: IDS_CANNOT_DELETE when an older link or
+// entry could not be removed, or a newer link cannot be judged now (the two then stay recorded
+// where they were; the settling goes on), IDS_FILE_WRITE_FAILED when a write failed (it stops).
+// Either way the two records together still name everything.
+RecordOutcome SettleRecord(System& sys, const char* newerIni, const char* olderIni,
+                           const char* intoIni, const char* folder);
 
 // Makes one shortcut to target (also its icon) named linkName in the kind's special folder of the
 // current user. The path is recorded under the kind's key of iniPath before the link is saved;
@@ -126,11 +136,11 @@ struct Registration {
 // that is so. Writes INSTALL SOFTNAME and ENTRY (the key name) into iniPath, then creates or opens
 // the key and sets its values; QuietUninstallString is the command with " /quiet", DisplayVersion
 // and Publisher come from [OTHER] VERSION and PUBLISHER of iniPath (not written when those are
-// empty). Shows message IDS_UNINSTALL_INFO_FAILED and returns 0 when no name is free, when the
-// record or the key cannot be made (a key the uninstaller is not told about could never be
-// removed), or when the key lacks its name, its command or its quiet command (an entry that cannot
-// uninstall); the other values are not examined. Returns 1 otherwise.
-int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath);
+// empty). Stops with message IDS_UNINSTALL_INFO_FAILED when no name is free, when the record or
+// the key cannot be made (a key the uninstaller is not told about could never be removed), or when
+// the key lacks its name, its command or its quiet command (an entry that cannot uninstall); the
+// other values are not examined.
+RecordOutcome RegisterUninstall(System& sys, const Registration& reg, const char* iniPath);
 
 // The entry's key name that the record in ini names (ENTRY, or SOFTNAME in an older record).
 void ReadEntryName(System& sys, const char* ini, char (&name)[kMaxPath]);
@@ -148,9 +158,11 @@ void RemoveRecorded(System& sys, const char* iniPath, const char* folder);
 // be had, the file is in use): it stays recorded.
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder);
 
-// Whether the link at path is ours, as RemoveOwnShortcut judges it: 1, 0, or -1 when it cannot
-// be judged now.
-int LinkOwner(System& sys, const char* path, int csidl, const char* folder);
+// Whether something is ours; Unknown when it cannot be judged now.
+enum class Owner { No, Yes, Unknown };
+
+// Whether the link at path is ours, as RemoveOwnShortcut judges it.
+Owner LinkOwner(System& sys, const char* path, int csidl, const char* folder);
 
 // Deletes the uninstall entry of that key name when IsOwnUninstallEntry says it is the
 // installation's in folder. False only when an entry of ours could not be deleted.

@@ -19,14 +19,11 @@ bool BuildUninstallCommand(const char* installExePath, char* out, size_t cap) {
 
 namespace {
 
-int Failed(System& sys) {
-    sys.MessageBoxById(IDS_UNINSTALL_INFO_FAILED, kMbIconHand);
-    return 0;
-}
+constexpr RecordOutcome kFailed = {false, IDS_UNINSTALL_INFO_FAILED};
 
 }  // namespace
 
-int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath) {
+RecordOutcome RegisterUninstall(System& sys, const Registration& reg, const char* iniPath) {
     // The entry an earlier run made under another name (a newer package renamed the software)
     // is still named by the journal, and goes only once this one exists (CloseJournal). A key
     // whose command names this folder's Install.exe is opened and filled again below; one that
@@ -35,10 +32,10 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
     // made one of ours goes as an older entry does.
     char name[kMaxPath + 2];
     const size_t n = std::strlen(reg.softwareName);
-    if (!CopyStr(name, kMaxPath, reg.softwareName)) return Failed(sys);
+    if (!CopyStr(name, kMaxPath, reg.softwareName)) return kFailed;
     for (char number = '2'; EntryOwner(sys, name, reg.installFolder, true) == Entry::NotOurs;
          ++number) {
-        if (number > '9') return Failed(sys);
+        if (number > '9') return kFailed;
         name[n] = ' ';
         name[n + 1] = number;
         name[n + 2] = '\0';
@@ -51,12 +48,12 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
     if (!EntryKeyOf(sys, name, key) ||
         !sys.WriteProfileString(kInstallSection, kSoftNameKey, reg.softwareName, iniPath) ||
         !sys.WriteProfileString(kInstallSection, kEntryKey, name, iniPath))
-        return Failed(sys);
+        return kFailed;
     ReadEntryName(sys, iniPath, readBack);
-    if (std::strcmp(readBack, name) != 0) return Failed(sys);
+    if (std::strcmp(readBack, name) != 0) return kFailed;
 
     std::unique_ptr<RegistryKey> hkey = sys.CreateKeyLM(key);
-    if (!hkey) return Failed(sys);
+    if (!hkey) return kFailed;
     // The list shows the entry by its name and uninstalls by its command, and a deployment tool
     // by its quiet command: without any of them the entry could not be acted on. The other
     // values change nothing anyone could act on. These are the only values the installer writes
@@ -67,7 +64,7 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
         !CopyStr(text, sizeof text, reg.uninstallCommand) ||
         !AppendStr(text, sizeof text, " /quiet") ||
         !hkey->SetString(kEntryValues[kValueQuietUninstallString], text))
-        return Failed(sys);
+        return kFailed;
     hkey->SetString(kEntryValues[kValueDisplayIcon], reg.appPath);
     hkey->SetString(kEntryValues[kValueInstallLocation], reg.installFolder);
     hkey->SetDword(kEntryValues[kValueEstimatedSize], reg.estimatedSizeKb);
@@ -79,7 +76,7 @@ int RegisterUninstall(System& sys, const Registration& reg, const char* iniPath)
         sys.ReadProfileString(kOtherSection, kPackageKeys[i], "", text, kMaxPath, iniPath);
         if (text[0]) hkey->SetString(kEntryValues[kValueDisplayVersion + i], text);
     }
-    return 1;
+    return {true, 0};
 }
 
 }  // namespace ql

@@ -39,8 +39,8 @@ bool SafeForCommandCom(const char* path) {
 }  // namespace
 
 bool HandOverForDeletion(System& sys, const char* path) {
-    const uint32_t error = sys.MoveFileDelayUntilReboot(path);
-    if (error != kErrorCallNotImplemented) return error == 0;
+    const Status moved = sys.MoveFileDelayUntilReboot(path);
+    if (moved.error() != kErrorCallNotImplemented) return static_cast<bool>(moved);
     // Windows 9x deletes at its next start, before long names are known, the file of every
     // "NUL=" line of WININIT.INI's [rename] section: the line names the short form, beside those
     // of other programs. Its profile functions keep the file in a cache; flushed at once, a

@@ -37,7 +37,12 @@ protected:
         return w->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written) &&
                written == bytes.size() && w->Close();
     }
-    uint32_t Error() { return Sys().GetLastError(); }
+    uint32_t Error() { return fx->LastError(); }
+    // Why path has no attributes (0: it has them).
+    uint32_t ProbeError(const std::string& path) {
+        uint32_t attributes;
+        return Sys().GetFileAttributes(path.c_str(), attributes).error();
+    }
     // The bytes of a file, read through the System; "(unreadable)" when it cannot be read.
     std::string Contents(const std::string& path) {
         auto r = Sys().OpenForRead(path.c_str());
@@ -112,10 +117,8 @@ TEST_F(SystemContract, TrailingBlanksAndDotsOfTheLastNameAreDropped) {
         ASSERT_TRUE(Sys().CreateDirectory(spelled.c_str()));
         EXPECT_EQ(Sys().GetFileAttributes(plain.c_str()), kAttrDirectory);
         EXPECT_EQ(Sys().GetFileAttributes(spelled.c_str()), kAttrDirectory);
-        EXPECT_FALSE(Sys().CreateDirectory(plain.c_str()));
-        EXPECT_EQ(Error(), kErrorAlreadyExists);
-        EXPECT_FALSE(Sys().CreateDirectory(spelled.c_str()));
-        EXPECT_EQ(Error(), kErrorAlreadyExists);
+        EXPECT_EQ(Sys().CreateDirectory(plain.c_str()).error(), kErrorAlreadyExists);
+        EXPECT_EQ(Sys().CreateDirectory(spelled.c_str()).error(), kErrorAlreadyExists);
 
         ASSERT_TRUE(Sys().SetCurrentDirectory(spelled.c_str()));
         ASSERT_TRUE(Make("rel.txt", "r"));  // relative to the current folder
@@ -129,8 +132,7 @@ TEST_F(SystemContract, TrailingBlanksAndDotsOfTheLastNameAreDropped) {
         Sys().ReadProfileString("S", "K", "", v, sizeof v, (ini + end).c_str());
         EXPECT_STREQ(v, "v");
         EXPECT_TRUE(Sys().DeleteFile((ini + end).c_str()));
-        EXPECT_EQ(Sys().GetFileAttributes(ini.c_str()), kInvalidFileAttributes);
-        EXPECT_EQ(Error(), kErrorFileNotFound);
+        EXPECT_EQ(ProbeError(ini), kErrorFileNotFound);
     }
 }
 
@@ -149,27 +151,21 @@ TEST_F(SystemContract, TrailingBlanksOfAMiddleNameAreKept) {
     for (const char* end : {" ", "  ", "..", ". ", " ."}) {
         SCOPED_TRACE(std::string("ending \"") + end + "\"");
         const std::string through = P(std::string("Quillet") + end);
-        EXPECT_EQ(Sys().GetFileAttributes((through + "\\Setup.ini").c_str()),
-                  kInvalidFileAttributes);
-        EXPECT_EQ(Error(), 3u);
+        EXPECT_EQ(ProbeError(through + "\\Setup.ini"), 3u);
         EXPECT_EQ(Sys().OpenForRead((through + "\\Setup.ini").c_str()), nullptr);
         EXPECT_EQ(Error(), 3u);
-        EXPECT_FALSE(Sys().DeleteFile((through + "\\Setup.ini").c_str()));
-        EXPECT_EQ(Error(), 3u);
+        EXPECT_EQ(Sys().DeleteFile((through + "\\Setup.ini").c_str()).error(), 3u);
         EXPECT_EQ(Sys().CreateAlways((through + "\\new.txt").c_str()), nullptr);
         EXPECT_EQ(Error(), 3u);
-        EXPECT_FALSE(Sys().CreateDirectory((through + "\\new").c_str()));
-        EXPECT_EQ(Error(), 3u);
+        EXPECT_EQ(Sys().CreateDirectory((through + "\\new").c_str()).error(), 3u);
         // The profile functions make the name a full path before they open it, so the path
         // is resolved twice: a name ending in ".." loses both dots there.
         char v[16];
         Sys().ReadProfileString("S", "K", "none", v, sizeof v, (through + "\\Setup.ini").c_str());
         EXPECT_STREQ(v, std::string(end) == ".." ? "v" : "none");
         // The last name, when a separator follows it.
-        EXPECT_EQ(Sys().GetFileAttributes((through + "\\").c_str()), kInvalidFileAttributes);
-        EXPECT_EQ(Error(), kErrorFileNotFound);
-        EXPECT_FALSE(Sys().SetCurrentDirectory((through + "\\").c_str()));
-        EXPECT_EQ(Error(), kErrorFileNotFound);
+        EXPECT_EQ(ProbeError(through + "\\"), kErrorFileNotFound);
+        EXPECT_EQ(Sys().SetCurrentDirectory((through + "\\").c_str()).error(), kErrorFileNotFound);
     }
     EXPECT_TRUE(Sys().DeleteFile(ini.c_str()));
 }
@@ -250,6 +246,7 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
             const std::string path = dir + "\\" + row.path, other = dir + "\\file.txt";
             const char* p = path.c_str();
             char buf[260];
+            uint32_t attributes;
             bool ok = false;
             Status status;  // the error the calls that give one back carry with their failure
             auto carried = [&](Status st) {
@@ -257,16 +254,16 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
                 return static_cast<bool>(st);
             };
             switch (op) {
-            case 0: ok = Sys().GetFileAttributes(p) != kInvalidFileAttributes; break;
+            case 0: ok = carried(Sys().GetFileAttributes(p, attributes)); break;
             case 1: ok = Sys().OpenForRead(p) != nullptr; break;
             case 2: ok = Sys().CreateAlways(p) != nullptr; break;
             case 3: ok = carried(Sys().DeleteFile(p)); break;
-            case 4: ok = Sys().CopyFile(p, (dir + "\\copy").c_str()); break;
-            case 5: ok = Sys().CopyFile(other.c_str(), p); break;
+            case 4: ok = carried(Sys().CopyFile(p, (dir + "\\copy").c_str())); break;
+            case 5: ok = carried(Sys().CopyFile(other.c_str(), p)); break;
             case 6: ok = carried(Sys().CreateDirectory(p)); break;
             case 7: ok = carried(Sys().SetCurrentDirectory(p)); break;
-            case 8: ok = Sys().GetShortPathName(p, buf, sizeof buf); break;
-            case 9: ok = Sys().SetFileAttributes(p, kAttrNormal); break;
+            case 8: ok = carried(Sys().GetShortPathName(p, buf, sizeof buf)); break;
+            case 9: ok = carried(Sys().SetFileAttributes(p, kAttrNormal)); break;
             case 10: ok = Sys().SameFile(p, p); break;
             }
             uint32_t got = ok ? kOk : status ? Error() : status.error();
@@ -279,16 +276,14 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
 // Making a folder where one exists fails with 183, a drive's root included.
 TEST_F(SystemContract, CreatingAFolderThatExists) {
     for (const std::string& again : {root, root + "\\", root.substr(0, 3)}) {
-        EXPECT_FALSE(Sys().CreateDirectory(again.c_str())) << again;
-        EXPECT_EQ(Error(), kErrorAlreadyExists) << again;
+        EXPECT_EQ(Sys().CreateDirectory(again.c_str()).error(), kErrorAlreadyExists) << again;
     }
     // One level at a time, and relative to the current folder.
     EXPECT_FALSE(Sys().CreateDirectory(P("a\\b").c_str()));
     ASSERT_TRUE(Sys().CreateDirectory(P("a").c_str()));
     ASSERT_TRUE(Sys().SetCurrentDirectory(P("a").c_str()));
     EXPECT_TRUE(Sys().CreateDirectory("b"));
-    EXPECT_FALSE(Sys().CreateDirectory("B"));
-    EXPECT_EQ(Error(), kErrorAlreadyExists);
+    EXPECT_EQ(Sys().CreateDirectory("B").error(), kErrorAlreadyExists);
     EXPECT_EQ(Sys().GetFileAttributes(P("A\\B").c_str()), kAttrDirectory);
     ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
 }
@@ -408,18 +403,16 @@ TEST_F(SystemContract, OpenFilesAndTheRunningProgram) {
     {
         auto held = Sys().OpenForRead(f.c_str());
         ASSERT_NE(held, nullptr);
-        EXPECT_FALSE(Sys().DeleteFile(f.c_str()));
-        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_EQ(Sys().DeleteFile(f.c_str()).error(), kErrorSharingViolation);
         EXPECT_EQ(Sys().CreateAlways(f.c_str()), nullptr);
         EXPECT_EQ(Error(), kErrorSharingViolation);
         EXPECT_EQ(Sys().OpenForRead(f.c_str()), nullptr);
         EXPECT_EQ(Error(), kErrorSharingViolation);
-        EXPECT_FALSE(Sys().CopyFile(P("other.bin").c_str(), f.c_str()));
-        EXPECT_EQ(Error(), kErrorSharingViolation);
-        EXPECT_FALSE(Sys().CopyFile(f.c_str(), P("copy.bin").c_str()));
-        EXPECT_EQ(Error(), kErrorSharingViolation);
-        EXPECT_FALSE(Sys().WriteProfileString("S", "K", "v", f.c_str()));
-        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_EQ(Sys().CopyFile(P("other.bin").c_str(), f.c_str()).error(),
+                  kErrorSharingViolation);
+        EXPECT_EQ(Sys().CopyFile(f.c_str(), P("copy.bin").c_str()).error(), kErrorSharingViolation);
+        EXPECT_EQ(Sys().WriteProfileString("S", "K", "v", f.c_str()).error(),
+                  kErrorSharingViolation);
         char v[8];
         Sys().ReadProfileString("S", "K", "unread", v, sizeof v, f.c_str());
         EXPECT_STREQ(v, "unread");
@@ -429,14 +422,12 @@ TEST_F(SystemContract, OpenFilesAndTheRunningProgram) {
     char module[260];
     EXPECT_FALSE(Sys().GetModuleFileName(module, 4));  // never a cut path
     ASSERT_TRUE(Sys().GetModuleFileName(module, sizeof module));
-    EXPECT_FALSE(Sys().DeleteFile(module));
-    EXPECT_EQ(Error(), kErrorAccessDenied);
+    EXPECT_EQ(Sys().DeleteFile(module).error(), kErrorAccessDenied);
     EXPECT_EQ(Sys().CreateAlways(module), nullptr);
     EXPECT_EQ(Error(), kErrorSharingViolation);
     EXPECT_NE(Sys().OpenForRead(module), nullptr);
     EXPECT_TRUE(Sys().CopyFile(module, P("copy.exe").c_str()));
-    EXPECT_FALSE(Sys().CopyFile(P("other.bin").c_str(), module));
-    EXPECT_EQ(Error(), kErrorSharingViolation);
+    EXPECT_EQ(Sys().CopyFile(P("other.bin").c_str(), module).error(), kErrorSharingViolation);
     EXPECT_NE(Sys().GetFileAttributes(module), kInvalidFileAttributes);
 }
 
@@ -477,10 +468,10 @@ TEST_F(SystemContract, ShortAndLongForms) {
     EXPECT_NE(Sys().GetFileAttributes("setup file.exe"), kInvalidFileAttributes);
     ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
 
-    EXPECT_FALSE(Sys().GetShortPathName(P("missing").c_str(), s, sizeof s));
-    EXPECT_EQ(Error(), kErrorFileNotFound);
-    EXPECT_FALSE(Sys().GetShortPathName(P("none\\missing").c_str(), s, sizeof s));
-    EXPECT_EQ(Error(), kErrorFileNotFound);  // whichever element is missing
+    EXPECT_EQ(Sys().GetShortPathName(P("missing").c_str(), s, sizeof s).error(),
+              kErrorFileNotFound);
+    EXPECT_EQ(Sys().GetShortPathName(P("none\\missing").c_str(), s, sizeof s).error(),
+              kErrorFileNotFound);  // whichever element is missing
 }
 
 // No name holds a control character (1 to 31): a path with one names nothing, and nothing is
@@ -492,8 +483,7 @@ TEST_F(SystemContract, ControlCharactersAreNoPartOfAName) {
         const std::string path = P(std::string("a") + c + "b");
         EXPECT_FALSE(Make(path));
         EXPECT_EQ(Error(), kErrorInvalidName);
-        EXPECT_FALSE(Sys().CreateDirectory(path.c_str()));
-        EXPECT_EQ(Error(), kErrorInvalidName);
+        EXPECT_EQ(Sys().CreateDirectory(path.c_str()).error(), kErrorInvalidName);
         EXPECT_EQ(Sys().GetFileAttributes(path.c_str()), kInvalidFileAttributes);
     }
 }
@@ -523,8 +513,7 @@ TEST_F(SystemContract, DoubleByteTrailBytesAreNoSeparators) {
         EXPECT_TRUE(Sys().SameFile((name + ".ini").c_str(), file.c_str()));
         ASSERT_TRUE(Sys().SetCurrentDirectory(root.c_str()));
         EXPECT_TRUE(Sys().DeleteFile(file.c_str()));
-        EXPECT_EQ(Sys().GetFileAttributes(file.c_str()), kInvalidFileAttributes);
-        EXPECT_EQ(Error(), kErrorFileNotFound);
+        EXPECT_EQ(ProbeError(file), kErrorFileNotFound);
 
         const std::string key = "SOFTWARE\\QuilletContract\\" + name;
         ASSERT_NE(Sys().CreateKeyLM(key.c_str()), nullptr);
@@ -731,8 +720,7 @@ TEST_F(SystemContract, ProfileWriteThenRead) {
     EXPECT_TRUE(Sys().WriteProfileString("S", "K", "v", P("fresh.ini").c_str()));
     Sys().ReadProfileString("S", "K", "DEF", v, sizeof v, P("fresh.ini").c_str());
     EXPECT_STREQ(v, "v");
-    EXPECT_FALSE(Sys().WriteProfileString("S", "K", "v", P("none\\x.ini").c_str()));
-    EXPECT_EQ(Error(), 3u);
+    EXPECT_EQ(Sys().WriteProfileString("S", "K", "v", P("none\\x.ini").c_str()).error(), 3u);
 }
 
 // A line added to a profile section stays beside the lines of its key already there (as Windows
@@ -763,8 +751,7 @@ TEST_F(SystemContract, ProfileLinesAddedBesideOthersOfTheirKey) {
     for (int i = 0; i < 2000; ++i) full += "NUL=C:\\X" + std::to_string(10000 + i) + ".TMP\r\n";
     full += "[other]\r\nK=v\r\n";
     ASSERT_TRUE(Make(ini, full));
-    EXPECT_FALSE(Sys().AddProfileLine("rename", "NUL", "C:\\D.TMP", ini.c_str()));
-    EXPECT_EQ(Error(), 122u);
+    EXPECT_EQ(Sys().AddProfileLine("rename", "NUL", "C:\\D.TMP", ini.c_str()).error(), 122u);
     Sys().FlushProfile(ini.c_str());
     EXPECT_EQ(Contents(ini), full);
 }

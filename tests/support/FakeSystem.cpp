@@ -43,31 +43,31 @@ public:
     ~FakeReadableFile() override {
         if (FakeSystem::Node* n = m_sys.Find(m_key)) --n->openCount;
     }
-    bool Length(uint64_t& length) override {
-        if (m_sys.Failing(FakeSystem::Op::Length)) return false;
+    Status Length(uint64_t& length) override {
+        if (m_sys.Failing(FakeSystem::Op::Length)) return m_sys.Outcome(false);
         length = m_sys.Find(m_key)->bytes.size();
-        return true;
+        return Status();
     }
-    bool Read(void* buffer, uint32_t n, uint32_t& got) override {
+    Status Read(void* buffer, uint32_t n, uint32_t& got) override {
         got = 0;
         const std::string& bytes = m_sys.Find(m_key)->bytes;
         uint64_t take = m_pos < bytes.size() ? std::min<uint64_t>(n, bytes.size() - m_pos) : 0;
         for (const FakeSystem::ReadFault& f : m_sys.m_readFaults) {
             if (!f.path.empty() && f.path != m_key) continue;
             if (f.offset >= m_pos && f.offset < m_pos + take) {
-                if (f.fail) return m_sys.FailWith(kErrorReadFault);
+                if (f.fail) return m_sys.Failed(kErrorReadFault);
                 take = f.offset - m_pos;
             }
         }
         if (take) std::memcpy(buffer, bytes.data() + m_pos, static_cast<size_t>(take));
         m_pos += take;
         got = static_cast<uint32_t>(take);
-        return true;
+        return Status();
     }
-    bool Seek(uint64_t position) override {
-        if (m_sys.Failing(FakeSystem::Op::Seek)) return false;
+    Status Seek(uint64_t position) override {
+        if (m_sys.Failing(FakeSystem::Op::Seek)) return m_sys.Outcome(false);
         m_pos = position;
-        return true;
+        return Status();
     }
 
 private:
@@ -84,11 +84,11 @@ public:
             if (FakeSystem::Node* n = m_sys.Find(m_key)) --n->openCount;
         }
     }
-    bool Write(const void* data, uint32_t n, uint32_t& written) override {
+    Status Write(const void* data, uint32_t n, uint32_t& written) override {
         written = 0;
-        if (m_closed) return m_sys.FailWith(6);  // ERROR_INVALID_HANDLE
-        if (m_sys.Ends()) return false;
-        if (m_sys.Failing(FakeSystem::Op::Write)) return false;
+        if (m_closed) return m_sys.Failed(6);  // ERROR_INVALID_HANDLE
+        if (m_sys.Ends()) return m_sys.Outcome(false);
+        if (m_sys.Failing(FakeSystem::Op::Write)) return m_sys.Outcome(false);
         uint64_t accepted = m_sys.Accept(n);
         FakeSystem::Node* node = m_sys.Find(m_key);
         node->bytes.append(static_cast<const char*>(data), static_cast<size_t>(accepted));
@@ -96,18 +96,18 @@ public:
         m_sys.Log("Write " + node->path + " " + std::to_string(accepted));
         if (accepted < n) {
             m_sys.m_lastError = kErrorDiskFull;
-            return accepted > 0;
+            return m_sys.Outcome(accepted > 0);
         }
-        return true;
+        return Status();
     }
-    bool Close() override {
-        if (m_closed) return m_sys.FailWith(6);
-        if (m_sys.Ends()) return false;  // the handle goes with the process
+    Status Close() override {
+        if (m_closed) return m_sys.Failed(6);
+        if (m_sys.Ends()) return m_sys.Outcome(false);  // the handle goes with the process
         m_closed = true;
         FakeSystem::Node* node = m_sys.Find(m_key);
         --node->openCount;
         m_sys.Log("Close " + node->path);
-        return !m_sys.Failing(FakeSystem::Op::CloseFile);
+        return m_sys.Outcome(!m_sys.Failing(FakeSystem::Op::CloseFile));
     }
 
 private:
@@ -120,14 +120,14 @@ class FakeShellLink : public ShellLink {
 public:
     explicit FakeShellLink(FakeSystem& sys) : m_sys(sys) {}
     ~FakeShellLink() override { ++m_sys.comUninitializations; }
-    bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
-              const char* arguments, const char* workingDirectory) override {
+    Status Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
+                const char* arguments, const char* workingDirectory) override {
         if (m_sys.Ends()) {
             std::string key = m_sys.Key(linkPath);
             const FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
             if (m_sys.m_deadCalls == 1 && !key.empty() && parent && parent->folder)
                 m_sys.m_nodes[key] = {m_sys.FullPath(linkPath), false, "", kAttrArchive, 0, false};
-            return false;
+            return m_sys.Outcome(false);
         }
         FakeSystem::LinkRecord r;
         r.linkPath = S(linkPath);
@@ -139,22 +139,22 @@ public:
         r.workingDirectory = S(workingDirectory);
         m_sys.Log("SaveShellLink " + r.linkPath);
         m_sys.links.push_back(r);
-        if (m_sys.Failing(FakeSystem::Op::ShellLinkSave)) return false;
+        if (m_sys.Failing(FakeSystem::Op::ShellLinkSave)) return m_sys.Outcome(false);
         std::string key = m_sys.Key(linkPath);
-        if (key.empty()) return false;
+        if (key.empty()) return m_sys.Outcome(false);
         FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
-        if (!parent || !parent->folder) return m_sys.FailWith(kErrorPathNotFound);
+        if (!parent || !parent->folder) return m_sys.Failed(kErrorPathNotFound);
         FakeSystem::Node* old = m_sys.Find(key);
         if (old && (old->folder || (old->attributes & kAttrReadOnly)))
-            return m_sys.FailWith(kErrorAccessDenied);
-        if (old && (old->locked || old->openCount)) return m_sys.FailWith(kErrorSharingViolation);
+            return m_sys.Failed(kErrorAccessDenied);
+        if (old && (old->locked || old->openCount)) return m_sys.Failed(kErrorSharingViolation);
         FakeSystem::Node& n = m_sys.m_nodes[key];
         n.path = m_sys.FullPath(linkPath);
         n.folder = false;
         n.bytes = "LNK " + r.target;
         n.attributes = kAttrArchive;
         m_sys.links.back().saved = true;
-        return true;
+        return Status();
     }
     Status ReadTarget(const char* linkPath, char* target, size_t cap) override {
         if (cap) target[0] = '\0';
@@ -179,30 +179,30 @@ private:
 class FakeRegistryKey : public RegistryKey {
 public:
     FakeRegistryKey(FakeSystem& sys, std::string key) : m_sys(sys), m_key(std::move(key)) {}
-    bool SetString(const char* name, const char* value) override {
+    Status SetString(const char* name, const char* value) override {
         return Set(name, 1, S(value) + std::string(1, '\0'), "SetString", S(value));
     }
-    bool SetDword(const char* name, uint32_t value) override {
+    Status SetDword(const char* name, uint32_t value) override {
         std::string bytes;
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
         return Set(name, 4, bytes, "SetDword", std::to_string(value));
     }
 
 private:
-    bool Set(const char* name, uint32_t type, const std::string& bytes, const char* what,
-             const std::string& shown) {
-        if (m_sys.Ends()) return false;
+    Status Set(const char* name, uint32_t type, const std::string& bytes, const char* what,
+               const std::string& shown) {
+        if (m_sys.Ends()) return m_sys.Outcome(false);
         auto it = m_sys.m_registry.find(m_key);
         m_sys.Log(std::string(what) + " " +
                   (it != m_sys.m_registry.end() ? it->second.path : m_key) + "\\" + S(name) + "=" +
                   shown);
-        if (m_sys.Failing(FakeSystem::Op::RegistrySetValue)) return false;
-        if (it == m_sys.m_registry.end()) return m_sys.FailWith(kErrorKeyDeleted);
+        if (m_sys.Failing(FakeSystem::Op::RegistrySetValue)) return m_sys.Outcome(false);
+        if (it == m_sys.m_registry.end()) return m_sys.Failed(kErrorKeyDeleted);
         FakeSystem::RegValue& v = it->second.values[m_sys.Upper(S(name))];
         v.name = S(name);
         v.type = type;
         v.bytes = bytes;
-        return true;
+        return Status();
     }
 
     FakeSystem& m_sys;
@@ -671,10 +671,10 @@ void FakeSystem::AddValue(const std::string& subkey, const std::string& name, ui
 
 // ---------------------------------------------------------------- process, version, locale
 
-bool FakeSystem::GetModuleFileName(char* buffer, size_t cap) {
-    if (Failing(Op::GetModuleFileName)) return false;
-    if (!CopyOut(m_modulePath, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-    return true;
+Status FakeSystem::GetModuleFileName(char* buffer, size_t cap) {
+    if (Failing(Op::GetModuleFileName)) return Outcome(false);
+    if (!CopyOut(m_modulePath, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
 MutexResult FakeSystem::CreateInstanceMutex(const char* name, bool) {
@@ -711,18 +711,18 @@ void FakeSystem::Sleep(uint32_t milliseconds) {
     }
 }
 
-bool FakeSystem::GetVersionEx(bool extended, OsVersion& out) {
-    if (Failing(extended ? Op::GetVersionExExtended : Op::GetVersionEx)) return false;
+Status FakeSystem::GetVersionEx(bool extended, OsVersion& out) {
+    if (Failing(extended ? Op::GetVersionExExtended : Op::GetVersionEx)) return Outcome(false);
     out = m_version;
-    return true;
+    return Status();
 }
 
 bool FakeSystem::IsDBCSLeadByte(unsigned char b) { return IsLead(b); }
 
 bool FakeSystem::IsLead(unsigned char b) const { return IsLeadByteOf(m_acp, b); }
 
-bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                               uint32_t creationFlags, int showWindow, uint32_t* waitExitCode) {
+Status FakeSystem::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                                 uint32_t creationFlags, int showWindow, uint32_t* waitExitCode) {
     ProcessCall c;
     c.hasAppName = appName != nullptr;
     c.appName = S(appName);
@@ -730,7 +730,7 @@ bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, boo
     c.inheritHandles = inheritHandles;
     c.creationFlags = creationFlags;
     c.showWindow = showWindow;
-    if (Ends()) return false;  // never started
+    if (Ends()) return Outcome(false);  // never started
     c.started = !Failing(Op::CreateProcess);
     Log("CreateProcess " + c.commandLine);
     c.waited = waitExitCode != nullptr;
@@ -740,32 +740,32 @@ bool FakeSystem::CreateProcess(const char* appName, const char* commandLine, boo
         m_mutexHeld = false;
         *waitExitCode = childExitCode;
     }
-    return c.started;
+    return Outcome(c.started);
 }
 
 // ---------------------------------------------------------------- files and folders
 
-uint32_t FakeSystem::GetFileAttributes(const char* path) {
+Status FakeSystem::GetFileAttributes(const char* path, uint32_t& attributes) {
     std::string key;
     const Node* n = Existing(path, key, 260, kErrorPathNotFound);
-    if (!n) return kInvalidFileAttributes;
-    return n->attributes;
+    attributes = n ? n->attributes : kInvalidFileAttributes;
+    return Outcome(n != nullptr);
 }
 
-bool FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
-    if (Ends()) return false;
+Status FakeSystem::SetFileAttributes(const char* path, uint32_t attributes) {
+    if (Ends()) return Outcome(false);
     Log("SetFileAttributes " + S(path) + " " + std::to_string(attributes));
-    if (Failing(Op::SetFileAttributes)) return false;
+    if (Failing(Op::SetFileAttributes)) return Outcome(false);
     std::string key;
     Node* n = Existing(path, key);
-    if (!n) return false;
+    if (!n) return Outcome(false);
     uint32_t a = attributes & ~(kAttrDirectory | kAttrNormal);
     if (n->folder)
         a |= kAttrDirectory;
     else if (a == 0)
         a = kAttrNormal;
     n->attributes = a;
-    return true;
+    return Status();
 }
 
 bool FakeSystem::CreateDirectoryNow(const char* path) {
@@ -855,34 +855,34 @@ std::unique_ptr<WritableFile> FakeSystem::CreateAlways(const char* path) {
     return std::make_unique<FakeWritableFile>(*this, key);
 }
 
-bool FakeSystem::CopyFile(const char* from, const char* to) {
-    if (Ends()) return false;
+Status FakeSystem::CopyFile(const char* from, const char* to) {
+    if (Ends()) return Outcome(false);
     Log("CopyFile " + S(from) + " -> " + S(to));
-    if (Failing(Op::CopyFile)) return false;
+    if (Failing(Op::CopyFile)) return Outcome(false);
     std::string src = Key(from);
-    if (src.empty()) return false;
+    if (src.empty()) return Outcome(false);
     std::string dst = Key(to);
-    if (dst.empty()) return false;
+    if (dst.empty()) return Outcome(false);
     Node* s = Find(src);
     if (!s) {
         SetNotFound(src);
-        return false;
+        return Outcome(false);
     }
-    if (s->folder) return FailWith(kErrorAccessDenied);
-    if (s->locked || s->openCount || src == dst) return FailWith(kErrorSharingViolation);
+    if (s->folder) return Failed(kErrorAccessDenied);
+    if (s->locked || s->openCount || src == dst) return Failed(kErrorSharingViolation);
     Node* d = Find(dst);
     if (d) {
         if (d->folder || (d->attributes & (kAttrReadOnly | kAttrHidden)))
-            return FailWith(kErrorAccessDenied);
+            return Failed(kErrorAccessDenied);
         if (d->locked || d->openCount || IsRunningProgram(dst))
-            return FailWith(kErrorSharingViolation);
+            return Failed(kErrorSharingViolation);
     } else {
         const Node* parent = Find(ParentKey(dst));
-        if (!parent || !parent->folder) return FailWith(kErrorPathNotFound);
+        if (!parent || !parent->folder) return Failed(kErrorPathNotFound);
     }
     uint64_t need = s->bytes.size();
     uint64_t had = d ? d->bytes.size() : 0;
-    if (m_limitSpace && need > had + m_freeSpace) return FailWith(kErrorDiskFull);
+    if (m_limitSpace && need > had + m_freeSpace) return Failed(kErrorDiskFull);
     if (m_limitSpace) m_freeSpace = m_freeSpace + had - need;
     std::string bytes = s->bytes;
     uint32_t attributes = s->attributes;
@@ -891,7 +891,7 @@ bool FakeSystem::CopyFile(const char* from, const char* to) {
     n.folder = false;
     n.bytes = bytes;
     n.attributes = attributes;
-    return true;
+    return Status();
 }
 
 bool FakeSystem::DeleteFileNow(const char* path) {
@@ -910,30 +910,30 @@ bool FakeSystem::DeleteFileNow(const char* path) {
     return true;
 }
 
-uint32_t FakeSystem::MoveFileDelayUntilReboot(const char* path) {
-    if (Ends()) return m_lastError;
+Status FakeSystem::MoveFileDelayUntilReboot(const char* path) {
+    if (Ends()) return Outcome(false);
     Log("MoveFileDelayUntilReboot " + S(path));
-    if (Failing(Op::MoveFileDelayUntilReboot)) return m_lastError;
+    if (Failing(Op::MoveFileDelayUntilReboot)) return Outcome(false);
     // Windows 9x has the function only as a stub.
-    if (m_version.platformId == 1) return kErrorCallNotImplemented;
+    if (m_version.platformId == 1) return Status::Failure(kErrorCallNotImplemented);
     pendingDeletes.push_back(S(path));
-    return 0;
+    return Status();
 }
 
-bool FakeSystem::GetTempPath(char* buffer, size_t cap) {
-    if (Failing(Op::GetTempPath)) return false;
-    if (!CopyOut(m_tempPath, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-    return true;
+Status FakeSystem::GetTempPath(char* buffer, size_t cap) {
+    if (Failing(Op::GetTempPath)) return Outcome(false);
+    if (!CopyOut(m_tempPath, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
-bool FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
-    if (Ends()) return false;
+Status FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
+    if (Ends()) return Outcome(false);
     Log("GetTempFileName " + S(dir) + " " + S(prefix));
-    if (Failing(Op::GetTempFileName)) return false;
+    if (Failing(Op::GetTempFileName)) return Outcome(false);
     std::string key = Key(dir);
-    if (key.empty()) return false;
+    if (key.empty()) return Outcome(false);
     const Node* d = Find(key);
-    if (!d || !d->folder) return FailWith(kErrorDirectory);
+    if (!d || !d->folder) return Failed(kErrorDirectory);
     std::string folder = d->path;
     if (!EndsWithChar(folder, '\\')) folder += '\\';
     for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
@@ -942,25 +942,25 @@ bool FakeSystem::GetTempFileName(const char* dir, const char* prefix, char* buff
         std::snprintf(hex, sizeof hex, "%X", m_tempCounter);
         std::string name = folder + S(prefix).substr(0, 3) + hex + ".tmp";
         if (Find(Upper(name))) continue;
-        if (CountChars(name) >= 260) return FailWith(kErrorFilenameExcedRange);
-        if (!CopyOut(name, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
+        if (CountChars(name) >= 260) return Failed(kErrorFilenameExcedRange);
+        if (!CopyOut(name, buffer, cap)) return Failed(kErrorInsufficientBuffer);
         Node& n = m_nodes[Upper(name)];
         n.path = name;
         n.attributes = kAttrArchive;
-        return true;
+        return Status();
     }
-    return FailWith(80);  // ERROR_FILE_EXISTS
+    return Failed(80);  // ERROR_FILE_EXISTS
 }
 
-bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
-    if (Failing(Op::GetShortPathName)) return false;
+Status FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
+    if (Failing(Op::GetShortPathName)) return Outcome(false);
     // Only wildcards make a bad name here; other forbidden characters name no file.
     if (path && FindChar(path, "*?") == std::string::npos &&
         FindChar(path, "\"<>|") != std::string::npos)
-        return FailWith(kErrorFileNotFound);
+        return Failed(kErrorFileNotFound);
     std::string key = Key(path, 260, 0);
-    if (key.empty()) return false;
-    if (!Find(key)) return FailWith(kErrorFileNotFound);  // whichever element is missing
+    if (key.empty()) return Outcome(false);
+    if (!Find(key)) return Failed(kErrorFileNotFound);  // whichever element is missing
     std::string result;
     auto it = m_shortPaths.find(key);
     if (it != m_shortPaths.end()) {
@@ -982,8 +982,8 @@ bool FakeSystem::GetShortPathName(const char* path, char* buffer, size_t cap) {
             i = j + 1;
         }
     }
-    if (!CopyOut(result, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-    return true;
+    if (!CopyOut(result, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
 bool FakeSystem::SameFile(const char* a, const char* b) {
@@ -1025,31 +1025,31 @@ void FakeSystem::ReadProfileString(const char* section, const char* key, const c
     IniGetString(text.data(), text.size(), section, key, def, buffer, cap);
 }
 
-bool FakeSystem::WriteProfileString(const char* section, const char* key, const char* value,
-                                    const char* file) {
-    if (Ends()) return false;
+Status FakeSystem::WriteProfileString(const char* section, const char* key, const char* value,
+                                      const char* file) {
+    if (Ends()) return Outcome(false);
     std::string path = ProfilePath(file);
     Log("WriteProfileString " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
-    if (Failing(Op::WriteProfileString)) return false;
-    if (Failing(Op::WriteProfileStringLost)) return true;
+    if (Failing(Op::WriteProfileString)) return Outcome(false);
+    if (Failing(Op::WriteProfileStringLost)) return Status();
     std::string k = Key(Absolute(path).c_str());
-    if (k.empty()) return false;
+    if (k.empty()) return Outcome(false);
     Node* n = Find(k);
     if (n) {
-        if (n->folder || (n->attributes & kAttrReadOnly)) return FailWith(kErrorAccessDenied);
-        if (n->locked || n->openCount) return FailWith(kErrorSharingViolation);
+        if (n->folder || (n->attributes & kAttrReadOnly)) return Failed(kErrorAccessDenied);
+        if (n->locked || n->openCount) return Failed(kErrorSharingViolation);
     } else {
         const Node* parent = Find(ParentKey(k));
-        if (!parent || !parent->folder) return FailWith(kErrorPathNotFound);
+        if (!parent || !parent->folder) return Failed(kErrorPathNotFound);
     }
     std::string old = n ? n->bytes : std::string();
     Str edited;
     if (!IniSetString(old.data(), old.size(), section, key, value, edited))
-        return FailWith(kErrorInvalidParameter);
+        return Failed(kErrorInvalidParameter);
     std::string now(edited.c_str(), edited.size());
     if (now.size() > old.size()) {
         uint64_t grow = now.size() - old.size();
-        if (m_limitSpace && grow > m_freeSpace) return FailWith(kErrorDiskFull);
+        if (m_limitSpace && grow > m_freeSpace) return Failed(kErrorDiskFull);
         Accept(grow);
     } else if (m_limitSpace) {
         m_freeSpace += old.size() - now.size();
@@ -1060,21 +1060,21 @@ bool FakeSystem::WriteProfileString(const char* section, const char* key, const 
         n->attributes = kAttrArchive;
     }
     n->bytes = now;
-    return true;
+    return Status();
 }
 
-bool FakeSystem::AddProfileLine(const char* section, const char* key, const char* value,
-                                const char* file) {
-    if (Ends()) return false;
+Status FakeSystem::AddProfileLine(const char* section, const char* key, const char* value,
+                                  const char* file) {
+    if (Ends()) return Outcome(false);
     std::string path = ProfilePath(file);
     Log("AddProfileLine " + path + " [" + S(section) + "] " + S(key) + "=" + S(value));
-    if (Failing(Op::WriteProfileString)) return false;
+    if (Failing(Op::WriteProfileString)) return Outcome(false);
     std::string k = Key(Absolute(path).c_str());
-    if (k.empty()) return false;
+    if (k.empty()) return Outcome(false);
     Node* n = Find(k);
-    if (n && (n->folder || (n->attributes & kAttrReadOnly))) return FailWith(kErrorAccessDenied);
-    if (n && (n->locked || n->openCount)) return FailWith(kErrorSharingViolation);
-    if (!n && !Find(ParentKey(k))) return FailWith(kErrorPathNotFound);
+    if (n && (n->folder || (n->attributes & kAttrReadOnly))) return Failed(kErrorAccessDenied);
+    if (n && (n->locked || n->openCount)) return Failed(kErrorSharingViolation);
+    if (!n && !Find(ParentKey(k))) return Failed(kErrorPathNotFound);
     std::string old = n ? n->bytes : std::string();
     // The section is read whole into 32 KB and written back with the line added; one that does
     // not fit is left as it is. Each line counts as the system hands it over, ending in a NUL.
@@ -1085,41 +1085,41 @@ bool FakeSystem::AddProfileLine(const char* section, const char* key, const char
         if (l.kind != ini::LineKind::Blank) sectionBytes += l.end - l.begin + 1;
         pos = l.next;
     }
-    if (sectionBytes >= 32767) return FailWith(122);  // ERROR_INSUFFICIENT_BUFFER
+    if (sectionBytes >= 32767) return Failed(122);  // ERROR_INSUFFICIENT_BUFFER
     Str edited;
     if (!IniSetString(old.data(), old.size(), section, key, value, edited, true))
-        return FailWith(kErrorInvalidParameter);
+        return Failed(kErrorInvalidParameter);
     if (!n) {
         n = &m_nodes[k];
         n->path = FullPath(path);
         n->attributes = kAttrArchive;
     }
     n->bytes.assign(edited.c_str(), edited.size());
-    return true;
+    return Status();
 }
 
-bool FakeSystem::FlushProfile(const char* file) {
-    if (Ends()) return false;
+Status FakeSystem::FlushProfile(const char* file) {
+    if (Ends()) return Outcome(false);
     Log("FlushProfile " + ProfilePath(file));
-    return true;  // nothing is cached here
+    return Status();  // nothing is cached here
 }
 
 // ---------------------------------------------------------------- shell
 
-bool FakeSystem::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
-    if (Failing(Op::GetSpecialFolderPath, csidl)) return false;
+Status FakeSystem::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
+    if (Failing(Op::GetSpecialFolderPath, csidl)) return Outcome(false);
     auto it = m_specialFolders.find(csidl);
-    if (it == m_specialFolders.end()) return FailWith(kErrorFileNotFound);
-    if (!CopyOut(it->second, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-    return true;
+    if (it == m_specialFolders.end()) return Failed(kErrorFileNotFound);
+    if (!CopyOut(it->second, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
-bool FakeSystem::GetSpecialFolderLocationPath(void*, int csidl, char* buffer, size_t cap) {
-    if (Failing(Op::GetSpecialFolderLocationPath, csidl)) return false;
+Status FakeSystem::GetSpecialFolderLocationPath(void*, int csidl, char* buffer, size_t cap) {
+    if (Failing(Op::GetSpecialFolderLocationPath, csidl)) return Outcome(false);
     auto it = m_specialFolders.find(csidl);
-    if (it == m_specialFolders.end()) return FailWith(kErrorFileNotFound);
-    if (!CopyOut(it->second, buffer, cap)) return FailWith(kErrorInsufficientBuffer);
-    return true;
+    if (it == m_specialFolders.end()) return Failed(kErrorFileNotFound);
+    if (!CopyOut(it->second, buffer, cap)) return Failed(kErrorInsufficientBuffer);
+    return Status();
 }
 
 std::unique_ptr<ShellLink> FakeSystem::CreateShellLink() {

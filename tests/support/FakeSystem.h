@@ -251,45 +251,48 @@ public:
     uint32_t childExitCode = 0;  // what a waited-for program's main thread ends with
 
     // ---------------- System ----------------
-    bool GetModuleFileName(char* buffer, size_t cap) override;
+    Status GetModuleFileName(char* buffer, size_t cap) override;
     MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) override;
     void ReleaseInstanceMutex() override;
     void Sleep(uint32_t milliseconds) override;
-    bool GetVersionEx(bool extended, OsVersion& out) override;
+    Status GetVersionEx(bool extended, OsVersion& out) override;
     uint32_t GetSystemDefaultLCID() override { return m_lcid; }
     uint32_t GetACP() override { return m_acp; }
     bool IsDBCSLeadByte(unsigned char byte) override;
-    bool CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                       uint32_t creationFlags, int showWindow,
-                       uint32_t* waitExitCode = nullptr) override;
+    Status CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                         uint32_t creationFlags, int showWindow,
+                         uint32_t* waitExitCode = nullptr) override;
 
-    uint32_t GetFileAttributes(const char* path) override;
-    bool SetFileAttributes(const char* path, uint32_t attributes) override;
+    using System::GetFileAttributes;
+    Status GetFileAttributes(const char* path, uint32_t& attributes) override;
+    Status SetFileAttributes(const char* path, uint32_t attributes) override;
     Status CreateDirectory(const char* path) override;
     Status SetCurrentDirectory(const char* path) override;
-    uint32_t GetLastError() override { return m_lastError; }
+    // The code the last failing call left, as the platform's last error: what the tests compare
+    // for the calls that give back no Status (an open, a key made, a registry read).
+    uint32_t LastError() const { return m_lastError; }
     bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) override;
     std::unique_ptr<ReadableFile> OpenForRead(const char* path) override;
     std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
-    bool CopyFile(const char* from, const char* to) override;
+    Status CopyFile(const char* from, const char* to) override;
     Status DeleteFile(const char* path) override;
-    uint32_t MoveFileDelayUntilReboot(const char* path) override;
-    bool GetTempPath(char* buffer, size_t cap) override;
-    bool GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
-    bool GetShortPathName(const char* path, char* buffer, size_t cap) override;
+    Status MoveFileDelayUntilReboot(const char* path) override;
+    Status GetTempPath(char* buffer, size_t cap) override;
+    Status GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) override;
+    Status GetShortPathName(const char* path, char* buffer, size_t cap) override;
     bool SameFile(const char* a, const char* b) override;
 
     void ReadProfileString(const char* section, const char* key, const char* def, char* buffer,
                            size_t cap, const char* file) override;
-    bool WriteProfileString(const char* section, const char* key, const char* value,
-                            const char* file) override;
-    bool AddProfileLine(const char* section, const char* key, const char* value,
-                        const char* file) override;
-    bool FlushProfile(const char* file) override;
+    Status WriteProfileString(const char* section, const char* key, const char* value,
+                              const char* file) override;
+    Status AddProfileLine(const char* section, const char* key, const char* value,
+                          const char* file) override;
+    Status FlushProfile(const char* file) override;
 
-    bool GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
-    bool GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
-                                      size_t cap) override;
+    Status GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
+    Status GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
+                                        size_t cap) override;
     std::unique_ptr<ShellLink> CreateShellLink() override;
 
     std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) override;
@@ -381,6 +384,7 @@ private:
         m_lastError = error;
         return false;
     }
+    Status Failed(uint32_t error) { return FailWith(error), Status::Failure(error); }
     // The calls that give back a Status, as the fake has them: true, or false with the error set.
     bool CreateDirectoryNow(const char* path);
     bool SetCurrentDirectoryNow(const char* path);

@@ -14,6 +14,7 @@ class FakeContractFixture : public ContractFixture {
 public:
     FakeContractFixture() { m_fs.AddFolder(m_root); }
     System& Sys() override { return m_fs; }
+    uint32_t LastError() override { return m_fs.LastError(); }
     std::string Root() override { return m_root; }
     std::string AliasOf(const std::string& folder) override {
         m_fs.AddDriveAlias('S', folder);
@@ -80,8 +81,7 @@ TEST(FakeSystem, LocksReadOnlyAndFullDisk) {
     uint32_t written = 0;
     EXPECT_TRUE(w->Write("abcdef", 6, written));
     EXPECT_EQ(written, 3u);
-    EXPECT_FALSE(w->Write("x", 1, written));
-    EXPECT_EQ(fs.GetLastError(), 112u);
+    EXPECT_EQ(w->Write("x", 1, written).error(), 112u);
     w.reset();
     EXPECT_EQ(fs.FileBytes("C:\\g.bin"), "abc");
     fs.SetUnlimitedSpace();
@@ -89,11 +89,10 @@ TEST(FakeSystem, LocksReadOnlyAndFullDisk) {
     // (Wine run as root overwrites a read-only file, so this is the fake's word alone.)
     fs.AddFile("C:\\ro", "r", kAttrReadOnly);
     EXPECT_EQ(fs.CreateAlways("C:\\ro"), nullptr);
-    EXPECT_EQ(fs.GetLastError(), 5u);
+    EXPECT_EQ(fs.LastError(), 5u);
     fs.AddFile("C:\\f.bin", "f");
     fs.LockFile("C:\\f.bin");
-    EXPECT_FALSE(fs.DeleteFile("C:\\f.bin"));
-    EXPECT_EQ(fs.GetLastError(), 32u);
+    EXPECT_EQ(fs.DeleteFile("C:\\f.bin").error(), 32u);
     EXPECT_FALSE(fs.CopyFile("C:\\f.bin", "C:\\h.bin"));
     fs.UnlockFile("C:\\f.bin");
     EXPECT_TRUE(fs.DeleteFile("C:\\f.bin"));
@@ -126,8 +125,7 @@ TEST(FakeSystem, ReadsWithInjectedFaults) {
 TEST(FakeSystem, InjectedFailuresCountDownOrStay) {
     FakeSystem fs;
     fs.Fail(FakeSystem::Op::CreateDirectory, 2, 1234);
-    EXPECT_FALSE(fs.CreateDirectory("C:\\a"));
-    EXPECT_EQ(fs.GetLastError(), 1234u);
+    EXPECT_EQ(fs.CreateDirectory("C:\\a").error(), 1234u);
     EXPECT_FALSE(fs.CreateDirectory("C:\\a"));
     EXPECT_TRUE(fs.CreateDirectory("C:\\a"));
 
@@ -160,8 +158,7 @@ TEST(FakeSystem, ProfileFilesThroughTheIniEngine) {
     fs.ReadProfileString("S", "K", "", v, sizeof v, "C:\\WINDOWS\\WIN.INI");
     EXPECT_STREQ(v, "win");
     fs.AddFile("C:\\App\\ro.ini", "", kAttrReadOnly);
-    EXPECT_FALSE(fs.WriteProfileString("S", "K", "v", "C:\\App\\ro.ini"));
-    EXPECT_EQ(fs.GetLastError(), 5u);
+    EXPECT_EQ(fs.WriteProfileString("S", "K", "v", "C:\\App\\ro.ini").error(), 5u);
 }
 
 TEST(FakeSystem, RegistryLinksProcessesMessages) {
@@ -207,7 +204,7 @@ TEST(FakeSystem, RegistryLinksProcessesMessages) {
 
     fs.HoldMutexElsewhere("Talvenor Quillet");
     EXPECT_EQ(fs.CreateInstanceMutex("talvenor quillet"), MutexResult::AlreadyExists);
-    EXPECT_EQ(fs.GetLastError(), kErrorAlreadyExists);
+    EXPECT_EQ(fs.LastError(), kErrorAlreadyExists);
     fs.ReleaseInstanceMutex();
     EXPECT_FALSE(fs.MutexHandleOpen());
     EXPECT_EQ(fs.MutexReleases(), 0);

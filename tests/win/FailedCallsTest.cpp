@@ -197,7 +197,7 @@ protected:
             g_failAt = n;
             ::SetLastError(NO_ERROR);
             const std::string got = op(n);
-            const DWORD error = sys.GetLastError();
+            const DWORD error = ::GetLastError();
             g_failAt = 0;
             if (g_calls < n) {
                 EXPECT_EQ(got, whole) << "after " << g_calls << " calls";
@@ -298,13 +298,13 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
     });
     EachCallFails("a deletion at the next start", [&](int n) -> std::string {
         if (!Make(P("pending", n), "x")) return "";
-        const uint32_t error = sys.MoveFileDelayUntilReboot(P("pending", n).c_str());
-        ::SetLastError(error);  // the code is the answer
+        const Status moved = sys.MoveFileDelayUntilReboot(P("pending", n).c_str());
+        ::SetLastError(moved.error());  // the code is the answer
         // Recorded for the next start by its whole path, the file still there: anything else
         // is a failure, and one without the call's code unless it was reported.
         const bool pending = PendingDeletion(P("pending", n)) &&
                              GetFileAttributesA(P("pending", n).c_str()) != INVALID_FILE_ATTRIBUTES;
-        return !error && pending ? "pending" : "";
+        return moved && pending ? "pending" : "";
     });
     EachCallFails("the instance mutex", [&](int) -> std::string {
         MutexResult r = sys.CreateInstanceMutex("QuilletFailedCallsTest");
@@ -323,10 +323,13 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
     EachCallFails("a registry entry", [&](int n) -> std::string {
         const std::string key = kKeys + std::to_string(n);
         auto k = sys.CreateKeyLM(key.c_str());
-        if (!k || !k->SetString("DisplayName", "Quillet") || !k->SetString("Empty", "") ||
-            !k->SetDword("NoModify", 1)) {
+        Status set;
+        if (!k || !(set = k->SetString("DisplayName", "Quillet")) ||
+            !(set = k->SetString("Empty", "")) || !(set = k->SetDword("NoModify", 1))) {
+            const DWORD error = k ? set.error() : ::GetLastError();  // a key not made leaves it
             k.reset();
             sys.DeleteKeyLM(key.c_str());
+            ::SetLastError(error);
             return "";
         }
         k.reset();

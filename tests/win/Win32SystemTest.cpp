@@ -80,6 +80,7 @@ public:
         RemoveTree(m_root);
     }
     System& Sys() override { return m_sys; }
+    uint32_t LastError() override { return ::GetLastError(); }
     std::string Root() override { return m_root; }
     std::string AliasOf(const std::string& folder) override {
         const char* drive = std::getenv("QL_ALIAS_OF_C");
@@ -131,8 +132,7 @@ TEST_F(Win32SystemTest, HeldWithoutSharingDeletionAndMessages) {
     HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(sys.DeleteFile(held.c_str()));
-    EXPECT_EQ(sys.GetLastError(), kErrorSharingViolation);
+    EXPECT_EQ(sys.DeleteFile(held.c_str()).error(), kErrorSharingViolation);
     CloseHandle(h);
     EXPECT_TRUE(sys.DeleteFile(held.c_str()));
     EXPECT_EQ(sys.GetFileAttributes(held.c_str()), kInvalidFileAttributes);
@@ -240,7 +240,7 @@ TEST_F(Win32SystemTest, ProcessesMutexVersionAndFolders) {
     Win32System first{AFX_IDS_APP_TITLE}, second{AFX_IDS_APP_TITLE}, third{AFX_IDS_APP_TITLE};
     EXPECT_EQ(first.CreateInstanceMutex(name), MutexResult::Created);
     EXPECT_EQ(second.CreateInstanceMutex(name), MutexResult::AlreadyExists);
-    EXPECT_EQ(second.GetLastError(), kErrorAlreadyExists);
+    EXPECT_EQ(::GetLastError(), kErrorAlreadyExists);
     second.ReleaseInstanceMutex();  // closes the merely opened handle
     first.ReleaseInstanceMutex();
     EXPECT_EQ(third.CreateInstanceMutex(name), MutexResult::Created);

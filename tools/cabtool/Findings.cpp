@@ -31,8 +31,9 @@ public:
                            size_t cap, const char*) override {
         ql::IniGetString(m_ini.data(), m_ini.size(), section, key, def, buffer, cap);
     }
-    bool WriteProfileString(const char*, const char*, const char*, const char*) override {
-        return false;
+    // The package is only read here.
+    ql::Status WriteProfileString(const char*, const char*, const char*, const char*) override {
+        return ql::Status::Failure(ql::kErrorCallNotImplemented);
     }
 
 private:

@@ -1,7 +1,7 @@
 // What the files of ql::System over Win32 share (Win32Process, Win32CodePage, Win32Files,
-// Win32Profile, Win32Shell, Win32Registry and Win32Ui, one file per concern). Every failing call
-// leaves its code for GetLastError; registry calls, which return their code instead, store it
-// there too.
+// Win32Profile, Win32Shell, Win32Registry and Win32Ui, one file per concern). A failing call
+// gives back a Status made where the system's last error is read; registry calls, which return
+// their code instead, have it read in one place.
 #include "platform/win32/Win32System.h"
 
 #include "base/Str.h"
@@ -27,12 +27,6 @@ bool Fits(DWORD n, char* buffer, size_t cap) {
 }
 
 DWORD CapDword(size_t cap) { return cap > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(cap); }
-
-bool RegResult(LONG rc) {
-    if (rc == ERROR_SUCCESS) return true;
-    ::SetLastError(static_cast<DWORD>(rc));
-    return false;
-}
 
 FARPROC SystemFunction(const char* dll, const char* name) {
     HMODULE m = ::GetModuleHandleA(dll);

@@ -1,5 +1,5 @@
 // What the files of Win32System share: results of the system copied out, lengths checked,
-// registry codes kept for GetLastError, functions of later systems looked up.
+// functions of later systems looked up.
 #pragma once
 #include "winbase/WinApi.h"
 
@@ -16,7 +16,6 @@ bool CopyOut(const char* s, char* buffer, size_t cap);
 // that filled the buffer was cut, so it is refused.
 bool Fits(DWORD n, char* buffer, size_t cap);
 DWORD CapDword(size_t cap);
-bool RegResult(LONG rc);
 // The outcome of a call that returns nonzero on success, with the system's code on failure.
 inline Status Outcome(BOOL ok) { return ok ? Status() : Status::Failure(::GetLastError()); }
 // A function of a system DLL that older systems may lack; null when it is missing.

@@ -31,26 +31,29 @@ constexpr DWORD kWritePiece = 1u << 20;
 class Win32ReadableFile : public ReadableFile {
 public:
     explicit Win32ReadableFile(ScopedHandle file) : m_file(std::move(file)) {}
-    bool Length(uint64_t& length) override {
+    Status Length(uint64_t& length) override {
         DWORD high = 0;
         ::SetLastError(NO_ERROR);
         DWORD low = ::GetFileSize(m_file.get(), &high);
-        if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return false;
+        const DWORD error = ::GetLastError();
+        if (low == INVALID_FILE_SIZE && error != NO_ERROR) return Status::Failure(error);
         length = (static_cast<uint64_t>(high) << 32) | low;
-        return true;
+        return Status();
     }
-    bool Read(void* buffer, uint32_t n, uint32_t& got) override {
+    Status Read(void* buffer, uint32_t n, uint32_t& got) override {
         DWORD r = 0;
         BOOL ok = ::ReadFile(m_file.get(), buffer, n, &r, nullptr);
         got = r;
-        return ok != 0;
+        return win32::Outcome(ok);
     }
-    bool Seek(uint64_t position) override {
+    Status Seek(uint64_t position) override {
         LONG high = static_cast<LONG>(position >> 32);
         ::SetLastError(NO_ERROR);
         DWORD low = ::SetFilePointer(m_file.get(), static_cast<LONG>(position & 0xFFFFFFFFu), &high,
                                      FILE_BEGIN);
-        return !(low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR);
+        const DWORD error = ::GetLastError();
+        return low == INVALID_SET_FILE_POINTER && error != NO_ERROR ? Status::Failure(error)
+                                                                    : Status();
     }
 
 private:
@@ -65,14 +68,15 @@ public:
         : m_file(std::move(file)), m_sys(sys) {
         m_path.Assign(path);
     }
-    bool Write(const void* data, uint32_t n, uint32_t& written) override {
+    Status Write(const void* data, uint32_t n, uint32_t& written) override {
         const char* p = static_cast<const char*>(data);
         for (written = 0; written < n;) {
             DWORD w, piece = n - written;
             if (piece > kWritePiece) piece = kWritePiece;
             if (!::WriteFile(m_file.get(), p + written, piece, &w, nullptr)) {
-                if (!m_error) m_error = ::GetLastError();
-                return false;
+                const DWORD error = ::GetLastError();
+                if (!m_error) m_error = error;
+                return Status::Failure(error);
             }
             written += w;
             if (w != piece) {
@@ -80,11 +84,11 @@ public:
                 break;
             }
         }
-        return true;
+        return Status();
     }
-    bool Close() override {
-        const bool closed = m_file.Close();
-        if (!closed && !m_error) m_error = ::GetLastError();
+    Status Close() override {
+        const Status closed = win32::Outcome(m_file.Close());
+        if (!m_error) m_error = closed.error();
         m_sys.Log("file written", m_path.c_str(), m_error);
         return closed;
     }
@@ -97,10 +101,13 @@ private:
 };
 }  // namespace
 
-uint32_t Win32System::GetFileAttributes(const char* path) { return ::GetFileAttributesA(path); }
+Status Win32System::GetFileAttributes(const char* path, uint32_t& attributes) {
+    attributes = ::GetFileAttributesA(path);
+    return win32::Outcome(attributes != INVALID_FILE_ATTRIBUTES);
+}
 
-bool Win32System::SetFileAttributes(const char* path, uint32_t attributes) {
-    return ::SetFileAttributesA(path, attributes) != 0;
+Status Win32System::SetFileAttributes(const char* path, uint32_t attributes) {
+    return win32::Outcome(::SetFileAttributesA(path, attributes));
 }
 
 Status Win32System::CreateDirectory(const char* path) {
@@ -110,8 +117,6 @@ Status Win32System::CreateDirectory(const char* path) {
 Status Win32System::SetCurrentDirectory(const char* path) {
     return win32::Outcome(::SetCurrentDirectoryA(path));
 }
-
-uint32_t Win32System::GetLastError() { return ::GetLastError(); }
 
 bool Win32System::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
     if (cap == 0) return false;
@@ -151,50 +156,48 @@ std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
     return std::unique_ptr<WritableFile>(new Win32WritableFile(std::move(file), *this, full));
 }
 
-bool Win32System::CopyFile(const char* from, const char* to) {
-    return static_cast<bool>(Done(::CopyFileA(from, to, FALSE), "file copied", to));
+Status Win32System::CopyFile(const char* from, const char* to) {
+    return Done(::CopyFileA(from, to, FALSE), "file copied", to);
 }
 
 Status Win32System::DeleteFile(const char* path) {
     return Done(::DeleteFileA(path), "file deleted", path);
 }
 
-uint32_t Win32System::MoveFileDelayUntilReboot(const char* path) {
+Status Win32System::MoveFileDelayUntilReboot(const char* path) {
     // Looked up, so that no import of a later system is ever needed. What the system can do is
     // asked of the function itself: Windows 9x has it as a stub answering
     // ERROR_CALL_NOT_IMPLEMENTED, whatever version a compatibility layer reports.
     typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
     MoveFileExFn move = reinterpret_cast<MoveFileExFn>(
         reinterpret_cast<void*>(SystemFunction("kernel32.dll", "MoveFileExA")));
-    if (!move) return ERROR_CALL_NOT_IMPLEMENTED;
-    return Done(move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT), "file to delete at restart", path)
-        .error();
+    if (!move) return Status::Failure(ERROR_CALL_NOT_IMPLEMENTED);
+    return Done(move(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT), "file to delete at restart",
+                path);
 }
 
-bool Win32System::GetTempPath(char* buffer, size_t cap) {
+Status Win32System::GetTempPath(char* buffer, size_t cap) {
     char path[MAX_PATH + 1];
-    return Fits(::GetTempPathA(sizeof path, path), path, sizeof path) && CopyOut(path, buffer, cap);
+    return win32::Outcome(Fits(::GetTempPathA(sizeof path, path), path, sizeof path) &&
+                          CopyOut(path, buffer, cap));
 }
 
-bool Win32System::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
+Status Win32System::GetTempFileName(const char* dir, const char* prefix, char* buffer, size_t cap) {
     char path[MAX_PATH];  // the size the function requires
     // The folder may hold at most MAX_PATH - 14 characters, room for "\PPPXXXX.tmp"; past that
     // some systems make a file under a cut or garbled name before they fail.
-    if (std::strlen(dir) > MAX_PATH - 14) {
-        ::SetLastError(ERROR_BUFFER_OVERFLOW);
-        return false;
-    }
-    if (!::GetTempFileNameA(dir, prefix, 0, path)) return false;
+    if (std::strlen(dir) > MAX_PATH - 14) return Status::Failure(ERROR_BUFFER_OVERFLOW);
+    if (!::GetTempFileNameA(dir, prefix, 0, path)) return win32::Outcome(FALSE);
     if (!CopyOut(path, buffer, cap)) {
         ::DeleteFileA(path);  // made but cannot be reported: do not leave it behind
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
+        return Status::Failure(ERROR_INSUFFICIENT_BUFFER);
     }
-    return true;
+    return Status();
 }
 
-bool Win32System::GetShortPathName(const char* path, char* buffer, size_t cap) {
-    return cap > 0 && Fits(::GetShortPathNameA(path, buffer, CapDword(cap)), buffer, cap);
+Status Win32System::GetShortPathName(const char* path, char* buffer, size_t cap) {
+    return win32::Outcome(cap > 0 &&
+                          Fits(::GetShortPathNameA(path, buffer, CapDword(cap)), buffer, cap));
 }
 
 namespace {

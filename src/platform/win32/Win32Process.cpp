@@ -24,8 +24,9 @@ DWORD Wait(HANDLE h, DWORD milliseconds) {
 }
 }  // namespace
 
-bool Win32System::GetModuleFileName(char* buffer, size_t cap) {
-    return cap > 0 && Fits(::GetModuleFileNameA(nullptr, buffer, CapDword(cap)), buffer, cap);
+Status Win32System::GetModuleFileName(char* buffer, size_t cap) {
+    return win32::Outcome(cap > 0 &&
+                          Fits(::GetModuleFileNameA(nullptr, buffer, CapDword(cap)), buffer, cap));
 }
 
 MutexResult Win32System::CreateInstanceMutex(const char* name, bool takeOver) {
@@ -55,11 +56,11 @@ void Win32System::ReleaseInstanceMutex() {
 
 void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
-bool Win32System::GetVersionEx(bool extended, OsVersion& out) {
+Status Win32System::GetVersionEx(bool extended, OsVersion& out) {
     OSVERSIONINFOEXA vi;
     std::memset(&vi, 0, sizeof vi);
     vi.dwOSVersionInfoSize = extended ? sizeof(OSVERSIONINFOEXA) : sizeof(OSVERSIONINFOA);
-    if (!::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&vi))) return false;
+    if (!::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&vi))) return win32::Outcome(FALSE);
     out.platformId = vi.dwPlatformId;
     out.major = vi.dwMajorVersion;
     out.minor = vi.dwMinorVersion;
@@ -67,11 +68,11 @@ bool Win32System::GetVersionEx(bool extended, OsVersion& out) {
     static_assert(sizeof out.csdVersion == sizeof vi.szCSDVersion, "same record");
     std::memcpy(out.csdVersion, vi.szCSDVersion, sizeof out.csdVersion);
     out.csdVersion[sizeof out.csdVersion - 1] = '\0';
-    return true;
+    return Status();
 }
 
-bool Win32System::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
-                                uint32_t creationFlags, int showWindow, uint32_t* waitExitCode) {
+Status Win32System::CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
+                                  uint32_t creationFlags, int showWindow, uint32_t* waitExitCode) {
     // CreateProcessA may write into the command line, so it gets a copy.
     size_t n = std::strlen(commandLine ? commandLine : "") + 1;
     std::unique_ptr<char[]> line(new char[n]);
@@ -89,7 +90,7 @@ bool Win32System::CreateProcess(const char* appName, const char* commandLine, bo
     const BOOL started =
         ::CreateProcessA(appName, line.get(), nullptr, nullptr, inheritHandles ? TRUE : FALSE,
                          creationFlags, nullptr, nullptr, &si, &pi);
-    if (!started) return false;
+    if (!started) return win32::Outcome(FALSE);
     ScopedHandle thread(pi.hThread), process(pi.hProcess);  // not kept: closed at once
     // The started program ends its main thread with its result while another of its threads
     // goes on (EndMainThread): the thread's code is the result.
@@ -103,7 +104,7 @@ bool Win32System::CreateProcess(const char* appName, const char* commandLine, bo
             code = m_exitCodeOf(0);
         *waitExitCode = code;
     }
-    return true;
+    return Status();
 }
 
 }  // namespace ql

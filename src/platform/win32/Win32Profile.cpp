@@ -17,48 +17,42 @@ void Win32System::ReadProfileString(const char* section, const char* key, const 
     ::GetPrivateProfileStringA(section, key, def ? def : "", buffer, CapDword(cap), file);
 }
 
-bool Win32System::WriteProfileString(const char* section, const char* key, const char* value,
-                                     const char* file) {
+Status Win32System::WriteProfileString(const char* section, const char* key, const char* value,
+                                       const char* file) {
     // A value is one line: a line break in it would start entries of its own in the file.
     if (value && std::strpbrk(value, "\r\n")) {
         size_t n = std::strcspn(value, "\r\n");
         std::unique_ptr<char[]> line(new char[n + 1]);
         std::memcpy(line.get(), value, n);
         line[n] = '\0';
-        return ::WritePrivateProfileStringA(section, key, line.get(), file) != 0;
+        return win32::Outcome(::WritePrivateProfileStringA(section, key, line.get(), file));
     }
-    return ::WritePrivateProfileStringA(section, key, value, file) != 0;
+    return win32::Outcome(::WritePrivateProfileStringA(section, key, value, file));
 }
 
-bool Win32System::AddProfileLine(const char* section, const char* key, const char* value,
-                                 const char* file) {
+Status Win32System::AddProfileLine(const char* section, const char* key, const char* value,
+                                   const char* file) {
     // The section comes back as "key=value" lines, each ending in a NUL, and one NUL more. The
     // function cannot say how long the section is, only that it filled the buffer; 32 KB is the
     // most the profile functions of Windows 9x handle for one section, and a section that filled
     // it may have been cut, so it is not written back. The buffer lives only for this call.
     const DWORD cap = 32767;
     std::unique_ptr<char[]> lines(new (std::nothrow) char[cap]);
-    if (!lines) {
-        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
+    if (!lines) return Status::Failure(ERROR_NOT_ENOUGH_MEMORY);
     char* const end = lines.get() + cap;
     char* p = lines.get() + ::GetPrivateProfileSectionA(section, lines.get(), cap, file);
     const char* parts[3] = {key, "=", value};
     for (const char* s : parts)
         for (; *s; ++s) {
-            if (p >= end - 3) {
-                ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-                return false;
-            }
+            if (p >= end - 3) return Status::Failure(ERROR_INSUFFICIENT_BUFFER);
             *p++ = *s;
         }
     p[0] = p[1] = '\0';
-    return ::WritePrivateProfileSectionA(section, lines.get(), file) != 0;
+    return win32::Outcome(::WritePrivateProfileSectionA(section, lines.get(), file));
 }
 
-bool Win32System::FlushProfile(const char* file) {
-    return ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file) != 0;
+Status Win32System::FlushProfile(const char* file) {
+    return win32::Outcome(::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file));
 }
 
 }  // namespace ql

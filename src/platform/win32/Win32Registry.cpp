@@ -9,27 +9,44 @@
 namespace ql {
 
 using win32::CapDword;
-using win32::RegResult;
 
 namespace {
+
+// The one reading of the code a registry function returns.
+Status RegStatus(LONG rc) {
+    return rc == ERROR_SUCCESS ? Status() : Status::Failure(static_cast<uint32_t>(rc));
+}
+
+// What a read's code says: the registry's own "not there" codes are NotFound. A read gives back
+// no code, so it is left as the thread's last error, as other calls leave theirs.
+RegRead ReadResult(LONG rc) {
+    ::SetLastError(static_cast<DWORD>(rc));
+    switch (RegStatus(rc).error()) {
+    case ERROR_SUCCESS: return RegRead::Ok;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_MORE_ITEMS: return RegRead::NotFound;
+    case ERROR_MORE_DATA: return RegRead::TooLong;
+    default: return RegRead::Failed;
+    }
+}
 
 class Win32RegistryKey : public RegistryKey {
 public:
     Win32RegistryKey(ScopedRegKey key, Win32System& sys) : m_key(std::move(key)), m_sys(sys) {}
-    bool SetString(const char* name, const char* value) override {
+    Status SetString(const char* name, const char* value) override {
         return Set(name, REG_SZ, value, static_cast<DWORD>(std::strlen(value) + 1));
     }
-    bool SetDword(const char* name, uint32_t value) override {
+    Status SetDword(const char* name, uint32_t value) override {
         DWORD v = value;
         return Set(name, REG_DWORD, &v, sizeof v);
     }
 
 private:
-    bool Set(const char* name, DWORD type, const void* data, DWORD size) {
+    Status Set(const char* name, DWORD type, const void* data, DWORD size) {
         const LONG rc =
             ::RegSetValueExA(m_key.get(), name, 0, type, static_cast<const BYTE*>(data), size);
         m_sys.Log("value written", name, static_cast<uint32_t>(rc));
-        return RegResult(rc);
+        return RegStatus(rc);
     }
     ScopedRegKey m_key;
     Win32System& m_sys;
@@ -42,28 +59,20 @@ std::unique_ptr<RegistryKey> Win32System::CreateKeyLM(const char* subkey) {
     LONG rc = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_ALL_ACCESS, nullptr, key.out(), &disposition);
     Log("key written", subkey, static_cast<uint32_t>(rc));
-    if (!RegResult(rc)) return nullptr;
+    if (const Status made = RegStatus(rc); !made) {
+        ::SetLastError(made.error());  // no Status to carry it: left as the last error
+        return nullptr;
+    }
     return std::unique_ptr<RegistryKey>(new Win32RegistryKey(std::move(key), *this));
 }
 
 Status Win32System::DeleteKeyLM(const char* subkey) {
     const LONG rc = ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
     Log("key removed", subkey, static_cast<uint32_t>(rc));
-    return rc == ERROR_SUCCESS ? Status() : Status::Failure(static_cast<uint32_t>(rc));
+    return RegStatus(rc);
 }
 
 namespace {
-
-RegRead ReadResult(LONG rc) {
-    ::SetLastError(static_cast<DWORD>(rc));
-    switch (rc) {
-    case ERROR_SUCCESS: return RegRead::Ok;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_NO_MORE_ITEMS: return RegRead::NotFound;
-    case ERROR_MORE_DATA: return RegRead::TooLong;
-    default: return RegRead::Failed;
-    }
-}
 
 // Opens the key for reading its values, the buffer emptied for what follows.
 RegRead OpenForQuery(const char* subkey, ScopedRegKey& key, char* buffer, size_t cap) {

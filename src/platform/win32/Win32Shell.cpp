@@ -25,22 +25,20 @@ public:
                SUCCEEDED(m_link->QueryInterface(IID_IPersistFile,
                                                 reinterpret_cast<void**>(m_file.out())));
     }
-    bool Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
-              const char* arguments, const char* workingDirectory) override {
+    Status Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
+                const char* arguments, const char* workingDirectory) override {
         m_link->SetPath(target);
         m_link->SetIconLocation(icon, iconIndex);
         if (arguments) m_link->SetArguments(arguments);
         m_link->SetWorkingDirectory(workingDirectory);
         WCHAR wide[MAX_PATH];
-        if (!::MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH)) return false;
+        if (!::MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH))
+            return win32::Outcome(FALSE);
         HRESULT hr = m_file->Save(wide, TRUE);
         m_sys.Log("link made", linkPath, static_cast<uint32_t>(hr));
-        if (FAILED(hr)) {
-            ::SetLastError(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr)
-                                                                  : ERROR_GEN_FAILURE);
-            return false;
-        }
-        return true;
+        if (FAILED(hr))
+            return Status::Failure(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : 0);
+        return Status();
     }
     Status ReadTarget(const char* linkPath, char* target, size_t cap) override {
         WCHAR wide[MAX_PATH];
@@ -63,33 +61,30 @@ private:
 };
 }  // namespace
 
-bool Win32System::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
+Status Win32System::GetSpecialFolderPath(int csidl, char* buffer, size_t cap) {
     typedef BOOL(WINAPI * SpecialFolderPathFn)(HWND, LPSTR, int, BOOL);
     SpecialFolderPathFn get = reinterpret_cast<SpecialFolderPathFn>(
         reinterpret_cast<void*>(SystemFunction("shell32.dll", "SHGetSpecialFolderPathA")));
     char path[MAX_PATH] = "";
-    if (get && get(nullptr, path, csidl, FALSE)) return CopyOut(path, buffer, cap);
+    if (get && get(nullptr, path, csidl, FALSE)) return win32::Outcome(CopyOut(path, buffer, cap));
     // The shell of Windows 98 SE (4.72) does not know the Program Files folder yet; the
     // system records it in the registry since Windows 95.
     if (csidl == CSIDL_PROGRAM_FILES &&
         QueryStringLM("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", path,
                       sizeof path) == RegRead::Ok &&
         path[0])
-        return CopyOut(path, buffer, cap);
-    ::SetLastError(get ? ERROR_FILE_NOT_FOUND : ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
+        return win32::Outcome(CopyOut(path, buffer, cap));
+    return Status::Failure(get ? ERROR_FILE_NOT_FOUND : ERROR_CALL_NOT_IMPLEMENTED);
 }
 
-bool Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
-                                               size_t cap) {
+Status Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
+                                                 size_t cap) {
     ScopedItemList pidl;
     HRESULT hr = ::SHGetSpecialFolderLocation(static_cast<HWND>(ownerWindow), csidl, pidl.out());
     char path[MAX_PATH] = "";
-    if (FAILED(hr) || !pidl.valid() || !::SHGetPathFromIDListA(pidl.get(), path)) {
-        ::SetLastError(ERROR_FILE_NOT_FOUND);
-        return false;
-    }
-    return CopyOut(path, buffer, cap);
+    if (FAILED(hr) || !pidl.valid() || !::SHGetPathFromIDListA(pidl.get(), path))
+        return Status::Failure(ERROR_FILE_NOT_FOUND);
+    return win32::Outcome(CopyOut(path, buffer, cap));
 }
 
 std::unique_ptr<ShellLink> Win32System::CreateShellLink() {
