@@ -1,5 +1,6 @@
 // Arbitrary argument bytes through the command-line parser, in single- and double-byte code
-// pages: the folder always fits, is terminated and ends in a backslash; refusals leave it empty.
+// pages: the folder always fits, is terminated and ends in a backslash, and comes only from a
+// single argument that is no switch; refusals leave it empty.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (relaunch != 0 && relaunch != 1) std::abort();
     if (!accepted && (len != 0 || relaunch != 0)) std::abort();
     if (len != 0 && dir[len - 1] != '\\') std::abort();
-    if (len != 0 && (argv.size() != 2 || relaunch)) std::abort();
+    // Switches may stand beside it; the folder comes from the one argument that is no switch.
+    size_t plain = 0;
+    for (size_t i = 1; i < argv.size(); ++i) {
+        const char* p = argv[i];
+        const bool flag = p[0] == '-' || p[0] == '/';
+        if (!flag || p[1] == 'u' || (p[1] == 'z' && p[2] == '\0')) ++plain;
+    }
+    if (len != 0 && (plain != 1 || relaunch)) std::abort();
     return 0;
 }
