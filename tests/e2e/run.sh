@@ -546,6 +546,14 @@ unmount_disk() {
   disk_mount=""
 }
 
+# small_disk_gone: the prefix's processes ended, drive E: and the small disk gone again.
+small_disk_gone() {
+  end_wine "$WINEPREFIX"
+  rm -f "$WINEPREFIX/dosdevices/e:"
+  unmount_disk
+  ql_wine_start
+}
+
 # small_disk_as_e <folder>: a 64 KiB tmpfs mounted there as drive E:, Program Files on it, and
 # the large package beside the installer; 77 (skipped, with why) where mount is refused.
 small_disk_as_e() {
@@ -597,10 +605,7 @@ install_fail_disk_full() {
     else rc=0
     fi
   fi
-  end_wine "$WINEPREFIX"
-  rm -f "$WINEPREFIX/dosdevices/e:"
-  unmount_disk
-  ql_wine_start
+  small_disk_gone
   return "$rc"
 }
 
@@ -736,10 +741,7 @@ quiet_disk_full() {
     else rc=0
     fi
   fi
-  end_wine "$WINEPREFIX"
-  rm -f "$WINEPREFIX/dosdevices/e:"
-  unmount_disk
-  ql_wine_start
+  small_disk_gone
   return "$rc"
 }
 
