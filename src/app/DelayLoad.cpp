@@ -68,7 +68,7 @@ struct Fallback {
     FARPROC standIn;
 };
 #define QL_STAND_IN(slot, fn) \
-    { &slot##Slot, reinterpret_cast<FARPROC>(fn) }
+    { &slot##Slot, reinterpret_cast<FARPROC>(reinterpret_cast<void*>(fn)) }
 const Fallback kFallbacks[] = {
     QL_STAND_IN(InitCommonControls, Zero0),
     QL_STAND_IN(GetOpenFileNameA, Zero4),

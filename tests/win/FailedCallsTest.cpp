@@ -95,20 +95,16 @@ QL_FAILABLE(LONG, RegEnumValueA,
             (HKEY a, DWORD b, LPSTR c, LPDWORD d, LPDWORD e, LPDWORD f, LPBYTE g, LPDWORD h),
             (a, b, c, d, e, f, g, h), return kInjected)
 QL_FAILABLE(LONG, RegDeleteKeyA, (HKEY a, LPCSTR b), (a, b), return kInjected)
+QL_FAILABLE(LONG, RegEnumKeyA, (HKEY a, DWORD b, LPSTR c, DWORD d), (a, b, c, d), return kInjected)
 QL_FAILABLE(HRESULT, CoInitialize, (LPVOID a), (a), return HRESULT_FROM_WIN32(kInjected))
 QL_FAILABLE(HRESULT, CoCreateInstance, (REFCLSID a, LPUNKNOWN b, DWORD c, REFIID d, LPVOID* e),
             (a, b, c, d, e), return HRESULT_FROM_WIN32(kInjected))
 
-// MoveFileExA and RegEnumKeyA are looked up by name, so their stand-ins are handed out by
-// GetProcAddress's.
+// MoveFileExA is looked up by name, so its stand-in is handed out by GetProcAddress's.
 BOOL(WINAPI* RealMoveFileExA)(LPCSTR, LPCSTR, DWORD) = nullptr;
 BOOL WINAPI FailMoveFileExA(LPCSTR a, LPCSTR b, DWORD c) {
     if (!Failing()) return RealMoveFileExA(a, b, c);
     QL_LAST_ERROR(FALSE);
-}
-LONG(WINAPI* RealRegEnumKeyA)(HKEY, DWORD, LPSTR, DWORD) = nullptr;
-LONG WINAPI FailRegEnumKeyA(HKEY a, DWORD b, LPSTR c, DWORD d) {
-    return Failing() ? static_cast<LONG>(kInjected) : RealRegEnumKeyA(a, b, c, d);
 }
 FARPROC(WINAPI* RealGetProcAddress)(HMODULE, LPCSTR) = nullptr;
 template <class F>
@@ -120,7 +116,6 @@ FARPROC WINAPI StandInGetProcAddress(HMODULE module, LPCSTR name) {
     FARPROC real = RealGetProcAddress(module, name);
     if (HIWORD(name) == 0 || !real) return real;
     if (!std::strcmp(name, "MoveFileExA")) return StandIn(real, RealMoveFileExA, FailMoveFileExA);
-    if (!std::strcmp(name, "RegEnumKeyA")) return StandIn(real, RealRegEnumKeyA, FailRegEnumKeyA);
     return real;
 }
 

@@ -141,11 +141,8 @@ std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
     // starts writing its data to disk inside the close (about 40 ms for a payload of 120 MiB,
     // a few ms as a new file).
     // The log names the file in full: the installation writes its files by bare name.
-    typedef DWORD(WINAPI * FullPathFn)(LPCSTR, DWORD, LPSTR, LPSTR*);
-    FullPathFn fullPath = reinterpret_cast<FullPathFn>(
-        reinterpret_cast<void*>(SystemFunction("kernel32.dll", "GetFullPathNameA")));
     char full[MAX_PATH];
-    if (!fullPath || !Fits(fullPath(path, MAX_PATH, full, nullptr), full, MAX_PATH))
+    if (!Fits(::GetFullPathNameA(path, MAX_PATH, full, nullptr), full, MAX_PATH))
         CopyOut(path, full, MAX_PATH);
     ScopedHandle file = OpenUnshared(path, GENERIC_WRITE, CREATE_NEW);
     if (!file.valid()) file = OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS);

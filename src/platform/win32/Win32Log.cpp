@@ -41,12 +41,8 @@ void Win32System::Log(const char* what, const char* subject, uint32_t error) {
     char line[1024];
     char* const end = line + sizeof line - 2;
     char* p = line;
-    // The looked-up function, not an import: that table has no room left.
-    typedef void(WINAPI * LocalTimeFn)(SYSTEMTIME*);
-    SYSTEMTIME t = {};
-    if (LocalTimeFn now = reinterpret_cast<LocalTimeFn>(
-            reinterpret_cast<void*>(win32::SystemFunction("kernel32.dll", "GetLocalTime"))))
-        now(&t);
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
     const WORD fields[6] = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
     for (int i = 0; i < 6; ++i) {
         p = PutNumber(p, fields[i], i ? 2 : 4);
@@ -106,21 +102,11 @@ DWORD WINAPI DeleteInstallerThread(void* param) {
 }  // namespace
 
 void Win32System::EndMainThread(const char* folder, const char* name, uint32_t code) {
-    typedef HANDLE(WINAPI * CreateThreadFn)(void*, SIZE_T, LPTHREAD_START_ROUTINE, void*, DWORD,
-                                            DWORD*);
-    typedef void(WINAPI * ExitThreadFn)(DWORD);
     m_deleteFolder = folder;
     m_deleteName = name;
-    CreateThreadFn start = reinterpret_cast<CreateThreadFn>(
-        reinterpret_cast<void*>(win32::SystemFunction("kernel32.dll", "CreateThread")));
-    ExitThreadFn endThread = reinterpret_cast<ExitThreadFn>(
-        reinterpret_cast<void*>(win32::SystemFunction("kernel32.dll", "ExitThread")));
-    if (start && endThread) {
-        HANDLE thread = start(nullptr, 0, DeleteInstallerThread, this, 0, nullptr);
-        if (thread) {
-            ::CloseHandle(thread);
-            endThread(code);
-        }
+    if (HANDLE thread = ::CreateThread(nullptr, 0, DeleteInstallerThread, this, 0, nullptr)) {
+        ::CloseHandle(thread);
+        ::ExitThread(code);
     }
     ::ExitProcess(code);
 }

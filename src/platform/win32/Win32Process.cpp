@@ -14,14 +14,6 @@ namespace {
 
 static_assert(sizeof(OSVERSIONINFOEXA) == 156, "extended version record");
 static_assert(sizeof(OSVERSIONINFOA) == 148, "version record");
-
-// WaitForSingleObject, looked up: the import table has no room left.
-DWORD Wait(HANDLE h, DWORD milliseconds) {
-    typedef DWORD(WINAPI * WaitFn)(HANDLE, DWORD);
-    WaitFn wait = reinterpret_cast<WaitFn>(
-        reinterpret_cast<void*>(win32::SystemFunction("kernel32.dll", "WaitForSingleObject")));
-    return wait ? wait(h, milliseconds) : WAIT_FAILED;
-}
 }  // namespace
 
 Status Win32System::GetModuleFileName(char* buffer, size_t cap) {
@@ -40,7 +32,7 @@ MutexResult Win32System::CreateInstanceMutex(const char* name, bool takeOver) {
     // ended. (Within one thread the wait would always succeed: a mutex counts its owner's
     // acquisitions, so only a caller that expects a hand-over asks.)
     if (!m_mutexOwned && takeOver) {
-        const DWORD r = Wait(h, 0);
+        const DWORD r = ::WaitForSingleObject(h, 0);
         m_mutexOwned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }
     ::SetLastError(error);
@@ -96,11 +88,8 @@ Status Win32System::CreateProcess(const char* appName, const char* commandLine, 
     // goes on (EndMainThread): the thread's code is the result.
     if (waitExitCode) {
         DWORD code = m_exitCodeOf(0);
-        typedef BOOL(WINAPI * ExitCodeFn)(HANDLE, DWORD*);
-        ExitCodeFn exitCode = reinterpret_cast<ExitCodeFn>(
-            reinterpret_cast<void*>(win32::SystemFunction("kernel32.dll", "GetExitCodeThread")));
-        if (Wait(pi.hThread, INFINITE) != WAIT_OBJECT_0 || !exitCode ||
-            !exitCode(pi.hThread, &code))
+        if (::WaitForSingleObject(pi.hThread, INFINITE) != WAIT_OBJECT_0 ||
+            !::GetExitCodeThread(pi.hThread, &code))
             code = m_exitCodeOf(0);
         *waitExitCode = code;
     }

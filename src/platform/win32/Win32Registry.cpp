@@ -117,16 +117,12 @@ RegRead Win32System::EnumValueNameLM(const char* subkey, uint32_t index, char* b
 }
 
 RegRead Win32System::HasSubkeysLM(const char* subkey, bool& any) {
-    // Not imported: the one use of the function costs a look-up rather than an import entry.
-    typedef LONG(WINAPI * EnumKeyFn)(HKEY, DWORD, LPSTR, DWORD);
-    const EnumKeyFn enumKey = reinterpret_cast<EnumKeyFn>(
-        reinterpret_cast<void*>(win32::SystemFunction("advapi32.dll", "RegEnumKeyA")));
     any = false;
     ScopedRegKey key;
     char name[2];
     RegRead r = OpenForQuery(subkey, key, name, sizeof name);
     if (r != RegRead::Ok) return r;
-    r = enumKey ? ReadResult(enumKey(key.get(), 0, name, sizeof name)) : RegRead::Failed;
+    r = ReadResult(::RegEnumKeyA(key.get(), 0, name, sizeof name));
     // A name that does not fit still tells that there is one.
     any = r != RegRead::NotFound;
     return r == RegRead::Failed ? r : RegRead::Ok;
