@@ -166,7 +166,9 @@ public:
     virtual MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) = 0;
     // Gives up the mutex made above (release and close), for handing it to a started copy.
     // After AlreadyExists it closes the handle that merely opened the other owner's mutex.
-    virtual void ReleaseInstanceMutex() = 0;
+    // keepHandle: released but not closed, so that the name stays taken until this process ends
+    // and only a copy that takes the mutex over (takeOver above) can have it.
+    virtual void ReleaseInstanceMutex(bool keepHandle = false) = 0;
     // Pauses the thread (a bounded wait for the mutex's previous owner to go).
     virtual void Sleep(uint32_t milliseconds) = 0;
     // GetVersionExA with the 156-byte OSVERSIONINFOEXA when extended, else the 148-byte form.
@@ -174,9 +176,7 @@ public:
     virtual uint32_t GetSystemDefaultLCID() = 0;
     virtual uint32_t GetACP() = 0;
     // CreateProcessA; the process and thread handles are closed at once. appName may be null.
-    // With waitExitCode, the single-instance mutex goes to the started program: this process
-    // gives up owning it but keeps its handle until it ends, so that no other instance can start
-    // in between; the call then waits for the program's main thread to end and stores that
+    // With waitExitCode, the call waits for the program's main thread to end and stores that
     // thread's exit code (see Win32System::EndMainThread).
     virtual Status CreateProcess(const char* appName, const char* commandLine, bool inheritHandles,
                                  uint32_t creationFlags, int showWindow,

@@ -94,9 +94,10 @@ void Relaunch(System& sys, bool quiet, const char* logPath) {
 
     // The application name is the plain path: the system does not unquote it. A quiet run waits
     // for the copy, so that a deployment tool waiting for this process sees the uninstallation
-    // done, and ends with the copy's exit code; the mutex passes to the copy meanwhile.
+    // done, and ends with the copy's exit code. Its mutex is given up but its handle kept, so
+    // that the name stays taken and only the copy, which takes it over, can have it.
     uint32_t copyExit = 0;
-    if (!quiet) sys.ReleaseInstanceMutex();
+    sys.ReleaseInstanceMutex(quiet);
     if (!sys.CreateProcess(tempFile.c_str(), commandLine, false,
                            kCreateDefaultErrorMode | kCreateNewProcessGroup | kNormalPriorityClass,
                            kSwShowNormal, quiet ? &copyExit : nullptr)) {

@@ -691,11 +691,11 @@ MutexResult FakeSystem::CreateInstanceMutex(const char* name, bool) {
     return MutexResult::Created;
 }
 
-void FakeSystem::ReleaseInstanceMutex() {
+void FakeSystem::ReleaseInstanceMutex(bool keepHandle) {
     Log("ReleaseInstanceMutex");
     if (m_mutexHeld) ++m_mutexReleases;
     m_mutexHeld = false;
-    m_mutexHandleOpen = false;
+    m_mutexHandleOpen = m_mutexHandleOpen && keepHandle;
 }
 
 void FakeSystem::Sleep(uint32_t milliseconds) {

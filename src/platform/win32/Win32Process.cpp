@@ -39,10 +39,10 @@ MutexResult Win32System::CreateInstanceMutex(const char* name, bool takeOver) {
     return m_mutexOwned ? MutexResult::Created : MutexResult::AlreadyExists;
 }
 
-void Win32System::ReleaseInstanceMutex() {
+void Win32System::ReleaseInstanceMutex(bool keepHandle) {
     if (!m_mutex.valid()) return;
     if (m_mutexOwned) ::ReleaseMutex(m_mutex.get());
-    m_mutex.Close();
+    if (!keepHandle) m_mutex.Close();
     m_mutexOwned = false;
 }
 
@@ -76,9 +76,6 @@ Status Win32System::CreateProcess(const char* appName, const char* commandLine, 
     si.wShowWindow = static_cast<WORD>(showWindow);
     PROCESS_INFORMATION pi;
     std::memset(&pi, 0, sizeof pi);
-    // Handed over: no longer owned, the handle kept until this process ends.
-    if (waitExitCode && m_mutexOwned) ::ReleaseMutex(m_mutex.get());
-    m_mutexOwned = m_mutexOwned && !waitExitCode;
     const BOOL started =
         ::CreateProcessA(appName, line.get(), nullptr, nullptr, inheritHandles ? TRUE : FALSE,
                          creationFlags, nullptr, nullptr, &si, &pi);

@@ -62,7 +62,7 @@ public:
 
     Status GetModuleFileName(char* buffer, size_t cap) override;
     MutexResult CreateInstanceMutex(const char* name, bool takeOver = false) override;
-    void ReleaseInstanceMutex() override;
+    void ReleaseInstanceMutex(bool keepHandle = false) override;
     void Sleep(uint32_t milliseconds) override;
     Status GetVersionEx(bool extended, OsVersion& out) override;
     uint32_t GetSystemDefaultLCID() override;
