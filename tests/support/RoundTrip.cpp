@@ -90,28 +90,11 @@ std::string MakeName(ByteSource& src, const Locale& loc) {
 }
 
 // Setup.ini with or without each key; a name never holds a line break.
-std::string MakeSetupIni(ByteSource& src, const Locale& loc, std::string& describe) {
+std::string MakeSetupIni(ByteSource& src, const Locale& loc) {
     std::string ini = "[OTHER]\r\n";
-    switch (src.Below(8)) {
-    case 0: describe += " SOFTNAME absent"; break;
-    default: {
-        std::string name = MakeName(src, loc);
-        ini += "SOFTNAME=" + name + "\r\n";
-        describe += " SOFTNAME=[" + name + "]";
-    }
-    }
-    switch (src.Below(8)) {
-    case 0: describe += " FOLDERNAME absent"; break;
-    case 1:
-        ini += "FOLDERNAME=Other\r\n";
-        describe += " FOLDERNAME=Other";
-        break;
-    default: {
-        std::string name = MakeName(src, loc);
-        ini += "FOLDERNAME=" + name + "\r\n";
-        describe += " FOLDERNAME=[" + name + "]";
-    }
-    }
+    if (src.Below(8)) ini += "SOFTNAME=" + MakeName(src, loc) + "\r\n";
+    if (const size_t folder = src.Below(8))
+        ini += "FOLDERNAME=" + (folder == 1 ? std::string("Other") : MakeName(src, loc)) + "\r\n";
     return ini;
 }
 
@@ -203,40 +186,39 @@ Snapshot Take(const FakeSystem& sys) {
     return shot;
 }
 
-const char kBystanderKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bystander";
-const char kBystanderCommand[] = "C:\\Program Files\\Bystander\\Install.exe -z";
 const char kBystanderPending[] = "C:\\TEMP\\OTHER.TMP";
 
 // Other programs' entries that look like ours in one way each: a DisplayName equal to the key's
 // name, a command with arguments, MsiExec's, a REG_EXPAND_SZ command, one past 260 bytes, our
 // command shape for a program that exists elsewhere or is gone under another name, a program
 // gone or on a drive that is not there, one without a command but with a value we never write
-// (or one that cannot be listed), and one with a subkey. None of them is ours.
+// (or one that cannot be listed), one with a subkey, and another installation of the product.
+// None of them is ours.
 struct ForeignEntry {
     const char* name;
-    uint32_t type;  // of UninstallString; 0: none
-    std::string command;
-    const char* displayName;
-    const char* other = nullptr;  // one more string value
-    bool subkey = false;
+    std::string command;                // UninstallString, REG_EXPAND_SZ with a '%'; "": none
+    const char* displayName = nullptr;  // none: the key's name
+    const char* other = nullptr;        // one more string value
+    bool subkey = false;                // the value is in a subkey
 };
 const std::string kUnlistable(300, 'v');  // a value name longer than any buffer of ours
 const ForeignEntry kForeignEntries[] = {
-    {"BystanderArgs", 1, "\"C:\\Program Files\\Bystander\\uninst.exe\" /S", "BystanderArgs"},
-    {"BystanderMsi", 1, "MsiExec.exe /X{12345678-1234-1234-1234-123456789ABC}", "BystanderMsi"},
-    {"BystanderExpand", 2, "\"%ProgramFiles%\\Bystander\\Install.exe\" -z", "BystanderExpand"},
-    {"BystanderLong", 1, "\"C:\\" + std::string(270, 'y') + "\\Install.exe\" -z", "BystanderLong"},
-    {"BystanderElsewhere", 1, "\"C:\\Elsewhere\\Install.exe\" -z", "BystanderElsewhere"},
-    {"BystanderRenamed", 1, "\"C:\\Gone Away\\Install.exe\" -z", "Another name"},
-    {"BystanderSwitch", 1, "\"C:\\Old Place\\Install.exe\" /x", "BystanderSwitch"},
-    {"BystanderHelper", 1, "C:\\Program Files\\Helper\\Install.exe -z", "BystanderHelper"},
-    {"BystanderQuotes", 1, "\"C:\\Tools\\run.exe\" \"C:\\Old\\Install.exe\" -z", "BystanderQuotes"},
-    {"BystanderSetup", 1, "\"C:\\Gone\\setup.exe\" -z", "BystanderSetup"},
-    {"BystanderHalf", 0, "", "BystanderHalf", "HelpLink"},
-    {"BystanderNamed", 0, "", "Quite another name", "InstallLocation"},
-    {"BystanderRemovable", 1, "\"E:\\Apps\\Install.exe\" -z", "BystanderRemovable"},
-    {"BystanderUnlisted", 0, "", "BystanderUnlisted", kUnlistable.c_str()},
-    {"BystanderTree", 0, "", "BystanderTree", nullptr, true},
+    {"BystanderArgs", "\"C:\\Program Files\\Bystander\\uninst.exe\" /S"},
+    {"BystanderMsi", "MsiExec.exe /X{12345678-1234-1234-1234-123456789ABC}"},
+    {"BystanderExpand", "\"%ProgramFiles%\\Bystander\\Install.exe\" -z"},
+    {"BystanderLong", "\"C:\\" + std::string(270, 'y') + "\\Install.exe\" -z"},
+    {"BystanderElsewhere", "\"C:\\Elsewhere\\Install.exe\" -z"},
+    {"BystanderRenamed", "\"C:\\Gone Away\\Install.exe\" -z", "Another name"},
+    {"BystanderSwitch", "\"C:\\Old Place\\Install.exe\" /x"},
+    {"BystanderHelper", "C:\\Program Files\\Helper\\Install.exe -z"},
+    {"BystanderQuotes", "\"C:\\Tools\\run.exe\" \"C:\\Old\\Install.exe\" -z"},
+    {"BystanderSetup", "\"C:\\Gone\\setup.exe\" -z"},
+    {"BystanderHalf", "", nullptr, "HelpLink"},
+    {"BystanderNamed", "", "Quite another name", "InstallLocation"},
+    {"BystanderRemovable", "\"E:\\Apps\\Install.exe\" -z"},
+    {"BystanderUnlisted", "", nullptr, kUnlistable.c_str()},
+    {"BystanderTree", "", nullptr, "x", true},
+    {"BystanderInstalled", "\"C:\\Elsewhere\\Install.exe\" -z", nullptr, "InstallLocation"},
 };
 
 std::string EntryKey(const std::string& name) { return std::string(kUninstallKeyParent) + name; }
@@ -288,10 +270,13 @@ std::string Compare(FakeSystem& sys, const Snapshot& before, const RegistryShot&
             problems += " deleted key " + key.first + ";";
             continue;
         }
-        std::map<std::string, std::pair<uint32_t, std::string>> was, is;
-        for (const auto& v : key.second) was[v.first] = {v.second.type, v.second.bytes};
-        for (const auto& v : now->second) is[v.first] = {v.second.type, v.second.bytes};
-        if (was != is) problems += " changed key " + key.first + ";";
+        auto same = [](const auto& a, const auto& b) {
+            return a.first == b.first && a.second.type == b.second.type &&
+                   a.second.bytes == b.second.bytes;
+        };
+        if (!std::equal(key.second.begin(), key.second.end(), now->second.begin(),
+                        now->second.end(), same))
+            problems += " changed key " + key.first + ";";
     }
     // Another program's deletion at the next start is still there beside ours.
     if (!pending.count(Upper(kBystanderPending)))
@@ -331,22 +316,6 @@ std::string Escape(const std::string& s) {
     return out;
 }
 
-// What a case draws from the bytes besides the names. Each choice is read by one function, in the
-// order the case needs it: the seeded test and the fuzzer's corpus mean the same cases as long as
-// the reads stay in that order and count.
-
-// Where one of the user's special folders lies: nested, at a drive root, or ending in a
-// double-byte character whose trail byte is a backslash.
-enum class FolderPlace { Nested, DriveRoot, TrailBackslash };
-
-FolderPlace DrawFolderPlace(ByteSource& src) {
-    switch (src.Below(4)) {
-    case 1: return FolderPlace::DriveRoot;
-    case 2: return FolderPlace::TrailBackslash;
-    default: return FolderPlace::Nested;
-    }
-}
-
 const int kSpecialKinds[3] = {kCsidlStartup, kCsidlPrograms, kCsidlDesktopDirectory};
 const char* const kSpecialNames[3] = {"Startup", "Programs", "Desktop"};
 
@@ -357,67 +326,9 @@ enum class UninstallStart { AsRegistered, ThroughDriveS, Short, FromMovedFolder,
 const char* const kUninstallStartNames[] = {"as registered", "through drive S:", "short",
                                             "from the moved folder", "quietly"};
 
-UninstallStart DrawUninstallStart(ByteSource& src) {
-    return static_cast<UninstallStart>(src.Below(5));
-}
-
-// What lies in the installation folder before the first run besides the user's notes and
-// Install.ini: a Setup.ini or a journal of ours (its marker is ours), or a file of someone else
-// under the journal's name.
-enum class FolderFile { None, OurSetupIni, OurJournal, ForeignJournal };
-
-struct Planted {
-    int drawn;  // the byte the choices come from, as the case is described
-    bool notes;
-    bool installIni;
-    bool installIniIsRecord;  // an [INSTALL] section of another program's
-    FolderFile file;
-};
-
-Planted DrawPlanted(ByteSource& src) {
-    static const FolderFile kFiles[8] = {FolderFile::None,       FolderFile::OurSetupIni,
-                                         FolderFile::OurJournal, FolderFile::None,
-                                         FolderFile::None,       FolderFile::OurSetupIni,
-                                         FolderFile::OurJournal, FolderFile::ForeignJournal};
-    const int drawn = static_cast<int>(src.Below(64));
-    return {drawn, drawn % 2 != 0, drawn / 2 % 2 != 0, drawn / 4 % 2 != 0, kFiles[drawn / 8]};
-}
-
-// One installation: the chosen shortcuts, the package, whether it is ended by force or meets a
-// failed write (a full disk, a file another program holds, a refused access), whether the user
-// tries again at once after a run that was not ended, whether a file of an earlier run is in use.
-struct InstallRun {
-    int shortcuts;      // as described: 1 Startup, 2 Programs, 4 Desktop
-    bool newer;         // the newer package
-    int endAt = -1;     // the call at which the process is ended; -1: never
-    int failAt = -1;    // the call that fails, or with failWith 0 the free bytes / 4; -1: none
-    uint32_t failWith;  // the error; 0: the disk is full
-    bool atOnce;        // in the process of the run before, which was not ended by force
-    bool libraryInUse;  // paxlib9x.dll of an earlier run
-    bool linksInUse;    // the links of earlier runs
-};
-
-InstallRun DrawInstallRun(ByteSource& src, int run, bool last, bool endedBefore) {
-    static const uint32_t kFailures[4] = {112, kErrorSharingViolation, kErrorAccessDenied, 0};
-    InstallRun r;
-    r.shortcuts = static_cast<int>(src.Below(8));
-    r.newer = run > 0 && src.Below(3) == 0;
-    if (!last && !src.Below(2)) r.endAt = static_cast<int>(src.Below(40));
-    if (r.endAt < 0 && src.Below(3) == 0) r.failAt = static_cast<int>(src.Below(64));
-    r.failWith = kFailures[src.Below(4)];
-    r.atOnce = !endedBefore && src.Below(2);
-    r.libraryInUse = last && run > 0 && src.Below(6) == 0;
-    r.linksInUse = run > 0 && src.Below(6) == 0;
-    return r;
-}
-
-// An uninstallation may be ended by force, the first two times at most.
-int DrawUninstallEnd(ByteSource& src, int attempt) {
-    return attempt < 2 && src.Below(3) == 0 ? static_cast<int>(src.Below(24)) : -1;
-}
-
-// The case's steps, each on the state the ones before leave. A step that finds the invariant
-// broken returns what broke; the case is then described before it.
+// The case's steps, each on the state the ones before leave and drawing its choices from the
+// bytes as it needs them. A step that finds the invariant broken returns what broke; the case is
+// then described before it.
 class RoundTripCase {
 public:
     RoundTripCase(const uint8_t* data, size_t size) : m_src(data, size) {}
@@ -434,8 +345,11 @@ public:
         }
         if (problem.empty())
             problem = m_result == 1 ? UninstallAsRegistered() : UninstallInFolder();
-        if (problem.empty()) problem = CompareWithBefore();
-        return problem.empty() ? "" : Escape(m_describe) + ": " + problem;
+        if (problem.empty()) {
+            problem = Compare(m_sys, m_before, m_registryBefore, m_folders, m_replaced, m_win98);
+            if (!problem.empty()) problem = (m_result == 1 ? "completed," : "stopped,") + problem;
+        }
+        return problem.empty() ? "" : Escape(m_describe + ": " + problem);
     }
 
 private:
@@ -452,20 +366,19 @@ private:
 
     // What is not ours and must be as it was after the last uninstallation: a link of another
     // program in each special folder, another program's files and uninstall entries (some of them
-    // looking like ours, see kForeignEntries), another installation of the product elsewhere, and
-    // another program's deletion at the next start. The installer's own files among them.
+    // looking like ours, see kForeignEntries, and one maybe under the name ours would take),
+    // another installation of the product elsewhere, and another program's deletion at the next
+    // start. The installer's own files among them.
     void PlaceBystanders() {
         for (int i = 0; i < 3; ++i) {
             std::string& place = m_places[i];
             place = std::string("C:\\Users\\u\\") + kSpecialNames[i];
-            switch (DrawFolderPlace(m_src)) {
-            case FolderPlace::DriveRoot: place = "D:\\"; break;
-            case FolderPlace::TrailBackslash:
-                if (m_loc->acp != 1252)
-                    place += std::string("\\") + static_cast<char>(m_loc->leads[1]) + '\x5C';
-                break;
-            case FolderPlace::Nested: break;
-            }
+            // Nested, at a drive root, or ending in a double-byte character whose trail byte is a
+            // backslash.
+            const size_t where = m_src.Below(4);
+            if (where == 1) place = "D:\\";
+            if (where == 2 && m_loc->acp != 1252)
+                place += std::string("\\") + static_cast<char>(m_loc->leads[1]) + '\x5C';
             m_sys.SetSpecialFolder(kSpecialKinds[i], place);
             m_sys.AddFile(InPlace(i, "Bystander.lnk"), "LNK C:\\Program Files\\Other\\keep.txt");
             m_describe += std::string(" ") + kSpecialNames[i] + "=" + place;
@@ -473,37 +386,33 @@ private:
         m_sys.SetSpecialFolder(kCsidlProgramFiles, "C:\\Program Files");
         m_sys.AddFile("C:\\Program Files\\Other\\keep.txt", "kept");
         m_sys.AddFile("C:\\Setup\\Install.exe", "MZ installer");
-        m_sys.AddFolder("C:\\TEMP");
-        m_sys.AddStringValue(kBystanderKey, "UninstallString", kBystanderCommand);
-        m_foreign = {"Bystander"};
-        auto plant = [&](const char* name, const ForeignEntry& e, const char* displayName) {
-            m_foreign.push_back(name);
-            const std::string key = EntryKey(name);
-            m_sys.AddStringValue(key, "DisplayName", displayName);
-            if (e.type)
-                m_sys.AddValue(key, "UninstallString", e.type, e.command + std::string(1, '\0'));
-            if (e.other) m_sys.AddStringValue(key, e.other, "C:\\Someone");
-            if (e.subkey) m_sys.AddStringValue(key + "\\Child", "x", "y");
-        };
-        for (const ForeignEntry& e : kForeignEntries)
-            if (!m_src.Below(2)) plant(e.name, e, e.displayName);
-        // Under the name our entry would take: another program's of each shape, or another
-        // installation of the product.
-        const ForeignEntry second = {"", 1, "\"C:\\Elsewhere\\Install.exe\" -z", "",
-                                     "InstallLocation"};
-        const size_t same = m_src.Below(std::size(kForeignEntries) + 2);
-        if (same <= std::size(kForeignEntries)) {
-            const ForeignEntry& e = same ? kForeignEntries[same - 1] : second;
-            plant("Quillet", e, e.name == e.displayName ? "Quillet" : e.displayName);
-            m_describe += std::string(" Quillet as ") + (same ? e.name : "another installation");
-        }
         m_sys.AddFile("C:\\Elsewhere\\Install.exe", "MZ another installation");
         m_sys.AddFile("C:\\WINDOWS\\WININIT.INI",
                       std::string("[rename]\r\nNUL=") + kBystanderPending + "\r\n");
+        m_sys.AddFolder("C:\\TEMP");
+        m_sys.AddStringValue(EntryKey("Bystander"), "UninstallString",
+                             "C:\\Program Files\\Bystander\\Install.exe -z");
+        m_foreign = {"Bystander"};
+        auto plant = [&](const std::string& name, const ForeignEntry& e) {
+            m_foreign.push_back(name);
+            const std::string key = EntryKey(name);
+            m_sys.AddStringValue(key, "DisplayName", e.displayName ? e.displayName : name.c_str());
+            if (!e.command.empty())
+                m_sys.AddValue(key, "UninstallString",
+                               e.command.find('%') != std::string::npos ? 2 : 1, e.command + '\0');
+            if (e.other) m_sys.AddStringValue(key + (e.subkey ? "\\Child" : ""), e.other, "C:\\X");
+        };
+        for (const ForeignEntry& e : kForeignEntries)
+            if (!m_src.Below(2)) plant(e.name, e);
+        const size_t same = m_src.Below(std::size(kForeignEntries) + 1);
+        if (same < std::size(kForeignEntries)) {
+            plant("Quillet", kForeignEntries[same]);
+            m_describe += std::string(" Quillet as ") + kForeignEntries[same].name;
+        }
     }
 
     void DrawUninstallRoad() {
-        m_start = DrawUninstallStart(m_src);
+        m_start = static_cast<UninstallStart>(m_src.Below(5));
         m_sys.AddDriveAlias('S', "C:\\Program Files");
         m_describe += std::string(" started ") + kUninstallStartNames[static_cast<int>(m_start)];
     }
@@ -512,40 +421,32 @@ private:
     // WININIT.INI, and the copy's end starts the interpreter's "del" as well.
     void DrawWindows() {
         m_win98 = m_src.Below(4) == 0;
-        if (m_win98) {
-            m_describe += " on Windows 98 SE";
-            m_sys.SetWindows98SE();
-        }
+        if (m_win98) m_sys.SetWindows98SE();
+        if (m_win98) m_describe += " on Windows 98 SE";
     }
 
     // The package, and a newer one with a Setup.ini of its own (another SOFTNAME, as a rule).
     std::string LoadPackages() {
         const char kCab[] = "C:\\Setup\\Install.cab";
-        std::string newer;
-        std::string setupIni = MakeSetupIni(m_src, *m_loc, m_describe);
-        std::string newerIni = MakeSetupIni(m_src, *m_loc, newer);
+        std::string setupIni = MakeSetupIni(m_src, *m_loc);
+        std::string newerIni = MakeSetupIni(m_src, *m_loc);
         // Names that meet another program's entry, or differ from each other in a letter's case
         // alone (an accented one where the code page has them); a package whose Setup.ini
         // carries keys of the record.
+        const bool accented = m_loc->acp == 1252;
         switch (m_src.Below(8)) {
-        case 0: {
-            const bool accented = m_loc->acp == 1252;
-            setupIni = std::string("[OTHER]\r\nSOFTNAME=Quillet") + (accented ? " \xE9"
-                                                                                "d"
-                                                                              : "");
-            newerIni = std::string("[OTHER]\r\nSOFTNAME=") + (accented ? "Quillet \xC9"
-                                                                         "d"
-                                                                       : "QUILLET");
-            m_describe += " (names collide)";
+        case 0:
+            setupIni =
+                std::string("[OTHER]\r\nSOFTNAME=") + (accented ? "Quillet \351d" : "Quillet");
+            newerIni =
+                std::string("[OTHER]\r\nSOFTNAME=") + (accented ? "Quillet \311d" : "QUILLET");
             break;
-        }
         case 1:
             setupIni += "[INSTALL]\r\nSTARTUP=" + InPlace(0, "Bystander.lnk") +
                         "\r\nSOFTNAME=" + m_foreign.back() + "\r\n";
-            m_describe += " (the package records)";
             break;
         }
-        m_describe += " newer:" + newer;
+        m_describe += " setup:" + setupIni + " newer:" + newerIni;
         m_sys.AddFile(kCab, MakePackage(setupIni));
 
         const Snapshot beforeLoad = Take(m_sys);
@@ -564,8 +465,10 @@ private:
     }
 
     // The user's files in the folder: notes, an Install.ini of his own (maybe with an [INSTALL]
-    // section of another program's), and what DrawPlanted chose, naming other programs' entries
-    // and the user's files. Then the state every later step is measured against.
+    // section of another program's), a Setup.ini or a journal of ours (its marker is ours) or a
+    // file of someone else under the journal's name, naming other programs' entries and the
+    // user's files; another program's Install.exe, or the installer started from there. Then the
+    // state every later step is measured against.
     void PlantUserFiles() {
         const std::string inFolder = m_sys.FullPath(m_folder.c_str()) + "\\";
         const std::string named = m_foreign[m_src.Below(m_foreign.size())];
@@ -574,39 +477,26 @@ private:
         const std::string record = "[INSTALL]\r\nSOFTNAME=" + named + "\r\nDESKTOP=" + inFolder +
                                    "notes.txt\r\nSTARTUP=" + InPlace(0, "Bystander.lnk") +
                                    "\r\nPROGRAM=" + InPlace(1, "QUILLE~1.LNK") + "\r\n";
+        const std::string marker = std::string("[") + kJournalMarkerSection + "]\r\n" +
+                                   kJournalMarkerKey + "=" + kJournalMarkerValue;
         m_sys.AddFile(InPlace(1, "Quillet Notes.lnkx"), "the user's");
-        const Planted planted = DrawPlanted(m_src);
-        if (planted.notes) m_sys.AddFile(inFolder + "notes.txt", "the user's notes");
-        if (planted.installIni)
-            m_sys.AddFile(inFolder + "Install.ini",
-                          planted.installIniIsRecord ? record : "[Window]\r\nx=1\r\n");
-        switch (planted.file) {
-        case FolderFile::OurSetupIni:
-            m_sys.AddFile(inFolder + "Setup.ini", record);
-            m_replaced.insert(Upper(inFolder + "Setup.ini"));
-            break;
-        case FolderFile::OurJournal:
-            m_sys.AddFile(inFolder + kJournalName, std::string("[") + kJournalMarkerSection +
-                                                       "]\r\n" + kJournalMarkerKey + "=" +
-                                                       kJournalMarkerValue + "\r\n" + record);
-            m_replaced.insert(Upper(inFolder + kJournalName));
-            break;
-        case FolderFile::ForeignJournal:  // its marker only begins like ours
-            m_sys.AddFile(inFolder + kJournalName, std::string("[") + kJournalMarkerSection +
-                                                       "]\r\n" + kJournalMarkerKey + "=" +
-                                                       kJournalMarkerValue + "s\r\n");
-            break;
-        case FolderFile::None: break;
+        m_describe += " naming " + named;
+        auto plant = [&](const std::string& name, const std::string& bytes, bool ours) {
+            m_sys.AddFile(inFolder + name, bytes);
+            if (ours) m_replaced.insert(Upper(inFolder + name));
+            m_describe += " +" + name + (ours ? "(ours):" : ":") + bytes.substr(0, 16);
+        };
+        if (m_src.Below(2)) plant("notes.txt", "the user's notes", false);
+        if (const size_t ini = m_src.Below(3))
+            plant("Install.ini", ini == 1 ? record : "[Window]\r\nx=1\r\n", false);
+        switch (m_src.Below(5)) {
+        case 1: plant("Setup.ini", record, true); break;
+        case 2: plant(kJournalName, marker + "\r\n" + record, true); break;
+        case 3: plant(kJournalName, marker + "s\r\n", false); break;  // begins like ours
         }
-        m_describe += " planted " + std::to_string(planted.drawn) + " naming " + named;
-        // Another program's Install.exe in the folder, or the installer started from there.
         m_installer = static_cast<int>(m_src.Below(4));
-        if (m_installer == 1 || m_installer == 2) {
-            m_sys.AddFile(inFolder + "Install.exe",
-                          m_installer == 1 ? "MZ another" : "MZ installer");
-            m_replaced.insert(Upper(inFolder + "Install.exe"));
-            m_describe += m_installer == 1 ? " (another Install.exe)" : " (started from there)";
-        }
+        if (m_installer == 1 || m_installer == 2)
+            plant("Install.exe", m_installer == 1 ? "MZ another" : "MZ installer", true);
         m_before = Take(m_sys);
         m_registryBefore = m_sys.RegistrySnapshot();
     }
@@ -616,65 +506,68 @@ private:
     // up and uninstalls.
     std::string InstallRuns() {
         const int installs = 1 + static_cast<int>(m_src.Below(3));
-        for (int run = 0; run < installs; ++run) {
-            const bool last = run + 1 == installs;
-            const std::string problem = Install(DrawInstallRun(m_src, run, last, m_ended));
-            if (!problem.empty()) return problem;
-        }
-        return "";
+        std::string problem;
+        for (int run = 0; run < installs && problem.empty(); ++run)
+            problem = Install(run, run + 1 == installs);
+        return problem;
     }
 
-    std::string Install(const InstallRun& r) {
-        m_describe += std::string(" | install") + (r.newer ? " newer" : "") + " shortcuts " +
-                      std::to_string(r.shortcuts);
-        if (r.endAt >= 0) m_describe += " ending at call " + std::to_string(r.endAt);
-        if (r.failAt >= 0)
-            m_describe += (r.failWith ? " failing " + std::to_string(r.failWith) + " at call "
-                                      : std::string(" disk full after byte ")) +
-                          std::to_string(r.failAt);
+    // One installation: the chosen shortcuts, the package or the newer one, whether it is ended
+    // by force or meets a failed write (a full disk, a file another program holds, a refused
+    // access), whether the user tries again at once after a run that was not ended, whether files
+    // of an earlier run are in use.
+    std::string Install(int run, bool last) {
+        static const uint32_t kFailures[4] = {112, kErrorSharingViolation, kErrorAccessDenied, 0};
+        const InstallChoices choice{m_folder.c_str(), !m_src.Below(2), !m_src.Below(2),
+                                    !m_src.Below(2)};
+        const bool newer = run > 0 && !m_src.Below(3);
+        const int endAt = !last && !m_src.Below(2) ? static_cast<int>(m_src.Below(40)) : -1;
+        // The call that fails, or with no error the free bytes / 4.
+        const int failAt = endAt < 0 && !m_src.Below(3) ? static_cast<int>(m_src.Below(64)) : -1;
+        const uint32_t failWith = kFailures[m_src.Below(4)];
+        const bool atOnce = !m_ended && m_src.Below(2);
+        const bool libraryInUse = last && run > 0 && !m_src.Below(6);
+        const bool linksInUse = run > 0 && !m_src.Below(6);
+        m_describe += " | install" + std::string(newer ? " newer" : "") + " shortcuts " +
+                      std::to_string(choice.startup) + std::to_string(choice.programsMenu) +
+                      std::to_string(choice.desktop) + " end " + std::to_string(endAt) + " fail " +
+                      std::to_string(failWith) + "@" + std::to_string(failAt) +
+                      (atOnce ? " again at once" : "") + (libraryInUse ? " (library in use)" : "") +
+                      (linksInUse ? " (links in use)" : "");
         const std::string inFolder = m_sys.FullPath(m_folder.c_str()) + "\\";
-        if (r.atOnce)
-            m_describe += " again at once";
-        else
+        if (!atOnce)
             m_sys.NewProcess(m_installer == 2 ? inFolder + "Install.exe"
                                               : "C:\\Setup\\Install.exe");
         m_sys.QueueAnswer(kIdYes);  // over the files an earlier run wrote
-        m_sys.EndProcessAt(r.endAt);
-        if (r.failAt >= 0 && r.failWith) m_sys.FailCallAt(r.failAt, r.failWith);
-        if (r.failAt >= 0 && !r.failWith) m_sys.SetFreeSpace(static_cast<uint64_t>(r.failAt) * 4);
-        // The last run may find a file of an earlier one in use (a payload after Setup.ini): it
-        // stops once Setup.ini is the package's copy again.
-        std::string inUse;
-        if (r.libraryInUse) {
-            inUse = m_sys.FullPath(m_folder.c_str()) + "\\paxlib9x.dll";
-            m_sys.LockFile(inUse);
-            m_describe += " (paxlib9x.dll in use)";
-        }
-        // Our links of earlier runs may be in use or read-only: the older ones cannot be removed
-        // then (and one in use cannot even be read).
-        std::vector<std::string> links;
+        m_sys.EndProcessAt(endAt);
+        if (failAt >= 0 && failWith) m_sys.FailCallAt(failAt, failWith);
+        if (failAt >= 0 && !failWith) m_sys.SetFreeSpace(static_cast<uint64_t>(failAt) * 4);
+        // A payload of an earlier run after Setup.ini stops the last run once Setup.ini is the
+        // package's copy again. Our links of earlier runs in use or read-only cannot be removed
+        // (and one in use cannot even be read).
+        std::vector<std::string> held;
+        if (libraryInUse) held.push_back(inFolder + "paxlib9x.dll");
         for (const std::string& place : m_places)
             for (const std::string& path : m_sys.ListUnder(place))
-                if (r.linksInUse && EndsWithNoCase(m_sys, path.c_str(), ".lnk"))
-                    links.push_back(path);
-        for (size_t i = 0; i < links.size(); ++i)
-            i % 2 ? m_sys.LockFile(links[i])
-                  : m_sys.AddFile(links[i], m_sys.FileBytes(links[i]), kAttrReadOnly);
-        if (r.linksInUse) m_describe += " (links in use)";
-        const size_t logStart = m_sys.log.size();
-        const size_t messagesBefore = m_sys.messages.size();
+                if (linksInUse && EndsWithNoCase(m_sys, path.c_str(), ".lnk")) held.push_back(path);
+        auto hold = [&](bool on) {
+            for (size_t i = 0; i < held.size(); ++i) {
+                if (i % 2)
+                    m_sys.AddFile(held[i], m_sys.FileBytes(held[i]),
+                                  on ? kAttrReadOnly : kAttrNormal);
+                else
+                    on ? m_sys.LockFile(held[i]) : m_sys.UnlockFile(held[i]);
+            }
+        };
+        hold(true);
+        const size_t logStart = m_sys.log.size(), messagesBefore = m_sys.messages.size();
         const std::vector<size_t> linksBefore = OwnLinks(m_sys, m_places);
-        InstallChoices choice{m_folder.c_str(), r.shortcuts & 1, (r.shortcuts >> 1) & 1,
-                              (r.shortcuts >> 2) & 1};
-        m_result = RunInstall(m_sys, choice, m_payloads[r.newer ? 1 : 0], nullptr);
+        m_result = RunInstall(m_sys, choice, m_payloads[newer ? 1 : 0], nullptr);
         m_ended = m_sys.ProcessEnded();
         m_sys.FailCallAt(-1, 0);
         m_sys.SetUnlimitedSpace();
         m_sys.ClearQueuedAnswers();
-        if (!inUse.empty()) m_sys.UnlockFile(inUse);
-        for (size_t i = 0; i < links.size(); ++i)
-            i % 2 ? m_sys.UnlockFile(links[i])
-                  : m_sys.AddFile(links[i], m_sys.FileBytes(links[i]), kAttrNormal);
+        hold(false);
         const size_t keysBefore = m_keysMade.size();
         for (size_t i = logStart; i < m_sys.log.size(); ++i)
             if (m_sys.log[i].compare(0, 12, "CreateKeyLM ") == 0)
@@ -691,18 +584,17 @@ private:
         const bool told =
             m_sys.messages.size() > messagesBefore &&
             !(m_sys.messages.back().byId && m_sys.messages.back().id == IDS_OVERWRITE);
+        const int said = told ? m_sys.messages.back().id : 0;
         if (!m_ended && m_result != 1 && !told) return "stopped without a message";
         // Stopped after it made its entry, on an older link or entry alone, or on the copy of
         // the installer onto itself.
-        if (m_result != 1 && told && m_keysMade.size() > keysBefore &&
-            m_sys.messages.back().id == IDS_CANNOT_DELETE)
+        if (m_result != 1 && m_keysMade.size() > keysBefore && said == IDS_CANNOT_DELETE)
             return "reported as failed though complete";
-        if (m_installer == 2 && told && r.failAt < 0 && !r.libraryInUse &&
-            m_sys.messages.back().id == IDS_UNINSTALL_INFO_FAILED)
+        if (m_installer == 2 && failAt < 0 && !libraryInUse && said == IDS_UNINSTALL_INFO_FAILED)
             return "the installer stopped on its own copy";
         // A run completes with one message only: what it could not remove (its record keeps it).
-        if (m_result == 1 && told && m_sys.messages.back().id != IDS_CANNOT_DELETE)
-            return "completed after message " + std::to_string(m_sys.messages.back().id);
+        if (m_result == 1 && told && said != IDS_CANNOT_DELETE)
+            return "completed after message " + std::to_string(said);
         // Whatever happened, a link the user had stays until one of ours replaces it.
         const std::vector<size_t> linksAfter = OwnLinks(m_sys, m_places);
         for (int i = 0; i < 3; ++i)
@@ -722,16 +614,15 @@ private:
                                 sizeof command) != RegRead::Ok)
             return "completed without an uninstall command";
         std::vector<std::string> argv = SplitCommandLine(m_sys, command);
-        if (argv.size() != (quiet ? 3u : 2u)) return "uninstall command " + Escape(command);
+        if (argv.size() != (quiet ? 3u : 2u)) return std::string("uninstall command ") + command;
         std::string problem = TakeRoad(argv[0]);
-        if (problem.empty()) problem = UninstallAttempts(argv);
-        return problem;
+        return problem.empty() ? UninstallAttempts(argv) : problem;
     }
 
     // Changes the program the system starts as the road says, where the road applies.
     std::string TakeRoad(std::string& program) {
         const std::string programFiles = "C:\\Program Files\\";
-        const std::string folder = m_sys.FullPath(m_folder.c_str());
+        const std::string folder = m_sys.FullPath(m_folder.c_str()), moved = folder + " moved";
         char shortForm[kMaxPath];
         if (m_start == UninstallStart::ThroughDriveS &&
             Upper(program.substr(0, programFiles.size())) == Upper(programFiles)) {
@@ -742,25 +633,24 @@ private:
             // The short forms tell it where the files cannot be opened for their identity.
             if (m_src.Below(2)) m_sys.Fail(FakeSystem::Op::SameFile, FakeSystem::kAlways);
         } else if (m_start == UninstallStart::FromMovedFolder &&
-                   Upper(folder) != "C:\\PROGRAM FILES" &&
-                   (folder + " moved\\Install.exe").size() >= kMaxPath) {
+                   Upper(folder) != "C:\\PROGRAM FILES") {
+            const std::string there = moved + "\\Install.exe";
+            m_sys.MoveFolder(m_folder.c_str(), moved);
+            if (there.size() < kMaxPath) {
+                m_folders.push_back(moved);
+                MoveUserFiles(Upper(folder), Upper(moved));
+                program = there;
+                return "";
+            }
             // Moved past the path limit, the program there cannot learn where it runs: it stops
             // with a message before it makes anything, and the user moves the folder back.
-            const std::string moved = folder + " moved";
-            m_sys.MoveFolder(m_folder.c_str(), moved);
-            m_sys.NewProcess(moved + "\\Install.exe");
+            m_sys.NewProcess(there);
             const size_t shown = m_sys.messages.size(), started = m_sys.processes.size();
             Relaunch(m_sys);
             if (m_sys.messages.size() != shown + 1 || m_sys.processes.size() != started)
                 return "moved past the path limit, no clear stop";
             m_sys.MoveFolder(moved, m_folder.c_str());
             m_describe += " (past the path limit: moved back)";
-        } else if (m_start == UninstallStart::FromMovedFolder &&
-                   Upper(folder) != "C:\\PROGRAM FILES") {
-            m_folders.push_back(folder + " moved");
-            m_sys.MoveFolder(m_folder.c_str(), m_folders.back());
-            MoveUserFiles(Upper(folder), Upper(m_folders.back()));
-            program = m_folders.back() + "\\Install.exe";
         }
         return "";
     }
@@ -768,20 +658,18 @@ private:
     // What the user had in the folder before moves with it.
     void MoveUserFiles(const std::string& from, const std::string& to) {
         auto moved = [&](const std::string& path) {
-            return path.compare(0, from.size() + 1, from + "\\") == 0
+            return path == from || path.compare(0, from.size() + 1, from + "\\") == 0
                        ? to + path.substr(from.size())
                        : path;
         };
         Snapshot before;
         for (const auto& kv : m_before.files) before.files[moved(kv.first)] = kv.second;
-        for (const std::string& f : m_before.folders)
-            before.folders.insert(f == from ? to + f.substr(from.size()) : moved(f));
-        m_before = before;
+        for (const std::string& f : m_before.folders) before.folders.insert(moved(f));
         std::set<std::string> replaced;
         for (const std::string& f : m_replaced) replaced.insert(moved(f));
+        m_before = before;
         m_replaced = replaced;
     }
-
     // An uninstallation may be ended by force too; it is then started again from the folder as
     // long as the folder's Install.exe is there to start.
     std::string UninstallAttempts(std::vector<std::string> argv) {
@@ -803,8 +691,10 @@ private:
             if (!Parse(copyArgv, relaunch, copySw) || relaunch || !m_dir[0] ||
                 copySw.quiet != sw.quiet)
                 return "the copy got no folder, or not the quiet switch: " +
-                       Escape(m_sys.processes.back().commandLine);
-            const int endAt = DrawUninstallEnd(m_src, attempt);
+                       m_sys.processes.back().commandLine;
+            // Ended by force, the first two times at most.
+            const int endAt =
+                attempt < 2 && !m_src.Below(3) ? static_cast<int>(m_src.Below(24)) : -1;
             m_sys.EndProcessAt(endAt);
             // Quiet, the installer is the waiting process's; the copy deletes it once that has
             // ended.
@@ -829,7 +719,7 @@ private:
             if (m_win98 && ((m_sys.Attributes(copy) & kAttrHidden) ||
                             started.compare(0, del.size(), del) != 0 ||
                             m_sys.FullPath(started.substr(del.size())) != copy))
-                return "the interpreter cannot delete the copy: " + Escape(started);
+                return "the interpreter cannot delete the copy: " + started;
             return "";
         }
     }
@@ -851,13 +741,6 @@ private:
             SelfDelete(m_sys, m_dir, m_win98);
         }
         return "";
-    }
-
-    std::string CompareWithBefore() {
-        const std::string problems =
-            Compare(m_sys, m_before, m_registryBefore, m_folders, m_replaced, m_win98);
-        if (problems.empty()) return "";
-        return (m_result == 1 ? "completed," : "stopped,") + Escape(problems);
     }
 
     ByteSource m_src;
