@@ -86,8 +86,8 @@ bool LoadPayload(ReadableFile& file, uint64_t length, PayloadRef ref, uint8_t k,
 
 // FOLDERNAME and the software name of the in-memory Setup.ini, read through a temporary file
 // that is always deleted. Any problem leaves the name empty and the software name "Quillet".
-void ReadFolderName(System& sys, const PackagePayload& setupIni, char (&name)[kMaxPath],
-                    SoftNames& names) {
+void ReadPackageNames(System& sys, const PackagePayload& setupIni, char (&name)[kMaxPath],
+                      SoftNames& names) {
     name[0] = '\0';
     CopyStr(names.softwareName, sizeof names.softwareName, kDefaultSoftName);
     Path tempFile;
@@ -172,7 +172,7 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
 
     char name[kMaxPath];
     SoftNames names;
-    ReadFolderName(sys, payloads[kFileSetupIni], name, names);
+    ReadPackageNames(sys, payloads[kFileSetupIni], name, names);
 
     // An installation of the same software on this machine is upgraded where it is, rather than
     // left beside a second copy.

@@ -38,12 +38,14 @@ bool MovedAway(System& sys, const char* path, const char* name) {
     return last && EqualNoCase(sys, last + 1, name) && AbsentForSure(sys, path);
 }
 
+}  // namespace
+
 // A recorded shortcut is ours only on evidence: a ".lnk" file directly in the current user's
 // special folder of its kind (anything else may be a file the user who edited Setup.ini wants
 // gone) whose target is this installation's application (a user's link of the same name, or
 // another installation's, points elsewhere; a file that is no link has no target). A name without
 // a separator cannot leave the folder, so dots inside it ("Quillet... Pro.lnk") are harmless.
-Owner ShortcutOwner(System& sys, const char* path, int csidl, const char* folder) {
+Owner LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
     char place[kMaxPath] = "";
     if (!sys.GetSpecialFolderPath(csidl, place, sizeof place) || place[0] == '\0')
         return Owner::Unknown;
@@ -68,6 +70,8 @@ Owner ShortcutOwner(System& sys, const char* path, int csidl, const char* folder
     return InFolder(sys, target, folder, app) || MovedAway(sys, target, app) ? Owner::Yes
                                                                              : Owner::No;
 }
+
+namespace {
 
 // The path of our command shape, BuildUninstallCommand's: a path in double quotes, or one with
 // no blank, then exactly " -z". False for any other command: arguments of another uninstaller,
@@ -154,8 +158,15 @@ Entry EntryOwner(System& sys, const char* keyName, const char* folder, bool stri
     return fits ? Entry::Ours : Entry::NotOurs;
 }
 
-Owner LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
-    return ShortcutOwner(sys, path, csidl, folder);
+bool EntryNameOf(const char* softName, int index, EntryName& name) {
+    if (!CopyStr(name, kMaxPath, softName)) return false;
+    if (index > 0) {
+        const size_t n = std::strlen(name);
+        name[n] = ' ';
+        name[n + 1] = static_cast<char>('1' + index);
+        name[n + 2] = '\0';
+    }
+    return true;
 }
 
 bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {
@@ -163,10 +174,9 @@ bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {
     // number, RegisterUninstall's), taken only on the evidence of IsOwnUninstallEntry's first
     // rule (our command naming that folder's Install.exe), and only while that Install.exe is
     // there.
-    char name[kMaxPath + 2], location[kMaxPath];
-    const size_t n = std::strlen(softName);
-    if (!CopyStr(name, kMaxPath, softName)) return false;
-    for (char number = '2'; number <= '9' + 1; ++number) {
+    EntryName name;
+    char location[kMaxPath];
+    for (int i = 0; i < kEntryNameCount && EntryNameOf(softName, i, name); ++i) {
         EntryKey key;
         Path installer;
         if (EntryKeyOf(sys, name, key) &&
@@ -178,16 +188,13 @@ bool FindOwnInstallation(System& sys, const char* softName, Path& folder) {
                 IsOwnUninstallEntry(sys, name, location, true))
                 return folder.Assign(location);
         }
-        name[n] = ' ';
-        name[n + 1] = number;
-        name[n + 2] = '\0';
     }
     return false;
 }
 
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder) {
     if (path[0] == '\0') return true;
-    switch (ShortcutOwner(sys, path, csidl, folder)) {
+    switch (LinkOwner(sys, path, csidl, folder)) {
     case Owner::Yes: return Gone(sys.DeleteFile(path));
     case Owner::Unknown: return false;
     default: return true;

@@ -28,6 +28,13 @@ inline constexpr char kUninstallKeyParent[] =
 using EntryKey = char[sizeof kUninstallKeyParent + kMaxPath];
 bool EntryKeyOf(System& sys, const char* keyName, EntryKey& key);
 
+// The key names an installation of softName may register under, by index: the name itself (0),
+// then the name and " 2" to " 9". RegisterUninstall takes the first that is free or this
+// folder's; FindOwnInstallation looks at them all. False when the name does not fit.
+constexpr int kEntryNameCount = 9;
+using EntryName = char[kMaxPath + 2];
+bool EntryNameOf(const char* softName, int index, EntryName& name);
+
 // The values of an uninstall entry, all that the installer writes there.
 enum EntryValue {
     kValueDisplayName,

@@ -30,15 +30,10 @@ RecordOutcome RegisterUninstall(System& sys, const Registration& reg, const char
     // may be anyone else's (another program's of the same name, another installation of ours,
     // one half made) is never opened: the entry goes under a name of its own instead, and a half
     // made one of ours goes as an older entry does.
-    char name[kMaxPath + 2];
-    const size_t n = std::strlen(reg.softwareName);
-    if (!CopyStr(name, kMaxPath, reg.softwareName)) return kFailed;
-    for (char number = '2'; EntryOwner(sys, name, reg.installFolder, true) == Entry::NotOurs;
-         ++number) {
-        if (number > '9') return kFailed;
-        name[n] = ' ';
-        name[n + 1] = number;
-        name[n + 2] = '\0';
+    EntryName name;
+    for (int i = 0;; ++i) {
+        if (i == kEntryNameCount || !EntryNameOf(reg.softwareName, i, name)) return kFailed;
+        if (EntryOwner(sys, name, reg.installFolder, true) != Entry::NotOurs) break;
     }
 
     // The uninstaller finds the key by the name it reads back; a key it could not find would
