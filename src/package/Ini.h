@@ -17,8 +17,8 @@ namespace ql {
 bool IniGetString(const char* text, size_t size, const char* section, const char* key,
                   const char* def, char* buffer, size_t cap);
 
-// The line scanner under the reader, also for the fake platform's profile files and the tests'
-// editor of profile text (tests/support).
+// The line scanner under the reader, also for the editor of profile text (IniWriter.h) and the
+// fake platform's profile files.
 namespace ini {
 
 // A byte range of the text.

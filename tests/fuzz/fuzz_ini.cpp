@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "IniWriter.h"
+#include "package/IniWriter.h"
 #include "package/Ini.h"
 
 namespace {

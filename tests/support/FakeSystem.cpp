@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "IniWriter.h"
+#include "package/IniWriter.h"
 #include "package/Ini.h"
 
 namespace ql {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "IniWriter.h"
+#include "package/IniWriter.h"
 #include "package/Ini.h"
 
 namespace ql {

@@ -9,6 +9,7 @@
 #include "base/Str.h"
 #include "package/PackageFormat.h"
 #include "package/Payload.h"
+#include "package/IniWriter.h"
 #include "package/SetupIni.h"
 
 namespace cabtool {
@@ -265,45 +266,6 @@ bool ParseManifest(const std::string& manifestPath, const std::map<std::string, 
     return ManifestParser(manifestPath, vars, out, error).Parse(text);
 }
 
-// ---- Setup.ini's values
-
-std::string SetOtherValues(const std::string& ini,
-                           const std::vector<std::pair<std::string, std::string>>& values) {
-    const std::string eol = ini.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    std::string added;
-    for (const auto& kv : values) added += kv.first + "=" + kv.second + eol;
-    std::string out;
-    bool inOther = false, done = false;
-    for (size_t pos = 0; pos < ini.size();) {
-        size_t nl = ini.find('\n', pos);
-        nl = nl == std::string::npos ? ini.size() : nl + 1;
-        const std::string line = ini.substr(pos, nl - pos);
-        pos = nl;
-        const std::string t = Trim(line);
-        if (!t.empty() && t[0] == '[') {
-            const size_t close = t.find(']');
-            inOther = close != std::string::npos &&
-                      EqNoCase(Trim(t.substr(1, close - 1)), ql::kOtherSection);
-            out += line;
-            if (!inOther) continue;
-            if (out.back() != '\n') out += eol;
-            if (!done) out += added;  // a second [OTHER] title: the profile reads the first
-            done = true;
-            continue;
-        }
-        bool replaced = false;
-        for (const auto& kv : values)
-            replaced = replaced || (inOther && t.find('=') != std::string::npos &&
-                                    EqNoCase(Trim(t.substr(0, t.find('='))), kv.first.c_str()));
-        if (!replaced) out += line;
-    }
-    if (!done) {
-        if (!out.empty() && out.back() != '\n') out += eol;
-        out += "[" + std::string(ql::kOtherSection) + "]" + eol + added;
-    }
-    return out;
-}
-
 // ---- the package
 
 namespace {
@@ -415,7 +377,17 @@ bool WriteSetupIni(const Manifest& m, const std::string& iniPath, std::string& e
         error = m.common[ql::kFileSetupIni] + ": cannot open input file";
         return false;
     }
-    text = SetOtherValues(text, values);
+    // Set as the profile functions would: a line of that key under [OTHER] replaced, else one
+    // added to the section, the section added when missing.
+    for (const auto& kv : values) {
+        ql::Str edited;
+        if (!ql::IniSetString(text.data(), text.size(), ql::kOtherSection, kv.first.c_str(),
+                              kv.second.c_str(), edited)) {
+            error = m.common[ql::kFileSetupIni] + ": cannot set " + kv.first;
+            return false;
+        }
+        text.assign(edited.c_str(), edited.size());
+    }
     File f;
     if (!f.Open(iniPath, "wb") || !f.Write(text.data(), text.size()) || !f.Close()) {
         std::remove(iniPath.c_str());

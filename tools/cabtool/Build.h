@@ -38,12 +38,6 @@ bool ParseU32(const std::string& s, uint32_t& v);
 bool ParseManifest(const std::string& manifestPath, const std::map<std::string, std::string>& vars,
                    Manifest& out, std::string& error);
 
-// Setup.ini's text with [OTHER] key=value for each pair given: a line of that key in that section
-// replaced, else one added after the section's title, the section added at the end when missing.
-// Keys and the section are matched without case, as the installer's profile reads match them.
-std::string SetOtherValues(const std::string& ini,
-                           const std::vector<std::pair<std::string, std::string>>& values);
-
 // Writes the package: header, language table, then each distinct input file once, scrambled, in
 // manifest order, streamed in chunks; Setup.ini with the manifest's version and publisher set.
 // The output appears complete or not at all.

@@ -93,7 +93,8 @@ cmp -s in/app.exe out/x/quillet.exe && cmp -s in/Setup.ini out/x/Setup.ini &&
 want=$((48 + 72 + $(cat in/app.exe in/Setup.ini "in/sub dir/9x.dll" in/nt.dll in/Backup.ini in/en.dll in/en.rtf in/cn.dll in/cn.rtf | wc -c)))
 [ "$(wc -c < out/a.cab)" = "$want" ] || fail "size $(wc -c < out/a.cab), expected $want"
 
-# The manifest's version and publisher replace Setup.ini's own, the rest of it kept as it was.
+# The manifest's version and publisher replace Setup.ini's own in their lines, the rest of it
+# kept as it was.
 # shellcheck disable=SC2016  # a sed script, not shell
 sed 's/^scramble = .*/&\nversion = ${VERSION}\npublisher = Someone Else/' in/pkg.manifest > in/vp.manifest
 check "build with version" 0 "$tool" build in/vp.manifest out/vp.cab --set "EXTRA=$work/in"
@@ -101,8 +102,9 @@ check "verify with version" 0 "$tool" verify --strict out/vp.cab
 if ! grep -qx "version: $version" cmd.out || ! grep -qx 'publisher: Someone Else' cmd.out; then
   fail "verify lacks the manifest's version $version and publisher" cmd.out; fi
 check "extract with version" 0 "$tool" extract out/vp.cab out/vp
-if ! cmp -s out/vp/Setup.ini <(ini "VERSION=$version" 'PUBLISHER=Someone Else' FOLDERNAME=Quillet SOFTNAME=Quillet.exe |
-    head -5) || [ -e out/vp.cab.ini.part ]; then
+if ! cmp -s out/vp/Setup.ini <(ini FOLDERNAME=Quillet SOFTNAME=Quillet.exe |
+    sed "s/^VERSION=.*/VERSION=$version\r/; s/^PUBLISHER=.*/PUBLISHER=Someone Else\r/") ||
+  [ -e out/vp.cab.ini.part ]; then
   echo "FAIL: Setup.ini with the manifest's values"; cat -A out/vp/Setup.ini; fails=$((fails+1)); fi
 
 check "extract zh-CN" 0 "$tool" extract --lcid 0x0804 out/a.cab --acp=936 out/cn

@@ -1,4 +1,4 @@
-#include "IniWriter.h"
+#include "package/IniWriter.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-// The tests' editor of profile text, with which the fake platform writes its profile files as
-// WritePrivateProfileString does. It shares the product's line scanner, so that what it writes
-// is what the reader finds again.
+// An editor of profile text that writes as WritePrivateProfileString does: the package builder
+// sets Setup.ini's values with it, and the fake platform writes its profile files with it. It
+// shares the reader's line scanner, so that what it writes is what the reader finds again.
 #pragma once
 #include <cstddef>
 
