@@ -635,12 +635,11 @@ quiet_log_names() {
 # A quiet installation into <Windows folder> with the Startup and Desktop links and a log: the
 # files, the two links, the entry with its new values, and the log naming each of them.
 quiet_install() {  # quiet_install <Windows folder> <name>
-  local dir=$1 k="$uninstall_root\\$soft_name" unix ini version publisher
+  local dir=$1 k="$uninstall_root\\$soft_name" ini version publisher
   rm -f "$c/quiet run.log"
   QL_QUIET_LOG='C:\quiet run.log' drive "$2" "$(quiet_scn quiet-install "$dir")" || return 1
   # the version and publisher that the package's Setup.ini names (the manifest sets them)
-  unix=${dir#C:\\}
-  ini=$c/${unix//\\//}/Setup.ini
+  ini=$c/$(printf '%s' "${dir#C:\\}" | tr '\134' /)/Setup.ini
   version=$(ini_value "$ini" OTHER VERSION) publisher=$(ini_value "$ini" OTHER PUBLISHER)
   if [ -z "$version" ] || [ -z "$publisher" ]; then why="the test package names no version or publisher"; return 1; fi
   {
@@ -672,7 +671,7 @@ quiet_again() {  # quiet_again <Windows folder> <name>
 # The registered QuietUninstallString (quiet_install checked that it is this command): when the
 # process has ended, the links, the entry and the six files are gone, Install.exe within 5 s.
 quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
-  local dir=$1 unix i f
+  local dir=$1 i f
   drive "$2" "$(quiet_scn quiet-uninstall "{Q}$dir\\Install.exe{Q} -z /quiet")" || return 1
   {
     # shellcheck disable=SC2086
@@ -681,12 +680,8 @@ quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
     echo "expect-no-key \"$uninstall_root\\$soft_name\""
   } >"$work/verify.scn"
   verify "$2" || return 1
-  unix=${dir#C:\\}
-  unix=$c/${unix//\\//}
-  for i in $(seq 50); do
-    [ -e "$unix/Install.exe" ] || return 0
-    sleep 0.1
-  done
+  dir=$c/$(printf '%s' "${dir#C:\\}" | tr '\134' /)
+  for i in $(seq 50); do [ -e "$dir/Install.exe" ] || return 0; sleep 0.1; done
   why="Install.exe is still there 5 s after the uninstallation ended"
   return 1
 }
@@ -695,26 +690,10 @@ quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
 # (1619), another instance (1618, and 1602 for the wizard its user quits); nothing written.
 quiet_refused() {
   rm -rf "$c/nocab"; mkdir -p "$c/nocab"; cp "$exe" "$c/nocab/Install.exe"
-  snapshot "$work/before.snap"
-  drive "$1" quiet-refused || return 1
-  nothing_written "$work/before.snap"
+  unchanged "$1" quiet-refused
 }
-
-quiet_os() {  # an unsupported system: 1633
-  ql_set_version win95
-  snapshot "$work/before.snap"
-  drive "$1" quiet-os
-  local rc=$?
-  ql_restore_version
-  [ "$rc" = 0 ] || return 1
-  nothing_written "$work/before.snap"
-}
-
-cmdline_help() {
-  snapshot "$work/before.snap"
-  drive "$1" cmdline-help || return 1
-  nothing_written "$work/before.snap"
-}
+quiet_os() { in_version win95 unchanged "$1" quiet-os; }  # an unsupported system: 1633
+cmdline_help() { unchanged "$1" cmdline-help; }
 
 # japanese <command...>: runs the command with a Japanese UTF-8 locale made for this run (in the
 # build folder, no root needed): without a locale that glibc has, Wine's file names cannot hold
@@ -935,7 +914,7 @@ road_install_ended() { QL_LINK=$(road_link) road_over "$1" install-ended-after-l
 # An uninstallation ended by force after its first shortcut, then started again from the folder.
 road_uninstall_ended() {
   snapshot "$work/road-before.snap"
-  drive "$1" "$here/scenarios/install-all.scn" || return 1
+  drive "$1" install-all || return 1
   QL_LINK=$(road_link) road_uninstall "$1" "" uninstall-ended-restarted || return 1
   road_nothing_left "$1"
 }
@@ -947,25 +926,24 @@ road_second_installation() {
   rmdir "$install_dir" 2>/dev/null || true  # left by the roads before: the browser would propose it
   snapshot "$work/road-before.snap"
   local first='"C:\Program Files\Install.exe" -z' second
-  drive "$1-first" "$here/scenarios/install-program-files.scn" || return 1
+  drive "$1-first" install-program-files || return 1
   # Its Install.exe out of reach (a drive not there now), the wizard proposes no upgrade in place.
   mv "$c/Program Files/Install.exe" "$work/first-Install.exe"
-  drive "$1" "$here/scenarios/install-all.scn" || return 1
+  drive "$1" install-all || return 1
   mv "$work/first-Install.exe" "$c/Program Files/Install.exe"
   second=$(reg_value "$uninstall_root\\$soft_name 2" UninstallString)
   [ "$second" = "\"$QL_FOLDER\\Install.exe\" -z" ] || { why="second entry: '$second'"; return 1; }
   [ "$(reg_value "$uninstall_root\\$soft_name" UninstallString)" = "$first" ] || { why="the first entry changed"; return 1; }
-  QL_UNINSTALL_CMD=$second drive "$1-second-gone" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  QL_UNINSTALL_CMD=$second drive "$1-second-gone" uninstall-roundtrip || return 1
+  # shellcheck disable=SC2086
   {
-    # shellcheck disable=SC2086
     expect expect-no-file "$QL_FOLDER" $ql_installed_files
-    # shellcheck disable=SC2086
     expect expect-file 'C:\Program Files' $ql_installed_files
     echo "expect-no-key \"$uninstall_root\\$soft_name 2\""
     echo "expect-reg \"$uninstall_root\\$soft_name\" UninstallString REG_SZ \"{Q}C:\\Program Files\\Install.exe{Q} -z\""
   } >"$work/verify.scn"
   verify "$1" || return 1
-  QL_UNINSTALL_CMD=$first drive "$1-first-gone" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  QL_UNINSTALL_CMD=$first drive "$1-first-gone" uninstall-roundtrip || return 1
   road_nothing_left "$1"
 }
 
@@ -973,7 +951,7 @@ road_second_installation() {
 road_foreign_installer() {
   mkdir -p "$install_dir"
   printf 'MZ another program' | tee "$work/foreign.exe" >"$install_dir/Install.exe"
-  QL_FOREIGN=$(ql_winpath "$work/foreign.exe") drive "$1" "$here/scenarios/install-foreign-installer.scn" || return 1
+  QL_FOREIGN=$(ql_winpath "$work/foreign.exe") drive "$1" install-foreign-installer || return 1
   {
     # shellcheck disable=SC2086
     expect expect-no-file "$QL_FOLDER" $ql_payload_files '~ql-rec.jnl'
