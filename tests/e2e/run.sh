@@ -923,10 +923,11 @@ road_uninstall_ended() {
 # as it was, even where the first one's Install.exe cannot be reached; each uninstalls itself
 # alone.
 road_second_installation() {
-  rmdir "$install_dir" 2>/dev/null || true  # left by the roads before: the browser would propose it
   snapshot "$work/road-before.snap"
   local first='"C:\Program Files\Install.exe" -z' second
-  drive "$1-first" install-program-files || return 1
+  # the first into Program Files itself, quietly and with no shortcut
+  printf '%s\n' "start first \${QL_EXE} /quiet \"/DIR={Q}C:\\Program Files{Q}\"" 'expect-exit 0' >"$work/first.scn"
+  drive "$1-first" "$work/first.scn" || return 1
   # Its Install.exe out of reach (a drive not there now), the wizard proposes no upgrade in place.
   mv "$c/Program Files/Install.exe" "$work/first-Install.exe"
   drive "$1" install-all || return 1
