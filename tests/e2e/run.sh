@@ -611,13 +611,13 @@ install_fail_disk_full() {
 
 # ---- quiet runs, as deployment tools start the installer -------------------------------------
 
-# quiet_scn <scenario> <text>: the scenario with QL_WRITTEN_IN replaced by the text (a folder or
-# a command line that may hold Japanese, which Wine's environment does not carry here).
+# quiet_scn <command line>: quiet-run.scn for that whole command line, written in as it may hold
+# Japanese, which Wine's environment does not carry here (\${QL_EXE} for the installer).
 quiet_scn() {
   local s
-  s=$(<"$here/scenarios/$1.scn")
-  printf '%s\n' "${s//QL_WRITTEN_IN/$2}" >"$work/$1.scn"
-  printf '%s' "$work/$1.scn"
+  s=$(<"$here/scenarios/quiet-run.scn")
+  printf '%s\n' "${s//QL_WRITTEN_IN/$1}" >"$work/quiet-run.scn"
+  printf '%s' "$work/quiet-run.scn"
 }
 
 # quiet_log_names <log> <Windows folder>: the log names every file, both links and the entry.
@@ -637,7 +637,7 @@ quiet_log_names() {
 quiet_install() {  # quiet_install <Windows folder> <name>
   local dir=$1 k="$uninstall_root\\$soft_name" ini version publisher
   rm -f "$c/quiet run.log"
-  QL_QUIET_LOG='C:\quiet run.log' drive "$2" "$(quiet_scn quiet-install "$dir")" || return 1
+  QL_EXIT=0 drive "$2" "$(quiet_scn "{Q}\${QL_EXE}{Q} /quiet /DIR={Q}$dir{Q} /SHORTCUTS=startup,desktop /LOG={Q}C:\\quiet run.log{Q}")" || return 1
   # the version and publisher that the package's Setup.ini names (the manifest sets them)
   ini=$c/$(printf '%s' "${dir#C:\\}" | tr '\134' /)/Setup.ini
   version=$(ini_value "$ini" OTHER VERSION) publisher=$(ini_value "$ini" OTHER PUBLISHER)
@@ -660,7 +660,7 @@ quiet_install() {  # quiet_install <Windows folder> <name>
 # The same package again, quiet and without /DIR: into the first folder, one entry.
 quiet_again() {  # quiet_again <Windows folder> <name>
   local n
-  QL_QUIET_LOG='C:\quiet run.log' drive "$2" quiet-again || return 1
+  QL_EXIT=0 drive "$2" "$(quiet_scn "{Q}\${QL_EXE}{Q} /S /LOG={Q}C:\\quiet run.log{Q}")" || return 1
   [ -e "$install_dir" ] && { why="a second copy in the default folder"; return 1; }
   n=$(wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' | grep -c "DisplayName *REG_SZ *$soft_name\$")
   [ "$n" = 1 ] || { why="$n entries named $soft_name"; return 1; }
@@ -672,7 +672,7 @@ quiet_again() {  # quiet_again <Windows folder> <name>
 # process has ended, the links, the entry and the six files are gone, Install.exe within 5 s.
 quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
   local dir=$1 i f
-  drive "$2" "$(quiet_scn quiet-uninstall "{Q}$dir\\Install.exe{Q} -z /quiet")" || return 1
+  QL_EXIT=0 drive "$2" "$(quiet_scn "{Q}$dir\\Install.exe{Q} -z /quiet")" || return 1
   {
     # shellcheck disable=SC2086
     expect expect-no-file "$dir" $ql_payload_files Setup.ini
@@ -692,7 +692,7 @@ quiet_refused() {
   rm -rf "$c/nocab"; mkdir -p "$c/nocab"; cp "$exe" "$c/nocab/Install.exe"
   unchanged "$1" quiet-refused
 }
-quiet_os() { in_version win95 unchanged "$1" quiet-os; }  # an unsupported system: 1633
+quiet_os() { QL_EXIT=1633 in_version win95 unchanged "$1" "$(quiet_scn "{Q}\${QL_EXE}{Q} /quiet")"; }  # unsupported
 cmdline_help() { unchanged "$1" cmdline-help; }
 
 # japanese <command...>: runs the command with a Japanese UTF-8 locale made for this run (in the
@@ -713,7 +713,7 @@ quiet_disk_full() {
   local mnt=$work/small-disk rc=1
   small_disk_as_e "$mnt" || return
   rm -f "$c/full.log"
-  if QL_QUIET_LOG='C:\full.log' drive "$1" quiet-disk-full; then
+  if QL_EXIT=1603 drive "$1" "$(quiet_scn "{Q}\${QL_EXE}{Q} /quiet /LOG={Q}C:\\full.log{Q}")"; then
     if ! grep -aq "file written E:\\\\$folder_name\\\\paxlibnt.dll: 112 " "$c/full.log"; then
       why="the log does not name paxlibnt.dll with error 112: $(grep -a paxlibnt "$c/full.log")"
     elif ! nothing_installed_after "$1" "E:\\$folder_name"; then :
