@@ -611,13 +611,13 @@ install_fail_disk_full() {
 
 # ---- quiet runs, as deployment tools start the installer -------------------------------------
 
-# quiet_scn <scenario> <text>: the scenario with QL_WRITTEN_IN replaced by the text (a folder or
-# a command line that may hold Japanese, which Wine's environment does not carry here).
+# quiet_scn <command line>: quiet-run.scn for that whole command line, written in as it may hold
+# Japanese, which Wine's environment does not carry here (\${QL_EXE} for the installer).
 quiet_scn() {
   local s
-  s=$(<"$here/scenarios/$1.scn")
-  printf '%s\n' "${s//QL_WRITTEN_IN/$2}" >"$work/$1.scn"
-  printf '%s' "$work/$1.scn"
+  s=$(<"$here/scenarios/quiet-run.scn")
+  printf '%s\n' "${s//QL_WRITTEN_IN/$1}" >"$work/quiet-run.scn"
+  printf '%s' "$work/quiet-run.scn"
 }
 
 # quiet_log_names <log> <Windows folder>: the log names every file, both links and the entry.
@@ -635,12 +635,11 @@ quiet_log_names() {
 # A quiet installation into <Windows folder> with the Startup and Desktop links and a log: the
 # files, the two links, the entry with its new values, and the log naming each of them.
 quiet_install() {  # quiet_install <Windows folder> <name>
-  local dir=$1 k="$uninstall_root\\$soft_name" unix ini version publisher
+  local dir=$1 k="$uninstall_root\\$soft_name" ini version publisher
   rm -f "$c/quiet run.log"
-  QL_QUIET_LOG='C:\quiet run.log' drive "$2" "$(quiet_scn quiet-install "$dir")" || return 1
+  QL_EXIT=0 drive "$2" "$(quiet_scn "{Q}\${QL_EXE}{Q} /quiet /DIR={Q}$dir{Q} /SHORTCUTS=startup,desktop /LOG={Q}C:\\quiet run.log{Q}")" || return 1
   # the version and publisher that the package's Setup.ini names (the manifest sets them)
-  unix=${dir#C:\\}
-  ini=$c/${unix//\\//}/Setup.ini
+  ini=$c/$(printf '%s' "${dir#C:\\}" | tr '\134' /)/Setup.ini
   version=$(ini_value "$ini" OTHER VERSION) publisher=$(ini_value "$ini" OTHER PUBLISHER)
   if [ -z "$version" ] || [ -z "$publisher" ]; then why="the test package names no version or publisher"; return 1; fi
   {
@@ -661,7 +660,7 @@ quiet_install() {  # quiet_install <Windows folder> <name>
 # The same package again, quiet and without /DIR: into the first folder, one entry.
 quiet_again() {  # quiet_again <Windows folder> <name>
   local n
-  QL_QUIET_LOG='C:\quiet run.log' drive "$2" quiet-again || return 1
+  QL_EXIT=0 drive "$2" "$(quiet_scn "{Q}\${QL_EXE}{Q} /S /LOG={Q}C:\\quiet run.log{Q}")" || return 1
   [ -e "$install_dir" ] && { why="a second copy in the default folder"; return 1; }
   n=$(wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' | grep -c "DisplayName *REG_SZ *$soft_name\$")
   [ "$n" = 1 ] || { why="$n entries named $soft_name"; return 1; }
@@ -672,8 +671,8 @@ quiet_again() {  # quiet_again <Windows folder> <name>
 # The registered QuietUninstallString (quiet_install checked that it is this command): when the
 # process has ended, the links, the entry and the six files are gone, Install.exe within 5 s.
 quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
-  local dir=$1 unix i f
-  drive "$2" "$(quiet_scn quiet-uninstall "{Q}$dir\\Install.exe{Q} -z /quiet")" || return 1
+  local dir=$1 i f
+  QL_EXIT=0 drive "$2" "$(quiet_scn "{Q}$dir\\Install.exe{Q} -z /quiet")" || return 1
   {
     # shellcheck disable=SC2086
     expect expect-no-file "$dir" $ql_payload_files Setup.ini
@@ -681,12 +680,8 @@ quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
     echo "expect-no-key \"$uninstall_root\\$soft_name\""
   } >"$work/verify.scn"
   verify "$2" || return 1
-  unix=${dir#C:\\}
-  unix=$c/${unix//\\//}
-  for i in $(seq 50); do
-    [ -e "$unix/Install.exe" ] || return 0
-    sleep 0.1
-  done
+  dir=$c/$(printf '%s' "${dir#C:\\}" | tr '\134' /)
+  for i in $(seq 50); do [ -e "$dir/Install.exe" ] || return 0; sleep 0.1; done
   why="Install.exe is still there 5 s after the uninstallation ended"
   return 1
 }
@@ -695,26 +690,10 @@ quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
 # (1619), another instance (1618, and 1602 for the wizard its user quits); nothing written.
 quiet_refused() {
   rm -rf "$c/nocab"; mkdir -p "$c/nocab"; cp "$exe" "$c/nocab/Install.exe"
-  snapshot "$work/before.snap"
-  drive "$1" quiet-refused || return 1
-  nothing_written "$work/before.snap"
+  unchanged "$1" quiet-refused
 }
-
-quiet_os() {  # an unsupported system: 1633
-  ql_set_version win95
-  snapshot "$work/before.snap"
-  drive "$1" quiet-os
-  local rc=$?
-  ql_restore_version
-  [ "$rc" = 0 ] || return 1
-  nothing_written "$work/before.snap"
-}
-
-cmdline_help() {
-  snapshot "$work/before.snap"
-  drive "$1" cmdline-help || return 1
-  nothing_written "$work/before.snap"
-}
+quiet_os() { QL_EXIT=1633 in_version win95 unchanged "$1" "$(quiet_scn "{Q}\${QL_EXE}{Q} /quiet")"; }  # unsupported
+cmdline_help() { unchanged "$1" cmdline-help; }
 
 # japanese <command...>: runs the command with a Japanese UTF-8 locale made for this run (in the
 # build folder, no root needed): without a locale that glibc has, Wine's file names cannot hold
@@ -734,7 +713,7 @@ quiet_disk_full() {
   local mnt=$work/small-disk rc=1
   small_disk_as_e "$mnt" || return
   rm -f "$c/full.log"
-  if QL_QUIET_LOG='C:\full.log' drive "$1" quiet-disk-full; then
+  if QL_EXIT=1603 drive "$1" "$(quiet_scn "{Q}\${QL_EXE}{Q} /quiet /LOG={Q}C:\\full.log{Q}")"; then
     if ! grep -aq "file written E:\\\\$folder_name\\\\paxlibnt.dll: 112 " "$c/full.log"; then
       why="the log does not name paxlibnt.dll with error 112: $(grep -a paxlibnt "$c/full.log")"
     elif ! nothing_installed_after "$1" "E:\\$folder_name"; then :
@@ -935,7 +914,7 @@ road_install_ended() { QL_LINK=$(road_link) road_over "$1" install-ended-after-l
 # An uninstallation ended by force after its first shortcut, then started again from the folder.
 road_uninstall_ended() {
   snapshot "$work/road-before.snap"
-  drive "$1" "$here/scenarios/install-all.scn" || return 1
+  drive "$1" install-all || return 1
   QL_LINK=$(road_link) road_uninstall "$1" "" uninstall-ended-restarted || return 1
   road_nothing_left "$1"
 }
@@ -944,28 +923,28 @@ road_uninstall_ended() {
 # as it was, even where the first one's Install.exe cannot be reached; each uninstalls itself
 # alone.
 road_second_installation() {
-  rmdir "$install_dir" 2>/dev/null || true  # left by the roads before: the browser would propose it
   snapshot "$work/road-before.snap"
   local first='"C:\Program Files\Install.exe" -z' second
-  drive "$1-first" "$here/scenarios/install-program-files.scn" || return 1
+  # the first into Program Files itself, quietly and with no shortcut
+  printf '%s\n' "start first \${QL_EXE} /quiet \"/DIR={Q}C:\\Program Files{Q}\"" 'expect-exit 0' >"$work/first.scn"
+  drive "$1-first" "$work/first.scn" || return 1
   # Its Install.exe out of reach (a drive not there now), the wizard proposes no upgrade in place.
   mv "$c/Program Files/Install.exe" "$work/first-Install.exe"
-  drive "$1" "$here/scenarios/install-all.scn" || return 1
+  drive "$1" install-all || return 1
   mv "$work/first-Install.exe" "$c/Program Files/Install.exe"
   second=$(reg_value "$uninstall_root\\$soft_name 2" UninstallString)
   [ "$second" = "\"$QL_FOLDER\\Install.exe\" -z" ] || { why="second entry: '$second'"; return 1; }
   [ "$(reg_value "$uninstall_root\\$soft_name" UninstallString)" = "$first" ] || { why="the first entry changed"; return 1; }
-  QL_UNINSTALL_CMD=$second drive "$1-second-gone" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  QL_UNINSTALL_CMD=$second drive "$1-second-gone" uninstall-roundtrip || return 1
+  # shellcheck disable=SC2086
   {
-    # shellcheck disable=SC2086
     expect expect-no-file "$QL_FOLDER" $ql_installed_files
-    # shellcheck disable=SC2086
     expect expect-file 'C:\Program Files' $ql_installed_files
     echo "expect-no-key \"$uninstall_root\\$soft_name 2\""
     echo "expect-reg \"$uninstall_root\\$soft_name\" UninstallString REG_SZ \"{Q}C:\\Program Files\\Install.exe{Q} -z\""
   } >"$work/verify.scn"
   verify "$1" || return 1
-  QL_UNINSTALL_CMD=$first drive "$1-first-gone" "$here/scenarios/uninstall-roundtrip.scn" || return 1
+  QL_UNINSTALL_CMD=$first drive "$1-first-gone" uninstall-roundtrip || return 1
   road_nothing_left "$1"
 }
 
@@ -973,7 +952,7 @@ road_second_installation() {
 road_foreign_installer() {
   mkdir -p "$install_dir"
   printf 'MZ another program' | tee "$work/foreign.exe" >"$install_dir/Install.exe"
-  QL_FOREIGN=$(ql_winpath "$work/foreign.exe") drive "$1" "$here/scenarios/install-foreign-installer.scn" || return 1
+  QL_FOREIGN=$(ql_winpath "$work/foreign.exe") drive "$1" install-foreign-installer || return 1
   {
     # shellcheck disable=SC2086
     expect expect-no-file "$QL_FOLDER" $ql_payload_files '~ql-rec.jnl'

@@ -51,7 +51,6 @@ public:
         FormatSystemMessage,           // "no text for this code"
         CreateShellLink,
         ShellLinkSave,
-        ReadLinkTarget,
         CreateKeyLM,
         RegistrySetValue,  // SetString / SetDword of an open key
         DeleteKeyLM,
@@ -248,7 +247,6 @@ public:
     int waitCursorEnds = 0;
     int waitCursorDepth = 0;
     uint64_t sleptMilliseconds = 0;
-    uint32_t childExitCode = 0;  // what a waited-for program's main thread ends with
 
     // ---------------- System ----------------
     Status GetModuleFileName(char* buffer, size_t cap) override;

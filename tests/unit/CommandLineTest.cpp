@@ -30,21 +30,28 @@ Parsed Parse(std::vector<const char*> args, uint32_t acp = 1252) {
     return {ok, dir, relaunch, sw};
 }
 
-TEST(CommandLine, OnlyOneArgumentOfTwoOrMoreCharactersSelectsAMode) {
+// Switches, in any letter case and order, stand beside the flags, which keep their exact form;
+// their values come as the C runtime leaves them; anything else starting with '/' or '-' is a
+// bad line. sw lists q(uiet), h(elp) and b(ad); shortcuts is not read on a bad line.
+TEST(CommandLine, OnlyOneArgumentOfTwoOrMoreCharactersSelectsAModeBesideTheSwitches) {
+    const std::string longDir = "/DIR=C:\\" + std::string(260, 'd');
     struct Case {
         std::vector<const char*> args;
         std::string dir;
         int relaunch;
+        std::string sw = "";
+        int shortcuts = 0;
+        std::string installDir = "", log = "";
     } cases[] = {
         {{}, "", 0},
         {{"-z"}, "", 1},
         {{"/z"}, "", 1},
-        {{"-Z"}, "", 0},
-        {{"-z2"}, "", 0},
+        {{"-Z"}, "", 0, "b"},
+        {{"-z2"}, "", 0, "b"},
         {{"-z", "x"}, "", 0},
         {{"-uC:\\A", "-z"}, "", 0},
-        {{"-"}, "", 0},
-        {{"-U C:\\A"}, "", 0},
+        {{"-"}, "", 0, "b"},
+        {{"-U C:\\A"}, "", 0, "b"},
         {{"-u"}, "", 0},  // no folder: install mode
         {{"-uC:\\Apps\\Quillet"}, "C:\\Apps\\Quillet\\", 0},
         {{"/uC:\\Apps\\Quillet\\"}, "C:\\Apps\\Quillet\\", 0},
@@ -52,6 +59,20 @@ TEST(CommandLine, OnlyOneArgumentOfTwoOrMoreCharactersSelectsAMode) {
         {{"-uC:\\Program Files\\Quillet\""}, "C:\\Program Files\\Quillet\\", 0},
         {{"-u\"C:\\Program Files\\Quillet\""}, "C:\\Program Files\\Quillet\\", 0},
         {{"-u\""}, "", 0},
+        {{"-z", "/QUIET"}, "", 1, "q"},
+        {{"/S", "-uC:\\A"}, "C:\\A\\", 0, "q"},
+        {{"/VerySilent", "/Shortcuts=desktop,STARTUP", "/DIR=C:\\X"}, "", 0, "q", 5, "C:\\X"},
+        {{"-shortcuts=none", "/DIR=\"C:\\X\""}, "", 0, "", 0, "C:\\X"},
+        {{"/DIR=C:\\X\\\"", "/LOG=C:\\a b.log"}, "", 0, "", 0, "C:\\X\\", "C:\\a b.log"},
+        {{"/?"}, "", 0, "h"},
+        {{"-HELP", "-z"}, "", 1, "h"},
+        {{"/DIR="}, "", 0, "b"},
+        {{"/LOG=\"\""}, "", 0, "b"},
+        {{"/SHORTCUTS=programs,menu"}, "", 0, "b"},
+        {{"/SHORTCUTS="}, "", 0, "b"},
+        {{longDir.c_str()}, "", 0, "b"},
+        {{"/x", "-z"}, "", 1, "b"},
+        {{"/quiet", "-z", "x"}, "", 0, "q"},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.args);
@@ -59,63 +80,11 @@ TEST(CommandLine, OnlyOneArgumentOfTwoOrMoreCharactersSelectsAMode) {
         EXPECT_TRUE(p.accepted) << what;
         EXPECT_EQ(p.dir, c.dir) << what;
         EXPECT_EQ(p.relaunch, c.relaunch) << what;
-    }
-}
-
-// Switches in any letter case and order beside the flags, which keep their exact form; values
-// as the C runtime leaves them; anything else starting with '/' or '-' is a bad line.
-TEST(CommandLine, SwitchesBesideTheFlags) {
-    const std::string longDir = "/DIR=C:\\" + std::string(260, 'd');
-    struct Case {
-        std::vector<const char*> args;
-        std::string dir;
-        int relaunch;
-        bool quiet, help, bad;
-        int shortcuts;
-        std::string installDir, log;
-    } cases[] = {
-        {{"-z", "/QUIET"}, "", 1, true, false, false, 0, "", ""},
-        {{"/S", "-uC:\\A"}, "C:\\A\\", 0, true, false, false, 0, "", ""},
-        {{"/VerySilent", "/Shortcuts=desktop,STARTUP", "/DIR=C:\\Program Files\\X"},
-         "",
-         0,
-         true,
-         false,
-         false,
-         5,
-         "C:\\Program Files\\X",
-         ""},
-        {{"-shortcuts=none", "/DIR=\"C:\\X\""}, "", 0, false, false, false, 0, "C:\\X", ""},
-        {{"/DIR=C:\\X\\\"", "/LOG=C:\\a b.log"},
-         "",
-         0,
-         false,
-         false,
-         false,
-         0,
-         "C:\\X\\",
-         "C:\\a b.log"},
-        {{"/?"}, "", 0, false, true, false, 0, "", ""},
-        {{"-HELP", "-z"}, "", 1, false, true, false, 0, "", ""},
-        {{"/DIR="}, "", 0, false, false, true, 0, "", ""},
-        {{"/LOG=\"\""}, "", 0, false, false, true, 0, "", ""},
-        {{"/SHORTCUTS=programs,menu"}, "", 0, false, false, true, -1, "", ""},
-        {{"/SHORTCUTS="}, "", 0, false, false, true, -1, "", ""},
-        {{longDir.c_str()}, "", 0, false, false, true, 0, "", ""},
-        {{"/x", "-z"}, "", 1, false, false, true, 0, "", ""},
-        {{"-Z"}, "", 0, false, false, true, 0, "", ""},
-        {{"/quiet", "-z", "x"}, "", 0, true, false, false, 0, "", ""},
-    };
-    for (const Case& c : cases) {
-        Parsed p = Parse(c.args);
-        std::string what = c.args[0];
-        EXPECT_TRUE(p.accepted) << what;
-        EXPECT_EQ(p.dir, c.dir) << what;
-        EXPECT_EQ(p.relaunch, c.relaunch) << what;
-        EXPECT_EQ(p.sw.quiet, c.quiet) << what;
-        EXPECT_EQ(p.sw.help, c.help) << what;
-        EXPECT_EQ(p.sw.bad, c.bad) << what;
-        if (!c.bad) EXPECT_EQ(p.sw.shortcuts, c.shortcuts) << what;
+        EXPECT_EQ(
+            std::string(p.sw.quiet ? "q" : "") + (p.sw.help ? "h" : "") + (p.sw.bad ? "b" : ""),
+            c.sw)
+            << what;
+        if (!p.sw.bad) EXPECT_EQ(p.sw.shortcuts, c.shortcuts) << what;
         EXPECT_EQ(std::string(p.sw.dir), c.installDir) << what;
         EXPECT_EQ(std::string(p.sw.log), c.log) << what;
     }

@@ -2,7 +2,6 @@
 // what it leaves behind, the names taken from Setup.ini, shortcuts and the uninstall entry.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -109,10 +108,8 @@ TEST_F(InstallRun, CompleteRunRecordsBeforeMaking) {
     EXPECT_LT(at("WriteProfileString " + ini + " [INSTALL] SOFTNAME=Quillet"), entry);
     EXPECT_LT(at("CopyFile C:\\Setup\\Install.exe -> " + In("Install.exe")), entry);
     EXPECT_EQ(fs.log.back(), "DeleteFile " + In(kJournalName));  // the one thing deleted
-    EXPECT_EQ(
-        std::count_if(fs.log.begin(), fs.log.end(),
-                      [](const std::string& l) { return l.compare(0, 10, "DeleteFile") == 0; }),
-        1);
+    fs.log.pop_back();
+    EXPECT_FALSE(Logged("DeleteFile"));
     EXPECT_TRUE(Shown().empty());
 
     for (int i = 0; i < 6; ++i)  // Setup.ini starts as payload 2 and then gains the record
@@ -139,8 +136,7 @@ TEST_F(InstallRun, CompleteRunRecordsBeforeMaking) {
     EXPECT_EQ(Reg("NoModify"), Dword(1));
     EXPECT_EQ(Reg("NoRepair"), Dword(1));
     EXPECT_EQ(Reg("QuietUninstallString"), Sz("\"" + In("Install.exe") + "\" -z /quiet"));
-    EXPECT_EQ(Reg("DisplayVersion"), "<none>");  // the package names none
-    EXPECT_EQ(Reg("Publisher"), "<none>");
+    EXPECT_EQ(Reg("DisplayVersion") + Reg("Publisher"), "<none><none>");  // the package names none
     SetPayload(2, "[OTHER]\r\nVERSION=2.0\r\nPUBLISHER=Talvenor\r\n");
     fs.QueueAnswer(kIdYes);
     EXPECT_EQ(Run(), 1);

@@ -158,10 +158,7 @@ TEST_F(PackageLoaderTest, InstalledSoftwareGivesTheDefaultFolder) {
                       key = std::string(kUninstallKeyParent) + "Quillet";
     const char* const kDefault = "C:\\Program Files\\Quillet";
     const struct {
-        const char* command;
-        const char* location;
-        const char* installer;
-        const char* folder;
+        const char *command, *location, *installer, *folder;
     } cases[] = {
         {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\My Apps\\Q", "D:\\My Apps\\Q\\Install.exe",
          "D:\\My Apps\\Q"},
@@ -172,16 +169,12 @@ TEST_F(PackageLoaderTest, InstalledSoftwareGivesTheDefaultFolder) {
         {"\"D:\\My Apps\\Q\\Install.exe\" -z", "D:\\Other", "D:\\Other\\Install.exe", kDefault},
     };
     for (const auto& c : cases) {
-        FakeSystem s;
-        s.AddFile(kCab, bytes);
-        s.AddStringValue(key, "UninstallString", c.command);
-        s.AddStringValue(key, "InstallLocation", c.location);
-        if (c.installer) s.AddFile(c.installer, "MZ");
-        s.AddFile("D:\\My Apps\\Q\\quillet.exe", "MZ");
-        PackagePayload a[kPayloadCount];
-        Str f;
-        ASSERT_TRUE(LoadSetupPackage(s, false, a, f)) << c.command;
-        EXPECT_STREQ(f.c_str(), c.folder) << c.command << " " << c.location;
+        Loading s;
+        s.sys.AddStringValue(key, "UninstallString", c.command);
+        s.sys.AddStringValue(key, "InstallLocation", c.location);
+        if (c.installer) s.sys.AddFile(c.installer, "MZ");
+        ASSERT_TRUE(s.Load(bytes)) << c.command;
+        EXPECT_STREQ(s.folder.c_str(), c.folder) << c.command << " " << c.location;
     }
 }
 
