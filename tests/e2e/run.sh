@@ -837,7 +837,7 @@ version_roundtrip() {  # version_roundtrip <wine version> <scenario>
   local wininit=$c/windows/wininit.ini
   if [ "$1" = win98 ]; then
     printf '[rename]\r\nNUL=C:\\OTHER.TMP\r\n' >"$wininit"
-    QL_LINK=$(road_link) road_uninstall "$2" "" uninstall-ended-restarted || return 1
+    uninstall_ended_restarted "$2" || return 1
   else
     road_uninstall "$2" || return 1
   fi
@@ -846,7 +846,8 @@ version_roundtrip() {  # version_roundtrip <wine version> <scenario>
     local lines n
     lines=$(tr -d '\r' <"$wininit")
     grep -qx 'NUL=C:\\OTHER.TMP' <<<"$lines" || { why="another program's WININIT.INI line is lost"; return 1; }
-    [ "$(qlt_copies | wc -l)" -ge 2 ] || { why="expected the two copies' files in Temp: $(qlt_copies | tr '\n' ' ')"; return 1; }
+    [ "$(qlt_copies | wc -l)" -ge $((1 + restarted)) ] ||
+      { why="expected a copy's file in Temp for each run: $(qlt_copies | tr '\n' ' ')"; return 1; }
     local pending
     pending=$(pending_deletes)
     for n in $(qlt_copies); do
@@ -868,6 +869,20 @@ road_link() { winc "$startup_dir/$soft_name.lnk"; }
 
 # road_uninstall <name> [entry] [scenario]: the command registered under the entry (by default
 # the test package's), run by the scenario (by default to its end).
+# uninstall_ended_restarted <scenario>: the registered uninstallation ended by force once the
+# Startup link is gone, then Install.exe -z started again from the folder and run to its end.
+# The kill may land only after the run has deleted Install.exe as well (a few milliseconds
+# later): then there is nothing to start again, and what must hold after it holds all the same.
+# restarted says whether it was started again.
+restarted=0
+uninstall_ended_restarted() {
+  restarted=0
+  QL_LINK=$(road_link) road_uninstall "$1" "" uninstall-ended || return 1
+  [ -f "$c/Program Files/$folder_name/Install.exe" ] || return 0
+  restarted=1
+  drive "$1" uninstall-restarted
+}
+
 road_uninstall() {
   local cmd
   cmd=$(reg_value "$uninstall_root\\${2:-$soft_name}" UninstallString)
@@ -915,7 +930,7 @@ road_install_ended() { QL_LINK=$(road_link) road_over "$1" install-ended-after-l
 road_uninstall_ended() {
   snapshot "$work/road-before.snap"
   drive "$1" install-all || return 1
-  QL_LINK=$(road_link) road_uninstall "$1" "" uninstall-ended-restarted || return 1
+  uninstall_ended_restarted "$1" || return 1
   road_nothing_left "$1"
 }
 
