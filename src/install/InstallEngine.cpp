@@ -73,8 +73,8 @@ bool IsUsableInstallFolder(System& sys, const char* folder) {
 }
 
 int WritePayloadFile(System& sys, const char* fileName, const PackagePayload& payload) {
-    std::unique_ptr<WritableFile> file = sys.CreateAlways(fileName);
-    if (!file) {
+    std::unique_ptr<WritableFile> file;
+    if (!sys.CreateAlways(fileName, file)) {
         sys.MessageBoxById(IDS_FILE_CREATE_FAILED, kMbIconHand);
         return 0;
     }
@@ -97,8 +97,8 @@ uint32_t EstimateInstalledSizeKb(System& sys, const PackagePayload (&payloads)[k
     uint64_t bytes = 0;
     for (int i = 0; i < kInstalledPayloads; ++i) bytes += payloads[i].nSize;
     uint64_t length = 0;
-    std::unique_ptr<ReadableFile> installer = sys.OpenForRead(installExePath);
-    if (installer && installer->Length(length)) bytes += length;
+    std::unique_ptr<ReadableFile> installer;
+    if (sys.OpenForRead(installExePath, installer) && installer->Length(length)) bytes += length;
     uint64_t kb = bytes / 1024 + (bytes % 1024 ? 1 : 0);
     return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
 }

@@ -51,8 +51,7 @@ public:
 
     ChooseStatus Restart() {
         m_file.reset();  // close before opening again: the package is opened without sharing
-        m_file = m_sys.OpenForRead(m_path);
-        if (!m_file) return ChooseStatus::CannotOpen;
+        if (!m_sys.OpenForRead(m_path, m_file)) return ChooseStatus::CannotOpen;
         return ReadHeader(*m_file, m_length, m_header) ? ChooseStatus::Ok
                                                        : ChooseStatus::PackageError;
     }
@@ -93,7 +92,8 @@ void ReadPackageNames(System& sys, const PackagePayload& setupIni, char (&name)[
     Path tempFile;
     if (!MakeTempFile(sys, tempFile)) return;
     bool written = false;
-    if (std::unique_ptr<WritableFile> out = sys.CreateAlways(tempFile.c_str())) {
+    std::unique_ptr<WritableFile> out;
+    if (sys.CreateAlways(tempFile.c_str(), out)) {
         uint32_t done = 0;
         written = out->Write(setupIni.pData, setupIni.nSize, done) && done == setupIni.nSize;
         written = out->Close() && written;
@@ -140,8 +140,8 @@ bool LoadSetupPackage(System& sys, bool win98se, PackagePayload (&payloads)[kPay
         return false;
     }
 
-    std::unique_ptr<ReadableFile> file = sys.OpenForRead(path);
-    if (!file) {
+    std::unique_ptr<ReadableFile> file;
+    if (!sys.OpenForRead(path, file)) {
         sys.MessageBoxById(IDS_NO_CAB, kMbIconHand);
         return false;
     }

@@ -196,10 +196,11 @@ public:
     // FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, language 0, no inserts). False when the system
     // has no text for the code.
     virtual bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) = 0;
-    // Opens an existing file for reading, no sharing. Null on failure.
-    virtual std::unique_ptr<ReadableFile> OpenForRead(const char* path) = 0;
-    // Creates or truncates a file for writing, no sharing (CREATE_ALWAYS). Null on failure.
-    virtual std::unique_ptr<WritableFile> CreateAlways(const char* path) = 0;
+    // Opens an existing file for reading, no sharing. file is null on failure.
+    virtual Status OpenForRead(const char* path, std::unique_ptr<ReadableFile>& file) = 0;
+    // Creates or truncates a file for writing, no sharing (CREATE_ALWAYS). file is null on
+    // failure.
+    virtual Status CreateAlways(const char* path, std::unique_ptr<WritableFile>& file) = 0;
     virtual Status CopyFile(const char* from, const char* to) = 0;  // overwrites an existing target
     virtual Status DeleteFile(const char* path) = 0;
     // MoveFileExA(path, NULL, MOVEFILE_DELAY_UNTIL_REBOOT): 0, or the error it failed with.
@@ -241,12 +242,13 @@ public:
     virtual Status GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
                                                 size_t cap) = 0;
     // CoInitialize, CoCreateInstance(CLSID_ShellLink, IID_IShellLinkA) and QueryInterface for
-    // IPersistFile. Null when any of them fails (COM is then uninitialised again).
-    virtual std::unique_ptr<ShellLink> CreateShellLink() = 0;
+    // IPersistFile. link is null when any of them fails (COM is then uninitialised again).
+    virtual Status CreateShellLink(std::unique_ptr<ShellLink>& link) = 0;
 
     // ---- the registry, under HKEY_LOCAL_MACHINE
-    // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). Null on failure.
-    virtual std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) = 0;
+    // RegCreateKeyExA(..., REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, ...). key is null on
+    // failure.
+    virtual Status CreateKeyLM(const char* subkey, std::unique_ptr<RegistryKey>& key) = 0;
     virtual Status DeleteKeyLM(const char* subkey) = 0;
     // Reads a REG_SZ value (buffer empty unless Ok).
     virtual RegRead QueryStringLM(const char* subkey, const char* name, char* buffer,

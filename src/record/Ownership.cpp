@@ -55,8 +55,8 @@ Owner LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
     // ".lnk" must be four characters of their own, not the end of a double-byte character.
     if (name[0] == '\0' || FindLastOf(sys, name, "\\/:") || !EndsWithNoCase(sys, name, ".lnk"))
         return Owner::No;
-    std::unique_ptr<ShellLink> link = sys.CreateShellLink();
-    if (!link) return Owner::Unknown;
+    std::unique_ptr<ShellLink> link;
+    if (!sys.CreateShellLink(link)) return Owner::Unknown;
     char target[kMaxPath];
     const char* app = kInstalledFiles[kFileApp];
     // A file that is no link, or none at all, is not ours, unless it is empty: a save ended by
@@ -64,7 +64,8 @@ Owner LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
     if (const Status read = link->ReadTarget(path, target, sizeof target); !read) {
         if (read.error() != kErrorGenFailure) return read.NotFound() ? Owner::No : Owner::Unknown;
         uint64_t length = 1;
-        if (std::unique_ptr<ReadableFile> file = sys.OpenForRead(path)) file->Length(length);
+        std::unique_ptr<ReadableFile> file;
+        if (sys.OpenForRead(path, file)) file->Length(length);
         return length ? Owner::No : Owner::Yes;
     }
     return InFolder(sys, target, folder, app) || MovedAway(sys, target, app) ? Owner::Yes

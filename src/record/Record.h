@@ -113,16 +113,13 @@ RecordOutcome CloseJournal(System& sys, const char* iniPath, const char* journal
 RecordOutcome SettleRecord(System& sys, const char* newerIni, const char* olderIni,
                            const char* intoIni, const char* folder);
 
-// Makes one shortcut to target (also its icon) named linkName in the kind's special folder of the
-// current user. The path is recorded under the kind's key of iniPath before the link is saved;
-// nothing is made when the record cannot be written (a link no record names could never be
-// removed), when no link object can be had, when the special folder cannot be resolved or the
-// path would not fit. Only the Startup link passes "-s". A failed save is not reported: the
-// earlier link of that kind stays then (CloseJournal). Shows no message; true when recorded.
-bool MakeShortcut(System& sys, ShortcutKind kind, const char* target, const char* linkName,
-                  const char* iniPath, void* ownerWindow);
-
-// The chosen shortcuts, in the order Startup, Programs menu, Desktop.
+// Makes the chosen shortcuts, in the order Startup, Programs menu, Desktop: each to target (also
+// its icon), named linkName, in the kind's special folder of the current user. Each path is
+// recorded under the kind's key of iniPath before its link is saved; a link is not made when the
+// record cannot be written (a link no record names could never be removed), when no link object
+// can be had, when the special folder cannot be resolved or the path would not fit. Only the
+// Startup link passes "-s". Nothing is reported: a link not saved leaves the earlier link of
+// its kind in place (CloseJournal).
 void MakeShortcuts(System& sys, int startup, int programsMenu, int desktop, const char* target,
                    const char* linkName, const char* iniPath, void* ownerWindow);
 

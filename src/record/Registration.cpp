@@ -47,8 +47,8 @@ RecordOutcome RegisterUninstall(System& sys, const Registration& reg, const char
     ReadEntryName(sys, iniPath, readBack);
     if (std::strcmp(readBack, name) != 0) return kFailed;
 
-    std::unique_ptr<RegistryKey> hkey = sys.CreateKeyLM(key);
-    if (!hkey) return kFailed;
+    std::unique_ptr<RegistryKey> hkey;
+    if (!sys.CreateKeyLM(key, hkey)) return kFailed;
     // The list shows the entry by its name and uninstalls by its command, and a deployment tool
     // by its quiet command: without any of them the entry could not be acted on. The other
     // values change nothing anyone could act on. These are the only values the installer writes

@@ -31,13 +31,33 @@ protected:
     std::string P(const std::string& name) const { return root + "\\" + name; }
     // Makes a file with these bytes through the System itself.
     bool Make(const std::string& path, const std::string& bytes = "") {
-        auto w = Sys().CreateAlways(path.c_str());
+        auto w = Create(path);
         if (!w) return false;
         uint32_t written = 0;
         return w->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written) &&
                written == bytes.size() && w->Close();
     }
     uint32_t Error() { return fx->LastError(); }
+    // The objects the making calls give, null on failure, each call's Status kept in made; and
+    // the code of a failure alone.
+    Status made;
+    std::unique_ptr<ReadableFile> Open(const std::string& path) {
+        std::unique_ptr<ReadableFile> file;
+        made = Sys().OpenForRead(path.c_str(), file);
+        return file;
+    }
+    std::unique_ptr<WritableFile> Create(const std::string& path) {
+        std::unique_ptr<WritableFile> file;
+        made = Sys().CreateAlways(path.c_str(), file);
+        return file;
+    }
+    std::unique_ptr<RegistryKey> Key(const std::string& subkey) {
+        std::unique_ptr<RegistryKey> key;
+        made = Sys().CreateKeyLM(subkey.c_str(), key);
+        return key;
+    }
+    uint32_t OpenError(const std::string& path) { return Open(path), made.error(); }
+    uint32_t CreateError(const std::string& path) { return Create(path), made.error(); }
     // Why path has no attributes (0: it has them).
     uint32_t ProbeError(const std::string& path) {
         uint32_t attributes;
@@ -45,7 +65,7 @@ protected:
     }
     // The bytes of a file, read through the System; "(unreadable)" when it cannot be read.
     std::string Contents(const std::string& path) {
-        auto r = Sys().OpenForRead(path.c_str());
+        auto r = Open(path);
         std::string bytes(1 << 16, '\0');
         uint32_t got = 0;
         if (!r || !r->Read(&bytes[0], static_cast<uint32_t>(bytes.size()), got))
@@ -75,7 +95,7 @@ TEST_F(SystemContract, SameFileByIdentity) {
     EXPECT_FALSE(Sys().SameFile(f.c_str(), twin.c_str()));
     {
         // Held open without sharing by someone else: identity is still known.
-        auto held = Sys().OpenForRead(f.c_str());
+        auto held = Open(f);
         ASSERT_NE(held, nullptr);
         EXPECT_TRUE(Sys().SameFile(f.c_str(), shortPath));
     }
@@ -152,11 +172,9 @@ TEST_F(SystemContract, TrailingBlanksOfAMiddleNameAreKept) {
         SCOPED_TRACE(std::string("ending \"") + end + "\"");
         const std::string through = P(std::string("Quillet") + end);
         EXPECT_EQ(ProbeError(through + "\\Setup.ini"), 3u);
-        EXPECT_EQ(Sys().OpenForRead((through + "\\Setup.ini").c_str()), nullptr);
-        EXPECT_EQ(Error(), 3u);
+        EXPECT_EQ(OpenError((through + "\\Setup.ini").c_str()), 3u);
         EXPECT_EQ(Sys().DeleteFile((through + "\\Setup.ini").c_str()).error(), 3u);
-        EXPECT_EQ(Sys().CreateAlways((through + "\\new.txt").c_str()), nullptr);
-        EXPECT_EQ(Error(), 3u);
+        EXPECT_EQ(CreateError((through + "\\new.txt").c_str()), 3u);
         EXPECT_EQ(Sys().CreateDirectory((through + "\\new").c_str()).error(), 3u);
         // The profile functions make the name a full path before they open it, so the path
         // is resolved twice: a name ending in ".." loses both dots there.
@@ -249,14 +267,16 @@ TEST_F(SystemContract, OperationsOnEachKindOfPath) {
             uint32_t attributes;
             bool ok = false;
             Status status;  // the error the calls that give one back carry with their failure
+            std::unique_ptr<ReadableFile> readable;
+            std::unique_ptr<WritableFile> writable;
             auto carried = [&](Status st) {
                 status = st;
                 return static_cast<bool>(st);
             };
             switch (op) {
             case 0: ok = carried(Sys().GetFileAttributes(p, attributes)); break;
-            case 1: ok = Sys().OpenForRead(p) != nullptr; break;
-            case 2: ok = Sys().CreateAlways(p) != nullptr; break;
+            case 1: ok = carried(Sys().OpenForRead(p, readable)); break;
+            case 2: ok = carried(Sys().CreateAlways(p, writable)); break;
             case 3: ok = carried(Sys().DeleteFile(p)); break;
             case 4: ok = carried(Sys().CopyFile(p, (dir + "\\copy").c_str())); break;
             case 5: ok = carried(Sys().CopyFile(other.c_str(), p)); break;
@@ -303,12 +323,12 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
 
     const char* key = "SOFTWARE\\QuilletContract\\Uninstall\\Quillet";
     {
-        auto k = Sys().CreateKeyLM(key);
+        auto k = Key(key);
         ASSERT_NE(k, nullptr);
         EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
     }
     {
-        auto k = Sys().CreateKeyLM("software\\quilletcontract\\UNINSTALL\\quillet");  // opens it
+        auto k = Key("software\\quilletcontract\\UNINSTALL\\quillet");  // opens it
         ASSERT_NE(k, nullptr);
         EXPECT_TRUE(k->SetString("DISPLAYNAME", "Other"));
     }
@@ -326,8 +346,8 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     // is a bad path.
     EXPECT_EQ(Sys().DeleteKeyLM("software\\QuilletContract\\Uninstall").error(),
               kErrorAccessDenied);
-    EXPECT_EQ(Sys().CreateKeyLM("\\SOFTWARE\\QuilletContract\\Other"), nullptr);
-    EXPECT_EQ(Error(), 161u);  // ERROR_BAD_PATHNAME
+    EXPECT_EQ(Key("\\SOFTWARE\\QuilletContract\\Other"), nullptr);
+    EXPECT_EQ(made.error(), 161u);  // ERROR_BAD_PATHNAME
     EXPECT_EQ(Sys().QueryStringLM("\\SOFTWARE\\QuilletContract\\Uninstall\\Quillet", "DisplayName",
                                   v, sizeof v),
               RegRead::Failed);
@@ -341,14 +361,14 @@ TEST_F(SystemContract, LetterCaseOfFileAndKeyNames) {
     EXPECT_EQ(Sys().QueryStringLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet ", "DisplayName",
                                   v, sizeof v),
               RegRead::NotFound);
-    EXPECT_NE(Sys().CreateKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "), nullptr);
+    EXPECT_NE(Key("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "), nullptr);
     EXPECT_FALSE(Sys().DeleteKeyLM(key));
     EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\Quillet "));
     // Accented letters fold too, in file and key names alike.
     if (fx->UseCodePage(1252)) {
         ASSERT_TRUE(Make(P("\xE9t\xE9.txt"), "x"));
         EXPECT_TRUE(Sys().SameFile(P("\xC9T\xC9.TXT").c_str(), P("\xE9t\xE9.txt").c_str()));
-        EXPECT_NE(Sys().CreateKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\\xE9"), nullptr);
+        EXPECT_NE(Key("SOFTWARE\\QuilletContract\\Uninstall\\\xE9"), nullptr);
         EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall\\\xC9"));
     }
     EXPECT_TRUE(Sys().DeleteKeyLM("SOFTWARE\\QuilletContract\\Uninstall"));
@@ -379,8 +399,8 @@ TEST_F(SystemContract, LengthLimits) {
         }
         EXPECT_EQ(Sys().GetFileAttributes(path.c_str()) != kInvalidFileAttributes, made);
 
-        bool created = Make(path + "x");
-        error = created ? 0 : Error();
+        error = CreateError(path + "x");
+        const bool created = error == 0;
         if (len + 1 <= 259) {
             EXPECT_TRUE(created) << error;
         } else if (len + 1 >= 261) {
@@ -401,13 +421,11 @@ TEST_F(SystemContract, OpenFilesAndTheRunningProgram) {
     ASSERT_TRUE(Make(f, "[S]\r\nK=held\r\n"));
     ASSERT_TRUE(Make(P("other.bin"), "other"));
     {
-        auto held = Sys().OpenForRead(f.c_str());
+        auto held = Open(f);
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(Sys().DeleteFile(f.c_str()).error(), kErrorSharingViolation);
-        EXPECT_EQ(Sys().CreateAlways(f.c_str()), nullptr);
-        EXPECT_EQ(Error(), kErrorSharingViolation);
-        EXPECT_EQ(Sys().OpenForRead(f.c_str()), nullptr);
-        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_EQ(CreateError(f), kErrorSharingViolation);
+        EXPECT_EQ(OpenError(f), kErrorSharingViolation);
         EXPECT_EQ(Sys().CopyFile(P("other.bin").c_str(), f.c_str()).error(),
                   kErrorSharingViolation);
         EXPECT_EQ(Sys().CopyFile(f.c_str(), P("copy.bin").c_str()).error(), kErrorSharingViolation);
@@ -423,9 +441,8 @@ TEST_F(SystemContract, OpenFilesAndTheRunningProgram) {
     EXPECT_FALSE(Sys().GetModuleFileName(module, 4));  // never a cut path
     ASSERT_TRUE(Sys().GetModuleFileName(module, sizeof module));
     EXPECT_EQ(Sys().DeleteFile(module).error(), kErrorAccessDenied);
-    EXPECT_EQ(Sys().CreateAlways(module), nullptr);
-    EXPECT_EQ(Error(), kErrorSharingViolation);
-    EXPECT_NE(Sys().OpenForRead(module), nullptr);
+    EXPECT_EQ(CreateError(module), kErrorSharingViolation);
+    EXPECT_NE(Open(module), nullptr);
     EXPECT_TRUE(Sys().CopyFile(module, P("copy.exe").c_str()));
     EXPECT_EQ(Sys().CopyFile(P("other.bin").c_str(), module).error(), kErrorSharingViolation);
     EXPECT_NE(Sys().GetFileAttributes(module), kInvalidFileAttributes);
@@ -516,8 +533,8 @@ TEST_F(SystemContract, DoubleByteTrailBytesAreNoSeparators) {
         EXPECT_EQ(ProbeError(file), kErrorFileNotFound);
 
         const std::string key = "SOFTWARE\\QuilletContract\\" + name;
-        ASSERT_NE(Sys().CreateKeyLM(key.c_str()), nullptr);
-        EXPECT_TRUE(Sys().CreateKeyLM(key.c_str())->SetString("V", "w"));
+        ASSERT_NE(Key(key), nullptr);
+        EXPECT_TRUE(Key(key)->SetString("V", "w"));
         EXPECT_EQ(Sys().QueryStringLM(key.c_str(), "V", v, sizeof v), RegRead::Ok);
         EXPECT_STREQ(v, "w");
         EXPECT_TRUE(Sys().DeleteKeyLM(key.c_str()));
@@ -762,19 +779,17 @@ TEST_F(SystemContract, ProfileLinesAddedBesideOthersOfTheirKey) {
 TEST_F(SystemContract, AFileWrittenReadsBack) {
     const std::string f = P("data.bin");
     {
-        auto w = Sys().CreateAlways(f.c_str());
+        auto w = Create(f);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(Sys().CreateAlways(f.c_str()), nullptr);
-        EXPECT_EQ(Error(), kErrorSharingViolation);
-        EXPECT_EQ(Sys().OpenForRead(f.c_str()), nullptr);
-        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_EQ(CreateError(f), kErrorSharingViolation);
+        EXPECT_EQ(OpenError(f), kErrorSharingViolation);
         uint32_t written = 0;
         ASSERT_TRUE(w->Write("0123456789", 10, written));
         EXPECT_EQ(written, 10u);
         EXPECT_TRUE(w->Close());
     }
     {
-        auto r = Sys().OpenForRead(f.c_str());
+        auto r = Open(f);
         ASSERT_NE(r, nullptr);
         uint64_t len = 0;
         ASSERT_TRUE(r->Length(len));
@@ -789,17 +804,16 @@ TEST_F(SystemContract, AFileWrittenReadsBack) {
     }
     auto length = [&](const std::string& path) {
         uint64_t len = 99;
-        auto r = Sys().OpenForRead(path.c_str());
+        auto r = Open(path);
         return r && r->Length(len) ? len : 99;
     };
     {
-        auto held = Sys().OpenForRead(f.c_str());
+        auto held = Open(f);
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(Sys().CreateAlways(f.c_str()), nullptr);
-        EXPECT_EQ(Error(), kErrorSharingViolation);
+        EXPECT_EQ(CreateError(f), kErrorSharingViolation);
     }
     EXPECT_EQ(length(f), 10u);
-    ASSERT_NE(Sys().CreateAlways(f.c_str()), nullptr);
+    ASSERT_NE(Create(f), nullptr);
     EXPECT_EQ(length(f), 0u);
 }
 
@@ -809,14 +823,14 @@ TEST_F(SystemContract, ALargeWriteReadsBackWhole) {
     std::string bytes((2u << 20) + 3, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4093);
     {
-        auto w = Sys().CreateAlways(f.c_str());
+        auto w = Create(f);
         ASSERT_NE(w, nullptr);
         uint32_t written = 0;
         ASSERT_TRUE(w->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written));
         EXPECT_EQ(written, bytes.size());
         EXPECT_TRUE(w->Close());
     }
-    auto r = Sys().OpenForRead(f.c_str());
+    auto r = Open(f);
     ASSERT_NE(r, nullptr);
     std::string back(bytes.size() + 1, '\0');
     uint32_t got = 0;
@@ -836,7 +850,7 @@ TEST_F(SystemContract, TemporaryFilesAreNewAndEmpty) {
     ASSERT_TRUE(Sys().GetTempFileName(root.c_str(), "QLT", b, sizeof b));
     EXPECT_STRNE(a, b);
     EXPECT_EQ(Upper(a).rfind(Upper(P("QLT")), 0), 0u) << a;
-    auto r = Sys().OpenForRead(a);
+    auto r = Open(a);
     ASSERT_NE(r, nullptr);
     uint64_t len = 1;
     ASSERT_TRUE(r->Length(len));
@@ -854,7 +868,7 @@ TEST_F(SystemContract, RegistryValuesAreReadWholeAndByType) {
     const char* key = "SOFTWARE\\QuilletContract";
     const std::string longCommand = "\"C:\\" + std::string(300, 'x') + "\\Install.exe\" -z";
     {
-        auto k = Sys().CreateKeyLM(key);
+        auto k = Key(key);
         ASSERT_NE(k, nullptr);
         EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
         EXPECT_TRUE(k->SetString("Empty", ""));
@@ -907,8 +921,8 @@ TEST_F(SystemContract, RegistryValuesAreReadWholeAndByType) {
 TEST_F(SystemContract, LinkTargetsReadBack) {
     const std::string link = P("Quillet.lnk"), target = P("quillet.exe"), plain = P("a.lnk");
     ASSERT_TRUE(Make(target, "MZ") && Make(plain, "no link"));
-    auto l = Sys().CreateShellLink();
-    ASSERT_NE(l, nullptr);
+    std::unique_ptr<ShellLink> l;
+    ASSERT_TRUE(Sys().CreateShellLink(l));
     ASSERT_TRUE(l->Save(link.c_str(), target.c_str(), target.c_str(), 0, nullptr, ""));
     char got[260];
     ASSERT_TRUE(l->ReadTarget(link.c_str(), got, sizeof got));

@@ -28,8 +28,8 @@ public:
     // program may (the System itself writes only REG_SZ and REG_DWORD).
     virtual bool SetRawValue(const std::string& subkey, const std::string& name, uint32_t type,
                              const std::string& bytes) = 0;
-    // The code the last failing call left: what the calls that give back no Status (an open, a
-    // key made, a registry read, SameFile) are compared by. The installer reads none of them.
+    // The code the last failing call left: what the calls that give back no Status (a registry
+    // read, SameFile) are compared by. The installer reads none of them.
     virtual uint32_t LastError() = 0;
 };
 

@@ -801,56 +801,47 @@ bool FakeSystem::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
     return true;
 }
 
-std::unique_ptr<ReadableFile> FakeSystem::OpenForRead(const char* path) {
-    if (Failing(Op::OpenForRead)) return nullptr;
+Status FakeSystem::OpenForRead(const char* path, std::unique_ptr<ReadableFile>& file) {
+    file.reset();
+    if (Failing(Op::OpenForRead)) return Outcome(false);
     std::string key;
     Node* n = Existing(path, key);
-    if (!n) return nullptr;
-    if (n->folder) {
-        m_lastError = kErrorAccessDenied;
-        return nullptr;
-    }
-    if (n->locked || n->openCount) {
-        m_lastError = kErrorSharingViolation;
-        return nullptr;
-    }
+    if (!n) return Outcome(false);
+    if (n->folder) return Failed(kErrorAccessDenied);
+    if (n->locked || n->openCount) return Failed(kErrorSharingViolation);
     ++n->openCount;
-    return std::make_unique<FakeReadableFile>(*this, key);
+    file = std::make_unique<FakeReadableFile>(*this, key);
+    return Status();
 }
 
-std::unique_ptr<WritableFile> FakeSystem::CreateAlways(const char* path) {
-    if (Ends()) return nullptr;
+Status FakeSystem::CreateAlways(const char* path, std::unique_ptr<WritableFile>& file) {
+    file.reset();
+    if (Ends()) return Outcome(false);
     Log("CreateAlways " + S(path));
-    if (Failing(Op::CreateAlways)) return nullptr;
+    if (Failing(Op::CreateAlways)) return Outcome(false);
     std::string key = Key(path);
-    if (key.empty()) return nullptr;
+    if (key.empty()) return Outcome(false);
     Node* n = Find(key);
     if (n) {
         // As Windows does: a hidden file cannot be overwritten with normal attributes. Wine
         // overwrites it, so the contract suite cannot show this rule; it is kept because the
         // systems the installer ships for refuse, and the installer must meet that refusal.
-        if (n->folder || (n->attributes & (kAttrReadOnly | kAttrHidden))) {
-            m_lastError = kErrorAccessDenied;
-            return nullptr;
-        }
-        if (n->locked || n->openCount || IsRunningProgram(key)) {
-            m_lastError = kErrorSharingViolation;
-            return nullptr;
-        }
+        if (n->folder || (n->attributes & (kAttrReadOnly | kAttrHidden)))
+            return Failed(kErrorAccessDenied);
+        if (n->locked || n->openCount || IsRunningProgram(key))
+            return Failed(kErrorSharingViolation);
         if (m_limitSpace) m_freeSpace += n->bytes.size();
     } else {
         const Node* parent = Find(ParentKey(key));
-        if (!parent || !parent->folder) {
-            m_lastError = kErrorPathNotFound;
-            return nullptr;
-        }
+        if (!parent || !parent->folder) return Failed(kErrorPathNotFound);
         n = &m_nodes[key];
         n->path = FullPath(path);
     }
     n->bytes.clear();
     n->attributes = kAttrArchive;
     n->openCount = 1;
-    return std::make_unique<FakeWritableFile>(*this, key);
+    file = std::make_unique<FakeWritableFile>(*this, key);
+    return Status();
 }
 
 Status FakeSystem::CopyFile(const char* from, const char* to) {
@@ -1120,13 +1111,15 @@ Status FakeSystem::GetSpecialFolderLocationPath(void*, int csidl, char* buffer, 
     return Status();
 }
 
-std::unique_ptr<ShellLink> FakeSystem::CreateShellLink() {
+Status FakeSystem::CreateShellLink(std::unique_ptr<ShellLink>& link) {
+    link.reset();
     ++comInitializations;
     if (Failing(Op::CreateShellLink)) {
         ++comUninitializations;
-        return nullptr;
+        return Outcome(false);
     }
-    return std::make_unique<FakeShellLink>(*this);
+    link = std::make_unique<FakeShellLink>(*this);
+    return Status();
 }
 
 // ---------------------------------------------------------------- registry
@@ -1138,19 +1131,14 @@ std::string FakeSystem::RegKeyName(const char* subkey) const {
     return s;
 }
 
-std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
-    if (Ends()) return nullptr;
+Status FakeSystem::CreateKeyLM(const char* subkey, std::unique_ptr<RegistryKey>& key) {
+    key.reset();
+    if (Ends()) return Outcome(false);
     Log("CreateKeyLM " + S(subkey));
-    if (Failing(Op::CreateKeyLM)) return nullptr;
-    if (RootedKey(subkey)) {
-        m_lastError = kErrorBadPathname;
-        return nullptr;
-    }
+    if (Failing(Op::CreateKeyLM)) return Outcome(false);
+    if (RootedKey(subkey)) return Failed(kErrorBadPathname);
     std::string path = RegKeyName(subkey);
-    if (path.empty()) {
-        m_lastError = kErrorInvalidParameter;
-        return nullptr;
-    }
+    if (path.empty()) return Failed(kErrorInvalidParameter);
     // Like RegCreateKeyEx, every missing key on the way is made.
     for (size_t pos = 0; pos != std::string::npos;) {
         pos = FindChar(path, "\\", NextChar(path, pos));
@@ -1158,7 +1146,8 @@ std::unique_ptr<RegistryKey> FakeSystem::CreateKeyLM(const char* subkey) {
         RegKey& k = m_registry[Upper(part)];
         if (k.path.empty()) k.path = part;
     }
-    return std::make_unique<FakeRegistryKey>(*this, Upper(path));
+    key = std::make_unique<FakeRegistryKey>(*this, Upper(path));
+    return Status();
 }
 
 bool FakeSystem::DeleteKeyLMNow(const char* subkey) {

@@ -77,7 +77,8 @@ TEST(FakeSystem, HelpersResolveLikeTheSystem) {
 TEST(FakeSystem, LocksReadOnlyAndFullDisk) {
     FakeSystem fs;
     fs.SetFreeSpace(3);
-    auto w = fs.CreateAlways("C:\\g.bin");
+    std::unique_ptr<WritableFile> w;
+    ASSERT_TRUE(fs.CreateAlways("C:\\g.bin", w));
     uint32_t written = 0;
     EXPECT_TRUE(w->Write("abcdef", 6, written));
     EXPECT_EQ(written, 3u);
@@ -88,8 +89,8 @@ TEST(FakeSystem, LocksReadOnlyAndFullDisk) {
 
     // (Wine run as root overwrites a read-only file, so this is the fake's word alone.)
     fs.AddFile("C:\\ro", "r", kAttrReadOnly);
-    EXPECT_EQ(fs.CreateAlways("C:\\ro"), nullptr);
-    EXPECT_EQ(fs.LastError(), 5u);
+    EXPECT_EQ(fs.CreateAlways("C:\\ro", w).error(), 5u);
+    EXPECT_EQ(w, nullptr);
     fs.AddFile("C:\\f.bin", "f");
     fs.LockFile("C:\\f.bin");
     EXPECT_EQ(fs.DeleteFile("C:\\f.bin").error(), 32u);
@@ -102,8 +103,8 @@ TEST(FakeSystem, ReadsWithInjectedFaults) {
     FakeSystem fs;
     fs.AddFile("C:\\p.cab", "0123456789");
     fs.ShortReadAt(4);
-    auto r = fs.OpenForRead("C:\\p.cab");
-    ASSERT_NE(r, nullptr);
+    std::unique_ptr<ReadableFile> r;
+    ASSERT_TRUE(fs.OpenForRead("C:\\p.cab", r));
     char buf[16];
     uint32_t got = 0;
     uint64_t len = 0;
@@ -165,8 +166,8 @@ TEST(FakeSystem, RegistryLinksProcessesMessages) {
     FakeSystem fs;
     const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillet";
     {
-        auto k = fs.CreateKeyLM(key);
-        ASSERT_NE(k, nullptr);
+        std::unique_ptr<RegistryKey> k;
+        ASSERT_TRUE(fs.CreateKeyLM(key, k));
         EXPECT_TRUE(k->SetString("DisplayName", "Quillet"));
         EXPECT_TRUE(k->SetDword("NoModify", 1));
     }
@@ -180,8 +181,8 @@ TEST(FakeSystem, RegistryLinksProcessesMessages) {
     EXPECT_FALSE(fs.KeyExists(key));
 
     {
-        auto link = fs.CreateShellLink();
-        ASSERT_NE(link, nullptr);
+        std::unique_ptr<ShellLink> link;
+        ASSERT_TRUE(fs.CreateShellLink(link));
         EXPECT_TRUE(link->Save("C:\\Documents and Settings\\user\\Desktop\\Quillet.lnk",
                                "C:\\Q\\quillet.exe", "C:\\Q\\quillet.exe", 0, nullptr, "C:\\Q"));
         EXPECT_FALSE(link->Save("C:\\nodir\\x.lnk", "t", "t", 1, "-a", "w"));

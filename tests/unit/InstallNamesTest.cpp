@@ -70,7 +70,9 @@ TEST(InstallNames, UnusableSoftNamesAreRecognised) {
     for (int b = 1; b < 256; ++b) {
         const std::string name = std::string("Q") + static_cast<char>(b) + "x";
         const std::string link = "C:\\Links\\" + name + ".lnk";
-        const bool made = fs.CreateAlways(link.c_str()) != nullptr;
+        std::unique_ptr<WritableFile> file;
+        const bool made = static_cast<bool>(fs.CreateAlways(link.c_str(), file));
+        file.reset();
         EXPECT_EQ(IsUsableSoftName(fs, name.c_str()), made) << "byte " << b;
         if (made) fs.DeleteFile(link.c_str());
     }

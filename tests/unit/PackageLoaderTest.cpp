@@ -79,11 +79,11 @@ public:
     int failOpen = 0;           // the n-th open fails
     int replaceBeforeOpen = 0;  // before the n-th open the package becomes `replacement`
     std::string replacement;
-    std::unique_ptr<ReadableFile> OpenForRead(const char* path) override {
+    Status OpenForRead(const char* path, std::unique_ptr<ReadableFile>& file) override {
         ++opens;
-        if (opens == failOpen) return nullptr;
+        if (opens == failOpen) return file.reset(), Status::Failure(0);
         if (opens == replaceBeforeOpen) AddFile(path, replacement);
-        return FakeSystem::OpenForRead(path);
+        return FakeSystem::OpenForRead(path, file);
     }
 };
 
@@ -115,7 +115,8 @@ struct Loading {
     void ExpectCleanExit() {
         EXPECT_EQ(sys.waitCursorBegins, 1);
         EXPECT_EQ(sys.waitCursorEnds, 1);
-        if (sys.FileExists(kCab)) EXPECT_NE(sys.FakeSystem::OpenForRead(kCab), nullptr);
+        std::unique_ptr<ReadableFile> package;
+        if (sys.FileExists(kCab)) EXPECT_TRUE(sys.FakeSystem::OpenForRead(kCab, package));
         EXPECT_TRUE(sys.ListUnder("C:\\TEMP").empty());
     }
     // Refused with the one message after the first `loaded` payloads of a TestPackage came whole.

@@ -245,12 +245,19 @@ protected:
         RegCloseKey(key);
         return rc ? "(no value)" : std::to_string(type) + ":" + std::string(bytes, size);
     }
+    // A call's success; the code its failure carries is left as the last error, where the
+    // harness reads it.
+    static bool Carried(Status status) {
+        ::SetLastError(status.error());
+        return static_cast<bool>(status);
+    }
     // What an untroubled CreateAlways, Write and Close leave there.
     bool Make(const std::string& path, const std::string& bytes) {
-        auto w = sys.CreateAlways(path.c_str());
+        std::unique_ptr<WritableFile> w;
         uint32_t written = 0;
-        return w && w->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written) &&
-               written == bytes.size() && w->Close();
+        return Carried(sys.CreateAlways(path.c_str(), w)) &&
+               Carried(w->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written)) &&
+               written == bytes.size() && Carried(w->Close());
     }
 
     Win32System sys{AFX_IDS_APP_TITLE};
@@ -265,11 +272,13 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
     g_failAt = 0;
     ASSERT_TRUE(Make(P("source", 0), "0123456789abcdef"));
     EachCallFails("read a file", [&](int) -> std::string {
-        auto r = sys.OpenForRead(P("source", 0).c_str());
+        std::unique_ptr<ReadableFile> r;
         uint64_t length = 0;
         char buffer[8] = {};
         uint32_t got = 0;
-        if (!r || !r->Length(length) || !r->Seek(10) || !r->Read(buffer, 6, got)) return "";
+        if (!Carried(sys.OpenForRead(P("source", 0).c_str(), r)) || !Carried(r->Length(length)) ||
+            !Carried(r->Seek(10)) || !Carried(r->Read(buffer, 6, got)))
+            return "";
         return std::to_string(length) + ":" + std::string(buffer, got);
     });
     EachCallFails("same file", [&](int) -> std::string {
@@ -317,11 +326,11 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
     });
     EachCallFails("a registry entry", [&](int n) -> std::string {
         const std::string key = kKeys + std::to_string(n);
-        auto k = sys.CreateKeyLM(key.c_str());
-        Status set;
-        if (!k || !(set = k->SetString("DisplayName", "Quillet")) ||
-            !(set = k->SetString("Empty", "")) || !(set = k->SetDword("NoModify", 1))) {
-            const DWORD error = k ? set.error() : ::GetLastError();  // a key not made leaves it
+        std::unique_ptr<RegistryKey> k;
+        if (!Carried(sys.CreateKeyLM(key.c_str(), k)) ||
+            !Carried(k->SetString("DisplayName", "Quillet")) ||
+            !Carried(k->SetString("Empty", "")) || !Carried(k->SetDword("NoModify", 1))) {
+            const DWORD error = ::GetLastError();
             k.reset();
             sys.DeleteKeyLM(key.c_str());
             ::SetLastError(error);
@@ -341,19 +350,17 @@ TEST_F(FailedCallsTest, NoFailedCallIsReportedAsSuccess) {
             sys.QueryStringLM(key.c_str(), name, value, sizeof value) != RegRead::Ok ||
             sys.HasSubkeysLM(key.c_str(), subkeys) != RegRead::Ok || subkeys)
             return "";
-        if (Status deleted = sys.DeleteKeyLM(key.c_str()); !deleted) {
-            ::SetLastError(deleted.error());  // the code comes with the answer
-            return "";
-        }
+        if (!Carried(sys.DeleteKeyLM(key.c_str()))) return "";
         return std::string(name) + "=" + value;
     });
     EachCallFails(
         "a shortcut",
         [&](int n) -> std::string {
-            auto link = sys.CreateShellLink();
+            std::unique_ptr<ShellLink> link;
             const std::string path = P("link", n) + ".lnk";
-            if (!link || !link->Save(path.c_str(), "C:\\windows\\notepad.exe",
-                                     "C:\\windows\\notepad.exe", 0, nullptr, "C:\\windows"))
+            if (!sys.CreateShellLink(link) ||
+                !link->Save(path.c_str(), "C:\\windows\\notepad.exe", "C:\\windows\\notepad.exe", 0,
+                            nullptr, "C:\\windows"))
                 return "";
             char target[MAX_PATH];
             return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&

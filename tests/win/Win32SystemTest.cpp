@@ -199,16 +199,16 @@ TEST_F(Win32SystemTest, ShellLinksAreWrittenAndReadBack) {
     std::string target = P("quillet.exe");
     WriteAll(target, "MZ");
     {
-        auto link = sys.CreateShellLink();
-        ASSERT_NE(link, nullptr);
+        std::unique_ptr<ShellLink> link;
+        ASSERT_TRUE(sys.CreateShellLink(link));
         EXPECT_TRUE(link->Save(P("With Args.lnk").c_str(), target.c_str(), target.c_str(), 2,
                                "-z now", dir.c_str()));
         EXPECT_FALSE(link->Save(P("nodir\\x.lnk").c_str(), target.c_str(), target.c_str(), 0,
                                 nullptr, dir.c_str()));
     }
     {
-        auto link = sys.CreateShellLink();  // a fresh object: no arguments were ever set
-        ASSERT_NE(link, nullptr);
+        std::unique_ptr<ShellLink> link;  // a fresh object: no arguments were ever set
+        ASSERT_TRUE(sys.CreateShellLink(link));
         EXPECT_TRUE(link->Save(P("No Args.lnk").c_str(), target.c_str(), target.c_str(), 0, nullptr,
                                dir.c_str()));
     }

@@ -127,13 +127,15 @@ bool Win32System::FormatSystemMessage(uint32_t code, char* buffer, size_t cap) {
     return n > 0;
 }
 
-std::unique_ptr<ReadableFile> Win32System::OpenForRead(const char* path) {
-    ScopedHandle file = OpenUnshared(path, GENERIC_READ, OPEN_EXISTING);
-    if (!file.valid()) return nullptr;
-    return std::unique_ptr<ReadableFile>(new Win32ReadableFile(std::move(file)));
+Status Win32System::OpenForRead(const char* path, std::unique_ptr<ReadableFile>& file) {
+    file.reset();
+    ScopedHandle handle = OpenUnshared(path, GENERIC_READ, OPEN_EXISTING);
+    if (!handle.valid()) return win32::Outcome(FALSE);
+    file.reset(new Win32ReadableFile(std::move(handle)));
+    return Status();
 }
 
-std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
+Status Win32System::CreateAlways(const char* path, std::unique_ptr<WritableFile>& file) {
     // A missing file is made as a new one; only a file that is there is opened to be truncated.
     // The result is CREATE_ALWAYS's, failures and their codes included (every failure of the
     // first open leaves the second to decide). Wine truncates even a file it has just made, and
@@ -144,13 +146,12 @@ std::unique_ptr<WritableFile> Win32System::CreateAlways(const char* path) {
     char full[MAX_PATH];
     if (!Fits(::GetFullPathNameA(path, MAX_PATH, full, nullptr), full, MAX_PATH))
         CopyOut(path, full, MAX_PATH);
-    ScopedHandle file = OpenUnshared(path, GENERIC_WRITE, CREATE_NEW);
-    if (!file.valid()) file = OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS);
-    if (!file.valid()) {
-        Log("file written", full, ::GetLastError());
-        return nullptr;
-    }
-    return std::unique_ptr<WritableFile>(new Win32WritableFile(std::move(file), *this, full));
+    file.reset();
+    ScopedHandle handle = OpenUnshared(path, GENERIC_WRITE, CREATE_NEW);
+    if (!handle.valid()) handle = OpenUnshared(path, GENERIC_WRITE, CREATE_ALWAYS);
+    if (!handle.valid()) return Done(FALSE, "file written", full);
+    file.reset(new Win32WritableFile(std::move(handle), *this, full));
+    return Status();
 }
 
 Status Win32System::CopyFile(const char* from, const char* to) {

@@ -53,17 +53,16 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<RegistryKey> Win32System::CreateKeyLM(const char* subkey) {
+Status Win32System::CreateKeyLM(const char* subkey, std::unique_ptr<RegistryKey>& out) {
+    out.reset();
     ScopedRegKey key;
     DWORD disposition = 0;
     LONG rc = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_ALL_ACCESS, nullptr, key.out(), &disposition);
     Log("key written", subkey, static_cast<uint32_t>(rc));
-    if (const Status made = RegStatus(rc); !made) {
-        ::SetLastError(made.error());  // no Status to carry it: left as the last error
-        return nullptr;
-    }
-    return std::unique_ptr<RegistryKey>(new Win32RegistryKey(std::move(key), *this));
+    const Status made = RegStatus(rc);
+    if (made) out.reset(new Win32RegistryKey(std::move(key), *this));
+    return made;
 }
 
 Status Win32System::DeleteKeyLM(const char* subkey) {

@@ -13,17 +13,25 @@ using win32::SystemFunction;
 
 namespace {
 
+// A COM result as a Status: a failure carries the system's own code when it wraps one, and no
+// code otherwise (a file that is no link, a class that is not registered).
+Status ComStatus(HRESULT hr) {
+    if (SUCCEEDED(hr)) return Status();
+    return Status::Failure(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : 0);
+}
+
 class Win32ShellLink : public ShellLink {
 public:
     explicit Win32ShellLink(Win32System& sys) : m_sys(sys) {}
-    // Makes the link object and its file interface; false when COM or either of them fails.
-    bool Open() {
-        return m_com.ok() &&
-               SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_IShellLinkA,
-                                            reinterpret_cast<void**>(m_link.out()))) &&
-               SUCCEEDED(m_link->QueryInterface(IID_IPersistFile,
-                                                reinterpret_cast<void**>(m_file.out())));
+    // Makes the link object and its file interface; fails when COM or either of them does.
+    Status Open() {
+        HRESULT hr = m_com.ok() ? S_OK : E_FAIL;
+        if (SUCCEEDED(hr))
+            hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    reinterpret_cast<void**>(m_link.out()));
+        if (SUCCEEDED(hr))
+            hr = m_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(m_file.out()));
+        return ComStatus(hr);
     }
     Status Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
                 const char* arguments, const char* workingDirectory) override {
@@ -36,9 +44,7 @@ public:
             return win32::Outcome(FALSE);
         HRESULT hr = m_file->Save(wide, TRUE);
         m_sys.Log("link made", linkPath, static_cast<uint32_t>(hr));
-        if (FAILED(hr))
-            return Status::Failure(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : 0);
-        return Status();
+        return ComStatus(hr);
     }
     Status ReadTarget(const char* linkPath, char* target, size_t cap) override {
         WCHAR wide[MAX_PATH];
@@ -49,8 +55,7 @@ public:
             hr = m_link->GetPath(target, static_cast<int>(cap), nullptr, SLGP_RAWPATH);
         if (hr == S_OK) return Status();
         if (cap) target[0] = '\0';
-        // Anything but the system's own code (a file that is no link) is told as no code.
-        return Status::Failure(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : 0);
+        return ComStatus(hr == S_FALSE ? E_FAIL : hr);
     }
 
 private:
@@ -87,10 +92,14 @@ Status Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, c
     return win32::Outcome(CopyOut(path, buffer, cap));
 }
 
-std::unique_ptr<ShellLink> Win32System::CreateShellLink() {
-    std::unique_ptr<Win32ShellLink> link(new Win32ShellLink(*this));
-    if (!link->Open()) return nullptr;
-    return link;
+Status Win32System::CreateShellLink(std::unique_ptr<ShellLink>& link) {
+    std::unique_ptr<Win32ShellLink> made(new Win32ShellLink(*this));
+    const Status opened = made->Open();
+    if (opened)
+        link = std::move(made);
+    else
+        link.reset();
+    return opened;
 }
 
 }  // namespace ql

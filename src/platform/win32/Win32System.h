@@ -78,8 +78,8 @@ public:
     Status CreateDirectory(const char* path) override;
     Status SetCurrentDirectory(const char* path) override;
     bool FormatSystemMessage(uint32_t code, char* buffer, size_t cap) override;
-    std::unique_ptr<ReadableFile> OpenForRead(const char* path) override;
-    std::unique_ptr<WritableFile> CreateAlways(const char* path) override;
+    Status OpenForRead(const char* path, std::unique_ptr<ReadableFile>& file) override;
+    Status CreateAlways(const char* path, std::unique_ptr<WritableFile>& file) override;
     Status CopyFile(const char* from, const char* to) override;
     Status DeleteFile(const char* path) override;
     Status MoveFileDelayUntilReboot(const char* path) override;
@@ -99,9 +99,9 @@ public:
     Status GetSpecialFolderPath(int csidl, char* buffer, size_t cap) override;
     Status GetSpecialFolderLocationPath(void* ownerWindow, int csidl, char* buffer,
                                         size_t cap) override;
-    std::unique_ptr<ShellLink> CreateShellLink() override;
+    Status CreateShellLink(std::unique_ptr<ShellLink>& link) override;
 
-    std::unique_ptr<RegistryKey> CreateKeyLM(const char* subkey) override;
+    Status CreateKeyLM(const char* subkey, std::unique_ptr<RegistryKey>& key) override;
     Status DeleteKeyLM(const char* subkey) override;
     RegRead QueryStringLM(const char* subkey, const char* name, char* buffer, size_t cap) override;
     RegRead EnumValueNameLM(const char* subkey, uint32_t index, char* buffer, size_t cap) override;
