@@ -592,9 +592,13 @@ private:
             return "reported as failed though complete";
         if (m_installer == 2 && failAt < 0 && !libraryInUse && said == IDS_UNINSTALL_INFO_FAILED)
             return "the installer stopped on its own copy";
-        // A run completes with one message only: what it could not remove (its record keeps it).
+        // A run completes with one message only, a warning of what it could not remove (its
+        // record keeps it); a stop is told with the stop icon.
         if (m_result == 1 && told && said != IDS_CANNOT_DELETE)
             return "completed after message " + std::to_string(said);
+        if (told &&
+            m_sys.messages.back().type != (m_result == 1 ? kMbIconExclamation : kMbIconHand))
+            return "message " + std::to_string(said) + " with the wrong icon";
         // Whatever happened, a link the user had stays until one of ours replaces it.
         const std::vector<size_t> linksAfter = OwnLinks(m_sys, m_places);
         for (int i = 0; i < 3; ++i)
