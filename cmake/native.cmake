@@ -21,10 +21,11 @@ add_library(qlcore_plain STATIC ${QL_CORE_SOURCES})
 target_include_directories(qlcore_plain PUBLIC ${QL_ROOT}/src ${QL_ROOT}/resources)
 add_subdirectory(${QL_ROOT}/tools/cabtool tools/cabtool)
 
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# The distribution's GoogleTest, built once by Debian: compiling it again cost every clean build
+# about ten seconds of a processor, on a machine that make test keeps busy throughout.
+find_package(GTest REQUIRED CONFIG)
+add_library(gtest_main INTERFACE)
+target_link_libraries(gtest_main INTERFACE GTest::gtest_main)
 
 add_subdirectory(${QL_ROOT}/tests/support tests/support)
 add_subdirectory(${QL_ROOT}/tests/unit tests/unit)

@@ -8,7 +8,7 @@ set -euo pipefail
 # gcovr: the report of make coverage (scripts/coverage.sh).
 # python3-jsonschema, python3-yaml: the check of the release's winget manifest against its schemas.
 need_pkgs=(
-  cmake make ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev nsis
+  cmake make ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev nsis
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   xvfb xauth imagemagick x11-utils python3 locales osslsigncode openssl shellcheck clang-format
   fonts-wqy-microhei fonts-wine fonts-ipafont-gothic gcovr python3-jsonschema python3-yaml
