@@ -81,8 +81,37 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
 }
 
 # The template prefix is made once, before the groups that copy it start together; where it
-# cannot be made, those groups say so themselves.
-(source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1) || true
+# cannot be made, those groups say so themselves. Making it is mostly waiting on Wine's own
+# processes: the rest of the build and the checks below fill that time.
+(source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1 || true) &
+template=$!
+# Everything that computes runs at the lowest priority: it fills the time the Wine groups spend
+# waiting and does not hold up a Wine program that has work to do (each step of a scenario waits
+# for the one before, so a slowed step slows its whole group).
+abs=$(cd "$build" && pwd)
+build_start() {  # build_start <target>: the rest of the build, in the background, quiet
+  nice -n 19 make -s --no-print-directory -C "$root" "$1" BUILD="$abs" >"$logdir/build-$1.log" 2>&1 &
+}
+build_done() {  # build_done <pid> <target> <what>: waits for it; its log's tail when it failed
+  echo "=== building $3"
+  wait "$1" && return 0
+  tail -60 "$logdir/build-$2.log"
+  echo "the build failed (see $logdir/build-$2.log)"
+  fail=1
+  return 1
+}
+# The Win32 test programs first, so that their group joins the other Wine groups early.
+build_start wintest
+wintest=$!
+# The second build of Install.exe, in a folder of its own, and the scripts' check need nothing
+# more.
+step_start "Install.exe reproducible" nice -n 19 bash "$root/tests/static/check_reproducible.sh" "$build"
+step_start "shell scripts (shellcheck)" nice -n 19 bash "$root/tests/static/check_shell.sh"
+step "layers" bash "$root/tests/check_layers.sh"
+step "C++ layout (clang-format)" bash "$root/tests/static/check_format.sh"
+step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
+step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
+wait "$template"
 # The Wine groups spend most of their time waiting for windows and for Wine's own processes: they
 # need only Install.exe, the driver and the package, which make test has built, and start now,
 # side by side, each in prefixes of its own.
@@ -90,37 +119,15 @@ if [ -x "$root/tests/e2e/run.sh" ]; then
   step_start "end-to-end under Wine" bash "$root/tests/e2e/run.sh" "$build"
 fi
 [ -x "$root/tests/hardening/run.sh" ] && step_start "hardening under Wine" bash "$root/tests/hardening/run.sh" "$build"
-# Everything that computes runs at the lowest priority: it fills the time the Wine groups spend
-# waiting and does not hold up a Wine program that has work to do (each step of a scenario waits
-# for the one before, so a slowed step slows its whole group, and those groups end last). The
-# second build of Install.exe, in a folder of its own, and the scripts' check need nothing more.
-step_start "Install.exe reproducible" nice -n 19 bash "$root/tests/static/check_reproducible.sh" "$build"
-step_start "shell scripts (shellcheck)" nice -n 19 bash "$root/tests/static/check_shell.sh"
-step "layers" bash "$root/tests/check_layers.sh"
-step "C++ layout (clang-format)" bash "$root/tests/static/check_format.sh"
-step "Install.exe imports and format" bash "$root/tests/static/check_exe.sh" "$build/win/app/Install.exe"
-step "Install.exe signed, release folder" bash "$root/tests/static/check_signed.sh" "$build"
-# build_rest <target> <what>: the rest of the build, quiet unless it fails.
-abs=$(cd "$build" && pwd)
-build_rest() {
-  echo "=== building $2"
-  if nice -n 19 make -s --no-print-directory -C "$root" "$1" BUILD="$abs" >"$logdir/build-$1.log" 2>&1; then
-    return 0
-  fi
-  tail -60 "$logdir/build-$1.log"
-  echo "the build failed (see $logdir/build-$1.log)"
-  fail=1
-  return 1
-}
-# The Win32 test programs first, so that their group joins the other Wine groups early.
-if build_rest wintest "the Win32 test programs" && [ -f "$build/wintest/CTestTestfile.cmake" ]; then
+if build_done "$wintest" wintest "the Win32 test programs" && [ -f "$build/wintest/CTestTestfile.cmake" ]; then
   step_start "win32 tests under Wine" bash "$root/scripts/run-wintests.sh" "$build"
 else
   tally "win32 tests under Wine" 1
 fi
 # The native tests and the fuzzers; by the time they are built the end-to-end groups are near
 # their end, and the fuzzers run one per processor.
-if build_rest native "the native tests and the fuzzers"; then
+build_start native
+if build_done $! native "the native tests and the fuzzers"; then
   step_start "native unit tests" bash "$root/scripts/ctest.sh" --test-dir "$build/native" --output-on-failure -j "$(nproc)"
   if [ -x "$root/scripts/fuzz.sh" ]; then
     step_start "fuzzing (short)" nice -n 19 bash "$root/scripts/fuzz.sh" "$build/native" "${QL_FUZZ_SECONDS:-10}"
