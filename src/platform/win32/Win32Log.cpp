@@ -76,6 +76,10 @@ Status Win32System::Done(BOOL ok, const char* what, const char* subject) {
     return outcome;
 }
 
+#ifdef QL_GCOV
+extern "C" void __gcov_exit();
+#endif
+
 namespace {
 
 // Deletes the installer once the process that runs it has ended (until then the system refuses
@@ -96,6 +100,9 @@ DWORD WINAPI DeleteInstallerThread(void* param) {
         ::Sleep(50);
     }
     sys->Log("file deleted", path, error);
+#ifdef QL_GCOV
+    __gcov_exit();  // ExitProcess skips the exit handlers, which write the coverage counts
+#endif
     ::ExitProcess(sys->ExitCode());
 }
 
