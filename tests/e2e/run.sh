@@ -668,11 +668,14 @@ quiet_again() {  # quiet_again <Windows folder> <name>
   verify "$2"
 }
 
-# The registered QuietUninstallString (quiet_install checked that it is this command): when the
-# process has ended, the links, the entry and the six files are gone, Install.exe within 5 s.
+# The registered QuietUninstallString (quiet_install checked that it is this command) with a log:
+# when the process has ended, the links, the entry and the six files are gone, Install.exe within
+# 5 s, and the log names the entry removed by the temporary copy that does the work.
 quiet_uninstall() {  # quiet_uninstall <Windows folder> <name>
   local dir=$1 i f
-  QL_EXIT=0 drive "$2" "$(quiet_scn "{Q}$dir\\Install.exe{Q} -z /quiet")" || return 1
+  rm -f "$c/quiet run.log"
+  QL_EXIT=0 drive "$2" "$(quiet_scn "{Q}$dir\\Install.exe{Q} -z /quiet /LOG={Q}C:\\quiet run.log{Q}")" || return 1
+  grep -aq "key removed .*Uninstall\\\\$soft_name: 0 " "$c/quiet run.log" || { why="the log names no entry removed"; return 1; }
   {
     # shellcheck disable=SC2086
     expect expect-no-file "$dir" $ql_payload_files Setup.ini
