@@ -48,9 +48,10 @@ demo: package
 release: native win
 	@bash scripts/release.sh $(BUILD)
 
-# The Wine groups need only Install.exe, the driver and the package: scripts/test.sh starts them
-# at once and builds the rest (make native wintest) beside them.
-test: win package
+# The Wine groups need only Install.exe, the driver and the package: scripts/test.sh builds them
+# (make win package) while Wine's template prefix is made, starts the groups, and builds the rest
+# (make wintest native) beside them.
+test: deps
 	@bash scripts/test.sh $(BUILD)
 
 fuzz: native

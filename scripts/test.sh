@@ -82,13 +82,15 @@ tally() {  # tally <name> <rc>: counts the group's tests from its log
 
 # The template prefix is made once, before the groups that copy it start together; where it
 # cannot be made, those groups say so themselves. Making it is mostly waiting on Wine's own
-# processes: the rest of the build and the checks below fill that time.
+# processes: what the Wine groups need (Install.exe, the driver and the package) is built
+# meanwhile, and the rest of the build and the checks below fill what is left of that time.
 (source "$root/scripts/wine-env.sh" "$build" wineprefix-wintest >/dev/null 2>&1 || true) &
 template=$!
-# Everything that computes runs at the lowest priority: it fills the time the Wine groups spend
-# waiting and does not hold up a Wine program that has work to do (each step of a scenario waits
-# for the one before, so a slowed step slows its whole group).
 abs=$(cd "$build" && pwd)
+make --no-print-directory -C "$root" win package BUILD="$abs"
+# Everything that computes from here on runs at the lowest priority: it fills the time the Wine
+# groups spend waiting and does not hold up a Wine program that has work to do (each step of a
+# scenario waits for the one before, so a slowed step slows its whole group).
 build_start() {  # build_start <target>: the rest of the build, in the background, quiet
   nice -n 19 make -s --no-print-directory -C "$root" "$1" BUILD="$abs" >"$logdir/build-$1.log" 2>&1 &
 }
