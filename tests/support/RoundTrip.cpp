@@ -528,12 +528,17 @@ private:
         const bool atOnce = !m_ended && m_src.Below(2);
         const bool libraryInUse = last && run > 0 && !m_src.Below(6);
         const bool linksInUse = run > 0 && !m_src.Below(6);
-        m_describe += " | install" + std::string(newer ? " newer" : "") + " shortcuts " +
-                      std::to_string(choice.startup) + std::to_string(choice.programsMenu) +
-                      std::to_string(choice.desktop) + " end " + std::to_string(endAt) + " fail " +
-                      std::to_string(failWith) + "@" + std::to_string(failAt) +
-                      (atOnce ? " again at once" : "") + (libraryInUse ? " (library in use)" : "") +
-                      (linksInUse ? " (links in use)" : "");
+        // The shell cannot name one kind's folder in this run: an earlier link of that kind
+        // cannot be judged, and must stay recorded for a later run to remove.
+        const int unresolved = run > 0 && !m_src.Below(8) ? static_cast<int>(m_src.Below(3)) : -1;
+        m_describe +=
+            " | install" + std::string(newer ? " newer" : "") + " shortcuts " +
+            std::to_string(choice.startup) + std::to_string(choice.programsMenu) +
+            std::to_string(choice.desktop) + " end " + std::to_string(endAt) + " fail " +
+            std::to_string(failWith) + "@" + std::to_string(failAt) +
+            (atOnce ? " again at once" : "") + (libraryInUse ? " (library in use)" : "") +
+            (linksInUse ? " (links in use)" : "") +
+            (unresolved >= 0 ? " (folder " + std::to_string(unresolved) + " unresolved)" : "");
         const std::string inFolder = m_sys.FullPath(m_folder.c_str()) + "\\";
         if (!atOnce)
             m_sys.NewProcess(m_installer == 2 ? inFolder + "Install.exe"
@@ -542,6 +547,9 @@ private:
         m_sys.EndProcessAt(endAt);
         if (failAt >= 0 && failWith) m_sys.FailCallAt(failAt, failWith);
         if (failAt >= 0 && !failWith) m_sys.SetFreeSpace(static_cast<uint64_t>(failAt) * 4);
+        if (unresolved >= 0)
+            m_sys.Fail(FakeSystem::Op::GetSpecialFolderPath, FakeSystem::kAlways,
+                       kErrorFileNotFound, kShortcutPlaces[unresolved].csidl);
         // A payload of an earlier run after Setup.ini stops the last run once Setup.ini is the
         // package's copy again. Our links of earlier runs in use or read-only cannot be removed
         // (and one in use cannot even be read).
@@ -565,6 +573,7 @@ private:
         m_result = RunInstall(m_sys, choice, m_payloads[newer ? 1 : 0], nullptr);
         m_ended = m_sys.ProcessEnded();
         m_sys.FailCallAt(-1, 0);
+        m_sys.ClearFailures();
         m_sys.SetUnlimitedSpace();
         m_sys.ClearQueuedAnswers();
         hold(false);
