@@ -76,6 +76,15 @@ RecordOutcome SettleRecord(System& sys, const char* newerIni, const char* olderI
     return {failure != IDS_FILE_WRITE_FAILED, failure};
 }
 
+void RemoveRecorded(System& sys, const char* iniPath, const char* folder) {
+    // Silently: what cannot go is nobody's concern now.
+    for (int i = 0; i < kRecordKeys; ++i) {
+        char value[kMaxPath];
+        ReadRecord(sys, iniPath, i, value);
+        Remove(sys, i, value, folder);
+    }
+}
+
 RecordOutcome OpenJournal(System& sys, const char* iniPath, const char* journalPath,
                           const char* folder) {
     const uint32_t attributes = sys.GetFileAttributes(journalPath);

@@ -213,16 +213,4 @@ void ReadEntryName(System& sys, const char* ini, char (&name)[kMaxPath]) {
     if (!name[0]) sys.ReadProfileString(kInstallSection, kSoftNameKey, "", name, sizeof name, ini);
 }
 
-void RemoveRecorded(System& sys, const char* iniPath, const char* folder) {
-    // Silently: what cannot go is nobody's concern now.
-    for (const ShortcutPlace& place : kShortcutPlaces) {
-        char link[kMaxPath] = "";
-        sys.ReadProfileString(kInstallSection, place.iniKey, "", link, sizeof link, iniPath);
-        RemoveOwnShortcut(sys, link, place.csidl, folder);
-    }
-    char name[kMaxPath];
-    ReadEntryName(sys, iniPath, name);
-    RemoveOwnEntry(sys, name, folder);
-}
-
 }  // namespace ql
