@@ -39,7 +39,8 @@ void Win32System::Log(const char* what, const char* subject, uint32_t error) {
     if (!m_log.valid()) return;
     const DWORD saved = ::GetLastError();  // the caller may still read the step's own code
     char line[1024];
-    char* const end = line + sizeof line - 2;
+    // The texts stop at end; a number (10 digits at most) and the line break may follow it.
+    char* const end = line + sizeof line - 12;
     char* p = line;
     SYSTEMTIME t;
     ::GetLocalTime(&t);
