@@ -11,7 +11,6 @@
 #include "install/InstallEngine.h"
 #include "wizard/CommandLine.h"
 #include "wizard/DocumentArgument.h"
-#include "wizard/ExitCode.h"
 #include "wizard/OsKind.h"
 #include "wizard/Startup.h"
 #include "install/InstallNames.h"

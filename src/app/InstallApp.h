@@ -3,6 +3,7 @@
 #pragma once
 #include "framework/WinApp.h"
 #include "wizard/CommandLine.h"
+#include "wizard/ExitCode.h"
 #include "platform/win32/Win32System.h"
 #include "base/Str.h"
 
@@ -55,5 +56,5 @@ private:
     ql::Switches m_switches;
 
 public:
-    uint32_t m_nResult = 1602;  // the exit code when no failure decides it (RunEnded)
+    uint32_t m_nResult = ql::kExitUserQuit;  // the exit code when no failure decides it (RunEnded)
 };

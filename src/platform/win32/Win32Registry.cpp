@@ -21,7 +21,7 @@ Status RegStatus(LONG rc) {
 // no code, so it is left as the thread's last error, as other calls leave theirs.
 RegRead ReadResult(LONG rc) {
     ::SetLastError(static_cast<DWORD>(rc));
-    switch (RegStatus(rc).error()) {
+    switch (rc) {
     case ERROR_SUCCESS: return RegRead::Ok;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_NO_MORE_ITEMS: return RegRead::NotFound;
