@@ -141,6 +141,15 @@ TEST_F(Win32SystemTest, HeldWithoutSharingDeletionAndMessages) {
     EXPECT_TRUE(sys.FormatSystemMessage(kErrorAccessDenied, text, sizeof text));
     EXPECT_GT(std::strlen(text), 3u);
     EXPECT_FALSE(sys.FormatSystemMessage(0x2FFFFFFF, text, sizeof text));
+    // A log line stays one line of at most 1,024 bytes, however long its texts.
+    {
+        Win32System logging{AFX_IDS_APP_TITLE};
+        ASSERT_TRUE(logging.OpenLog(P("run.log").c_str()));
+        logging.Log("file written", std::string(1100, 'x').c_str(), kErrorAccessDenied);
+    }
+    const std::string line = ReadAll(P("run.log"));
+    EXPECT_LE(line.size(), 1024u);
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
 }
 
 // What is read back is in the contract cases; here, that writing keeps the rest of the file.
