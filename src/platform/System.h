@@ -119,10 +119,16 @@ public:
     virtual Status Save(const char* linkPath, const char* target, const char* icon, int iconIndex,
                         const char* arguments, const char* workingDirectory) = 0;
     // IPersistFile::Load(linkPath, STGM_READ), then IShellLinkA::GetPath: the target of an
-    // existing link file. Fails with the system's code (a missing file, one in use), or with
-    // kErrorGenFailure for a file that is no link or a link without a file as its target.
+    // existing link file. Fails with the system's code (a missing file, one in use), with
+    // kErrorFileNotFound for a link that names no file, or with kErrorGenFailure for a file that
+    // is no link (also one cut short).
     virtual Status ReadTarget(const char* linkPath, char* target, size_t cap) = 0;
 };
+
+// The first bytes of every shell link file: its header's size (0x4C) and the link's class id.
+// The shell writes them first, so a save cut short leaves nothing or a start of these.
+inline constexpr unsigned char kShellLinkStart[20] = {
+    0x4C, 0, 0, 0, 0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
 
 // An open registry key. Destruction closes it.
 class RegistryKey {

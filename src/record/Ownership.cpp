@@ -59,14 +59,17 @@ Owner LinkOwner(System& sys, const char* path, int csidl, const char* folder) {
     if (!sys.CreateShellLink(link)) return Owner::Unknown;
     char target[kMaxPath];
     const char* app = kInstalledFiles[kFileApp];
-    // A file that is no link, or none at all, is not ours, unless it is empty: a save ended by
-    // force leaves that of our link. One that cannot be read now (in use) cannot be judged.
+    // A file that is no link, or none at all, is not ours, unless it is the start of a link cut
+    // short: our save ended by force (the record names the path before the save begins) leaves
+    // an empty file or the first bytes of one. One that cannot be read now (in use) cannot be
+    // judged.
     if (const Status read = link->ReadTarget(path, target, sizeof target); !read) {
         if (read.error() != kErrorGenFailure) return read.NotFound() ? Owner::No : Owner::Unknown;
-        uint64_t length = 1;
+        unsigned char start[sizeof kShellLinkStart];
+        uint32_t got = 0;
         std::unique_ptr<ReadableFile> file;
-        if (sys.OpenForRead(path, file)) file->Length(length);
-        return length ? Owner::No : Owner::Yes;
+        if (!sys.OpenForRead(path, file) || !file->Read(start, sizeof start, got)) return Owner::No;
+        return std::memcmp(start, kShellLinkStart, got) == 0 ? Owner::Yes : Owner::No;
     }
     return InFolder(sys, target, folder, app) || MovedAway(sys, target, app) ? Owner::Yes
                                                                              : Owner::No;

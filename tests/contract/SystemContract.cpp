@@ -916,19 +916,34 @@ TEST_F(SystemContract, RegistryValuesAreReadWholeAndByType) {
     EXPECT_TRUE(Sys().DeleteKeyLM(key));
 }
 
-// A link the shell made reads back its target; a file that is no link has none, and a missing
-// file is told as such.
+// A link the shell made begins with the link format's start and reads back its target. A file
+// that is no link has none, and neither has any start of a link (what a save ended by force
+// leaves) but the whole target's; a link that names no file and a missing file are told as not
+// found.
 TEST_F(SystemContract, LinkTargetsReadBack) {
-    const std::string link = P("Quillet.lnk"), target = P("quillet.exe"), plain = P("a.lnk");
+    const std::string link = P("Quillet.lnk"), target = P("quillet.exe"), plain = P("a.lnk"),
+                      cut = P("cut.lnk"), noFile = P("nofile.lnk");
     ASSERT_TRUE(Make(target, "MZ") && Make(plain, "no link"));
     std::unique_ptr<ShellLink> l;
     ASSERT_TRUE(Sys().CreateShellLink(l));
     ASSERT_TRUE(l->Save(link.c_str(), target.c_str(), target.c_str(), 0, nullptr, ""));
+    ASSERT_TRUE(l->Save(noFile.c_str(), "", target.c_str(), 0, nullptr, ""));
     char got[260];
     ASSERT_TRUE(l->ReadTarget(link.c_str(), got, sizeof got));
     EXPECT_EQ(Upper(got), Upper(target));
+    const std::string whole = Contents(link);
+    EXPECT_EQ(whole.substr(0, sizeof kShellLinkStart),
+              std::string(reinterpret_cast<const char*>(kShellLinkStart), sizeof kShellLinkStart));
+    for (size_t n = 0; n < whole.size(); ++n) {
+        ASSERT_TRUE(Make(cut, whole.substr(0, n)));
+        if (const Status read = l->ReadTarget(cut.c_str(), got, sizeof got); !read)
+            EXPECT_EQ(read.error(), kErrorGenFailure) << n << " bytes";
+        else
+            EXPECT_EQ(Upper(got), Upper(target)) << n << " bytes";
+    }
     EXPECT_EQ(l->ReadTarget(plain.c_str(), got, sizeof got).error(), kErrorGenFailure);
     EXPECT_STREQ(got, "");
+    EXPECT_EQ(l->ReadTarget(noFile.c_str(), got, sizeof got).error(), kErrorFileNotFound);
     EXPECT_TRUE(l->ReadTarget(P("none.lnk").c_str(), got, sizeof got).NotFound());
 }
 

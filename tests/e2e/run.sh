@@ -915,19 +915,23 @@ road_nothing_left() {
   done
 }
 
-# road_over <name> <scenario>: the scenario, then an installation with no shortcut into the same
-# folder, then the uninstallation; nothing is left.
+# road_over <name> <scenario> [step]: the scenario (and the step after it), then an installation
+# with no shortcut into the same folder, then the uninstallation; nothing is left.
 road_over() {
   snapshot "$work/road-before.snap"
   drive "$1" "$2" || return 1
+  ${3:-:}
   drive "$1" install-none-over || return 1
   road_uninstall "$1" || return 1
   road_nothing_left "$1"
 }
 # All three shortcuts first: the uninstallation removes the shortcuts of the first run too.
 road_reinstall_fewer() { road_over "$1" install-all; }
-# An installation ended by force after its first shortcut first.
-road_install_ended() { QL_LINK=$(road_link) road_over "$1" install-ended-after-link; }
+# An installation ended by force after its first shortcut first. The kill lands where it may,
+# mostly after the link's save: the link is then cut to what a kill in the middle of the save
+# leaves, the first 100 bytes at most.
+road_install_ended() { QL_LINK=$(road_link) road_over "$1" install-ended-after-link cut_link; }
+cut_link() { truncate -s '<100' "$startup_dir/$soft_name.lnk"; }
 
 # An uninstallation ended by force after its first shortcut, then started again from the folder.
 road_uninstall_ended() {

@@ -100,7 +100,7 @@ TEST_F(Cp932, UninstallInsideAFolderEndingInTrailByte5C) {
     sys.SetSpecialFolder(kCsidlDesktopDirectory, desktop);
     for (const char* f : kInstalledFiles) sys.AddFile(dir + "\\" + f, "x");
     sys.AddFile(dir + "\\Setup.ini", "[INSTALL]\r\nDESKTOP=" + desktop + "\\Quillet.lnk\r\n");
-    sys.AddFile(desktop + "\\Quillet.lnk", "LNK " + dir + "\\quillet.exe");  // as the fake saves it
+    sys.AddFile(desktop + "\\Quillet.lnk", FakeSystem::LinkBytes(dir + "\\quillet.exe"));
     RunUninstall(sys, dir.c_str());
     // The fake reads names by characters of the code page: a file name glued onto "ソ" would
     // name another file, and this one would stay.

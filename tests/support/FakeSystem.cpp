@@ -126,7 +126,12 @@ public:
             std::string key = m_sys.Key(linkPath);
             const FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
             if (m_sys.m_deadCalls == 1 && !key.empty() && parent && parent->folder)
-                m_sys.m_nodes[key] = {m_sys.FullPath(linkPath), false, "", kAttrArchive, 0, false};
+                m_sys.m_nodes[key] = {m_sys.FullPath(linkPath),
+                                      false,
+                                      FakeSystem::LinkBytes(S(target)).substr(0, m_sys.m_linkLeft),
+                                      kAttrArchive,
+                                      0,
+                                      false};
             return m_sys.Outcome(false);
         }
         FakeSystem::LinkRecord r;
@@ -151,7 +156,7 @@ public:
         FakeSystem::Node& n = m_sys.m_nodes[key];
         n.path = m_sys.FullPath(linkPath);
         n.folder = false;
-        n.bytes = "LNK " + r.target;
+        n.bytes = FakeSystem::LinkBytes(r.target);
         n.attributes = kAttrArchive;
         m_sys.links.back().saved = true;
         return Status();
@@ -163,9 +168,16 @@ public:
         if (!n) return Status::Failure(m_sys.m_lastError);
         if (n->folder) return Status::Failure(kErrorAccessDenied);
         if (n->locked) return Status::Failure(kErrorSharingViolation);
-        // What Save writes; any other file is no link (E_FAIL, no code of the system).
-        if (n->bytes.compare(0, 4, "LNK ") != 0) return Status::Failure(0);
-        if (!FakeSystem::CopyOut(n->bytes.substr(4), target, cap))
+        // What Save writes, whole; any other file is no link (E_FAIL, no code of the system).
+        const std::string empty = FakeSystem::LinkBytes("");
+        const std::string& bytes = n->bytes;
+        if (bytes.size() < empty.size() ||
+            bytes.compare(0, empty.size() - 1, empty, 0, empty.size() - 1) != 0 ||
+            bytes.back() != empty.back())
+            return Status::Failure(0);
+        const std::string path = bytes.substr(empty.size() - 1, bytes.size() - empty.size());
+        if (path.empty()) return Status::Failure(kErrorFileNotFound);
+        if (!FakeSystem::CopyOut(path, target, cap))
             return Status::Failure(kErrorInsufficientBuffer);
         return Status();
     }

@@ -106,6 +106,13 @@ public:
     ~FakeSystem() override;
 
     // ---------------- Test helpers: files ----------------
+    // What the fake's shell saves for a link to target: the start every link file has, "LNK ",
+    // the target and an end of its own, so that a link cut short reads as no link, as the
+    // shell's own do.
+    static std::string LinkBytes(const std::string& target) {
+        return std::string(reinterpret_cast<const char*>(kShellLinkStart), sizeof kShellLinkStart) +
+               "LNK " + target + "\n";
+    }
     // Adds a file, making missing parent folders. Replaces an existing file.
     void AddFile(const std::string& path, const std::string& bytes = "",
                  uint32_t attributes = kAttrNormal);
@@ -142,10 +149,11 @@ public:
     // The running program is ended (a kill, a power cut) at its calls-th next call that changes
     // the disk, the registry or starts a process: that call and every later one does nothing and
     // fails, and no box is shown. 0 ends it at the next such call.
-    // A link being saved at that moment is left empty, as Wine leaves it.
-    void EndProcessAt(int calls) {
+    // A link being saved at that moment is left cut after linkLeft bytes (none: empty).
+    void EndProcessAt(int calls, size_t linkLeft = 0) {
         m_callsLeft = calls;
         m_deadCalls = 0;
+        m_linkLeft = linkLeft;
     }
     bool ProcessEnded() const { return m_callsLeft == 0; }
     // The calls-th next call that changes the disk, the registry or starts a process fails with
@@ -400,6 +408,7 @@ private:
     uint32_t m_lastError = 0;
     int m_callsLeft = -1;   // mutating calls before the process ends; -1: never
     int m_deadCalls = 0;    // calls made since it ended
+    size_t m_linkLeft = 0;  // bytes of a link being saved when it ended
     int m_failCallIn = -1;  // mutating calls before one fails (FailCallAt); -1: none
     uint32_t m_failCallError = 0;
     bool m_limitSpace = false;

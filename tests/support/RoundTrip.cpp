@@ -380,8 +380,14 @@ private:
             if (where == 2 && m_loc->acp != 1252)
                 place += std::string("\\") + static_cast<char>(m_loc->leads[1]) + '\x5C';
             m_sys.SetSpecialFolder(kSpecialKinds[i], place);
-            m_sys.AddFile(InPlace(i, "Bystander.lnk"), "LNK C:\\Program Files\\Other\\keep.txt");
-            m_describe += std::string(" ") + kSpecialNames[i] + "=" + place;
+            // Another program's link, one that names no file, or a file that is no link.
+            const size_t kind = m_src.Below(3);
+            m_sys.AddFile(InPlace(i, "Bystander.lnk"),
+                          kind == 2 ? std::string("no link")
+                                    : FakeSystem::LinkBytes(
+                                          kind ? "" : "C:\\Program Files\\Other\\keep.txt"));
+            m_describe +=
+                std::string(" ") + kSpecialNames[i] + "=" + place + " link " + std::to_string(kind);
         }
         m_sys.SetSpecialFolder(kCsidlProgramFiles, "C:\\Program Files");
         m_sys.AddFile("C:\\Program Files\\Other\\keep.txt", "kept");
@@ -522,6 +528,8 @@ private:
                                     !m_src.Below(2)};
         const bool newer = run > 0 && !m_src.Below(3);
         const int endAt = !last && !m_src.Below(2) ? static_cast<int>(m_src.Below(40)) : -1;
+        // What a link being saved then keeps: often nothing, else any start of it.
+        const size_t linkLeft = m_src.Below(2) ? 0 : m_src.Below(80);
         // The call that fails, or with no error the free bytes / 4.
         const int failAt = endAt < 0 && !m_src.Below(3) ? static_cast<int>(m_src.Below(64)) : -1;
         const uint32_t failWith = kFailures[m_src.Below(4)];
@@ -534,17 +542,17 @@ private:
         m_describe +=
             " | install" + std::string(newer ? " newer" : "") + " shortcuts " +
             std::to_string(choice.startup) + std::to_string(choice.programsMenu) +
-            std::to_string(choice.desktop) + " end " + std::to_string(endAt) + " fail " +
-            std::to_string(failWith) + "@" + std::to_string(failAt) +
-            (atOnce ? " again at once" : "") + (libraryInUse ? " (library in use)" : "") +
-            (linksInUse ? " (links in use)" : "") +
+            std::to_string(choice.desktop) + " end " + std::to_string(endAt) + "/" +
+            std::to_string(linkLeft) + " fail " + std::to_string(failWith) + "@" +
+            std::to_string(failAt) + (atOnce ? " again at once" : "") +
+            (libraryInUse ? " (library in use)" : "") + (linksInUse ? " (links in use)" : "") +
             (unresolved >= 0 ? " (folder " + std::to_string(unresolved) + " unresolved)" : "");
         const std::string inFolder = m_sys.FullPath(m_folder.c_str()) + "\\";
         if (!atOnce)
             m_sys.NewProcess(m_installer == 2 ? inFolder + "Install.exe"
                                               : "C:\\Setup\\Install.exe");
         m_sys.QueueAnswer(kIdYes);  // over the files an earlier run wrote
-        m_sys.EndProcessAt(endAt);
+        m_sys.EndProcessAt(endAt, linkLeft);
         if (failAt >= 0 && failWith) m_sys.FailCallAt(failAt, failWith);
         if (failAt >= 0 && !failWith) m_sys.SetFreeSpace(static_cast<uint64_t>(failAt) * 4);
         if (unresolved >= 0)

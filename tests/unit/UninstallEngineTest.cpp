@@ -43,7 +43,7 @@ struct Uninstall : ::testing::Test {
         sys.AddFile(kDir + "Setup.ini", ini);
         sys.AddFile(kDir + "notes.txt", "the user's own");
         for (const std::string& d : {kStartup, kPrograms, kDesktop})
-            sys.AddFile(d + "Quillet.lnk", "LNK " + kDir + "quillet.exe");
+            sys.AddFile(d + "Quillet.lnk", FakeSystem::LinkBytes(kDir + "quillet.exe"));
         sys.AddStringValue(kKey, "DisplayName", "Quillet");
         sys.AddStringValue(kKey, "UninstallString", "\"" + kDir + "Install.exe\" -z");
         sys.AddStringValue(kOtherKey, "DisplayName", "Other");

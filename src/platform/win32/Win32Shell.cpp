@@ -55,7 +55,9 @@ public:
             hr = m_link->GetPath(target, static_cast<int>(cap), nullptr, SLGP_RAWPATH);
         if (hr == S_OK) return Status();
         if (cap) target[0] = '\0';
-        return ComStatus(hr == S_FALSE ? E_FAIL : hr);
+        // A link that names no file (only a shell item, or nothing) is told from a file that is
+        // no link: only the second may be the start of a link whose save was cut short.
+        return hr == S_FALSE ? Status::Failure(ERROR_FILE_NOT_FOUND) : ComStatus(hr);
     }
 
 private:

@@ -219,7 +219,14 @@ bool CmdClickEndWhen(const Args& a) {
     }
     TerminateProcess(p->process, 1);
     WaitForSingleObject(p->process, 5000);
-    Say("  ended by force %lu ms after the click", GetTickCount() - start);
+    // How far a file being written got tells which of the run's roads was taken.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const DWORD ms = GetTickCount() - start;
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        Say("  ended by force %lu ms after the click; the file holds %lu bytes", ms,
+            data.nFileSizeLow);
+    else
+        Say("  ended by force %lu ms after the click; the file is gone", ms);
     return true;
 }
 
