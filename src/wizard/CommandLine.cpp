@@ -36,41 +36,48 @@ const char* AfterName(const char* s, const char* name) {
     return s;
 }
 
+// The switches by name, each with what it sets; a name ending in '=' takes the rest of the
+// argument as its value, the others must be the whole argument.
+enum SwitchKind { kSwitchQuiet, kSwitchHelp, kSwitchDir, kSwitchLog, kSwitchShortcuts };
+struct SwitchName {
+    const char* name;
+    SwitchKind kind;
+};
+constexpr SwitchName kSwitchNames[] = {
+    {"quiet", kSwitchQuiet},      {"s", kSwitchQuiet},
+    {"verysilent", kSwitchQuiet}, {"?", kSwitchHelp},
+    {"help", kSwitchHelp},        {"dir=", kSwitchDir},
+    {"log=", kSwitchLog},         {"shortcuts=", kSwitchShortcuts}};
+
+// "startup,programs,desktop" in any choice and order, or "none", into the shortcut bits; false
+// for any other word.
+bool TakeShortcuts(const char* value, int& shortcuts) {
+    static const char* const kWords[] = {"none", "startup", "programs", "desktop"};
+    for (;;) {
+        int w = 0;
+        const char* rest = nullptr;
+        while (w < 4 && !((rest = AfterName(value, kWords[w])) && (*rest == ',' || !*rest))) ++w;
+        if (w == 4) return false;
+        shortcuts |= (1 << w) >> 1;
+        if (!*rest) return true;
+        value = rest + 1;
+    }
+}
+
 // One switch (without its leading '/' or '-') into sw; unknown ones mark the line bad.
 void ParseSwitch(CodePage& cp, const char* name, Switches& sw) {
-    static const char* const kNames[] = {"quiet", "s",    "verysilent", "?",
-                                         "help",  "dir=", "log=",       "shortcuts="};
-    const char* value = nullptr;
-    int i = 0;
-    for (; i < 8; ++i) {
-        value = AfterName(name, kNames[i]);
-        if (value && (i >= 5 || !*value)) break;
-    }
-    if (i < 3) {
-        sw.quiet = true;
-    } else if (i < 5) {
-        sw.help = true;
-    } else if (i < 7) {
-        sw.bad |= !TakeValue(cp, value, i == 5 ? sw.dir : sw.log);
-    } else if (i == 7) {
-        // "startup,programs,desktop" in any choice and order, or "none".
-        static const char* const kWords[] = {"none", "startup", "programs", "desktop"};
-        for (;;) {
-            int w = 0;
-            const char* rest = nullptr;
-            while (w < 4 && !((rest = AfterName(value, kWords[w])) && (*rest == ',' || !*rest)))
-                ++w;
-            if (w == 4) {
-                sw.bad = true;
-                return;
-            }
-            sw.shortcuts |= (1 << w) >> 1;
-            if (!*rest) return;
-            value = rest + 1;
+    for (const SwitchName& s : kSwitchNames) {
+        const char* value = AfterName(name, s.name);
+        if (!value || (s.kind < kSwitchDir && *value)) continue;
+        switch (s.kind) {
+        case kSwitchQuiet: sw.quiet = true; return;
+        case kSwitchHelp: sw.help = true; return;
+        case kSwitchDir: sw.bad |= !TakeValue(cp, value, sw.dir); return;
+        case kSwitchLog: sw.bad |= !TakeValue(cp, value, sw.log); return;
+        case kSwitchShortcuts: sw.bad |= !TakeShortcuts(value, sw.shortcuts); return;
         }
-    } else {
-        sw.bad = true;
     }
+    sw.bad = true;
 }
 
 }  // namespace
