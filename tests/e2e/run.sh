@@ -928,8 +928,8 @@ road_over() {
 # All three shortcuts first: the uninstallation removes the shortcuts of the first run too.
 road_reinstall_fewer() { road_over "$1" install-all; }
 # An installation ended by force after its first shortcut first. The kill lands where it may,
-# mostly after the link's save: the link is then cut to what a kill in the middle of the save
-# leaves, the first 100 bytes at most.
+# mostly before the link's save has written anything or after it has written all: a link that
+# holds more is cut to what a kill in the middle of the save leaves, its first 100 bytes.
 road_install_ended() { QL_LINK=$(road_link) road_over "$1" install-ended-after-link cut_link; }
 cut_link() { truncate -s '<100' "$startup_dir/$soft_name.lnk"; }
 
