@@ -158,9 +158,9 @@ void RemoveRecorded(System& sys, const char* iniPath, const char* folder);
 // in the current user's folder of its kind, whose target is the application in folder (or an
 // application of that name that is gone, on a drive that answers: the folder was moved), or
 // that holds only the start of a link (a save ended by force). Nothing for an empty path or a
-// link that is not ours. False when a link of ours could not be deleted,
-// or when a link cannot be judged now (the special folder cannot be resolved, no link object can
-// be had, the file is in use): it stays recorded.
+// link that is not ours. False when a link of ours could not be deleted, or when a link cannot be
+// judged now (the special folder cannot be resolved, no link object can be had, the file is in
+// use): it stays recorded.
 bool RemoveOwnShortcut(System& sys, const char* path, int csidl, const char* folder);
 
 // Whether something is ours; Unknown when it cannot be judged now.

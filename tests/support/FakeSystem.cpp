@@ -125,13 +125,12 @@ public:
         if (m_sys.Ends()) {
             std::string key = m_sys.Key(linkPath);
             const FakeSystem::Node* parent = m_sys.Find(m_sys.ParentKey(key));
-            if (m_sys.m_deadCalls == 1 && !key.empty() && parent && parent->folder)
-                m_sys.m_nodes[key] = {m_sys.FullPath(linkPath),
-                                      false,
-                                      FakeSystem::LinkBytes(S(target)).substr(0, m_sys.m_linkLeft),
-                                      kAttrArchive,
-                                      0,
-                                      false};
+            if (m_sys.m_deadCalls == 1 && !key.empty() && parent && parent->folder) {
+                const std::string left =
+                    FakeSystem::LinkBytes(S(target)).substr(0, m_sys.m_linkLeft);
+                m_sys.m_nodes[key] = {
+                    m_sys.FullPath(linkPath), false, left, kAttrArchive, 0, false};
+            }
             return m_sys.Outcome(false);
         }
         FakeSystem::LinkRecord r;
@@ -168,14 +167,13 @@ public:
         if (!n) return Status::Failure(m_sys.m_lastError);
         if (n->folder) return Status::Failure(kErrorAccessDenied);
         if (n->locked) return Status::Failure(kErrorSharingViolation);
-        // What Save writes, whole; any other file is no link (E_FAIL, no code of the system).
-        const std::string empty = FakeSystem::LinkBytes("");
+        // Exactly what Save writes for some path; any other file is no link (E_FAIL, no code of
+        // the system).
         const std::string& bytes = n->bytes;
-        if (bytes.size() < empty.size() ||
-            bytes.compare(0, empty.size() - 1, empty, 0, empty.size() - 1) != 0 ||
-            bytes.back() != empty.back())
-            return Status::Failure(0);
-        const std::string path = bytes.substr(empty.size() - 1, bytes.size() - empty.size());
+        const size_t head = FakeSystem::LinkBytes("").size() - 1;
+        const std::string path =
+            bytes.size() > head ? bytes.substr(head, bytes.size() - head - 1) : "";
+        if (bytes != FakeSystem::LinkBytes(path)) return Status::Failure(0);
         if (path.empty()) return Status::Failure(kErrorFileNotFound);
         if (!FakeSystem::CopyOut(path, target, cap))
             return Status::Failure(kErrorInsufficientBuffer);

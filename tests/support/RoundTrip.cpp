@@ -364,11 +364,11 @@ private:
         m_describe = "code page " + std::to_string(m_loc->acp);
     }
 
-    // What is not ours and must be as it was after the last uninstallation: a link of another
-    // program in each special folder, another program's files and uninstall entries (some of them
-    // looking like ours, see kForeignEntries, and one maybe under the name ours would take),
-    // another installation of the product elsewhere, and another program's deletion at the next
-    // start. The installer's own files among them.
+    // What is not ours and must be as it was after the last uninstallation: in each special
+    // folder another program's link, a link that names no file or a file that is no link, another
+    // program's files and uninstall entries (some of them looking like ours, see kForeignEntries,
+    // and one maybe under the name ours would take), another installation of the product elsewhere,
+    // and another program's deletion at the next start. The installer's own files among them.
     void PlaceBystanders() {
         for (int i = 0; i < 3; ++i) {
             std::string& place = m_places[i];

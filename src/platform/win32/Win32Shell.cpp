@@ -97,10 +97,7 @@ Status Win32System::GetSpecialFolderLocationPath(void* ownerWindow, int csidl, c
 Status Win32System::CreateShellLink(std::unique_ptr<ShellLink>& link) {
     std::unique_ptr<Win32ShellLink> made(new Win32ShellLink(*this));
     const Status opened = made->Open();
-    if (opened)
-        link = std::move(made);
-    else
-        link.reset();
+    link.reset(opened ? made.release() : nullptr);
     return opened;
 }
 
